@@ -1,0 +1,45 @@
+#include "appfolder.h"
+
+#include "core/appdata.h"
+#include "core/logging.h"
+#include "platform/deviceinfo.h"
+#include "platform/formfactor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString getAppDocDir() {
+    if (!appData.mAppDocDir.isEmpty()) {
+        return appData.mAppDocDir;
+    }
+    const QString documents = platformDocumentsDir();
+    if (documents.isEmpty()) {
+        spdlog::error("no documents folder on this platform");
+        return {};
+    }
+    const QString dir = isMobile() ? documents : documents + QStringLiteral("/Tessaro");
+    return useAppDocDir(dir) ? appData.mAppDocDir : QString();
+}
+
+bool useAppDocDir(const QString &dir) {
+    const QString path = QFileInfo(dir).absoluteFilePath();
+    if (!QDir().mkpath(path)) {
+        spdlog::error("cannot create the app folder {}", path);
+        return false;
+    }
+    appData.mAppDocDir = QDir::cleanPath(path);
+    return true;
+}
+
+QString getDeviceId() {
+    if (appData.mDeviceID.isEmpty()) {
+        const QString id = platformDeviceId();
+        if (id.isEmpty()) {
+            spdlog::error("failed to get device id");
+        } else {
+            appData.mDeviceID = id;
+            spdlog::info("device id {}", id);
+        }
+    }
+    return appData.mDeviceID;
+}

@@ -1,0 +1,5 @@
+#include "instanceguard.h"
+
+bool InstanceGuard::acquire(quint16 port) {
+    return mServer.listen(QHostAddress::LocalHost, port);
+}

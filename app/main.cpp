@@ -1,0 +1,70 @@
+#include "app/appfolder.h"
+#include "app/instanceguard.h"
+#include "app/logsetup.h"
+#include "app/myapp.h"
+#include "app/startoptions.h"
+#include "core/appdata.h"
+#include "core/logging.h"
+#include "core/translations.h"
+#include "platform/formfactor.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace {
+
+QStringList rawArguments(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+bool prepareAppFolder(const StartOptions &options) {
+    return options.dataDir.isEmpty() ? !getAppDocDir().isEmpty() : useAppDocDir(options.dataDir);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const StartOptionsResult parsed = parseStartOptions(rawArguments(argc, argv));
+    if (!parsed.options) {
+        std::fputs((parsed.message + QLatin1Char('\n')).toLocal8Bit().constData(),
+                   parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const StartOptions &options = *parsed.options;
+    setStartOptions(options);
+    setFormFactor(options.formFactor);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaro"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
+
+    InstanceGuard guard;
+    if (!isMobile() && !guard.acquire()) {
+        std::puts("only one app instance at time");
+        return 0;
+    }
+
+    if (!prepareAppFolder(options)) {
+        std::fputs("tessaro: the app folder cannot be created\n", stderr);
+        return 1;
+    }
+    initLogger(appData.mAppDocDir);
+    spdlog::info("Tessaro {} starting, app folder {}", TESSARO_VERSION, appData.mAppDocDir);
+    if (!options.server.isEmpty()) {
+        appData.mServer = options.server;
+    }
+    getDeviceId();
+
+    allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
+                                                       : options.language);
+
+    MyApp root;
+    root.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,107 @@
+#include "bar.h"
+
+#include "datetime.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr int64_t EARLIEST_DATETIME = 20060101101010;
+constexpr int64_t LATEST_DATETIME = 30060101101010;
+constexpr double PRICE_LIMIT = 1e7;
+constexpr double HIGH_LOW_RATIO = 5.0;
+
+template <typename T>
+void appendDifference(QString &out, const char *prefix, const T &mine, const T &theirs, bool trailingSpace) {
+    if (mine == theirs) {
+        return;
+    }
+    out += QLatin1String(prefix);
+    if constexpr (std::is_same_v<T, double>) {
+        out += doubleToString(mine) + QLatin1String(" vs ") + doubleToString(theirs);
+    } else {
+        out += QString::number(mine) + QLatin1String(" vs ") + QString::number(theirs);
+    }
+    if (trailingSpace) {
+        out += QLatin1Char(' ');
+    }
+}
+
+} // namespace
+
+Bar::Bar(int64_t date, int64_t time, double open, double high, double low, double close, int64_t volume)
+    : mDateTime(date * 1000000 + time)
+    , mOpen(open)
+    , mHigh(high)
+    , mLow(low)
+    , mClose(close)
+    , mVol(volume) {}
+
+void Bar::addBar(const Bar &later) {
+    if (dt::minuteStart(mDateTime) >= dt::minuteStart(later.mDateTime)) {
+        return;
+    }
+    mClose = later.mClose;
+    mHigh = std::max(mHigh, later.mHigh);
+    mLow = std::min(mLow, later.mLow);
+    mVol += later.mVol;
+}
+
+bool Bar::isValid() const {
+    // Written so that any comparison with a NaN price fails.
+    return mVol > 0 && mHigh < HIGH_LOW_RATIO * mLow && mDateTime > EARLIEST_DATETIME &&
+           mDateTime < LATEST_DATETIME && mLow > 0 && mLow <= mOpen && mLow <= mHigh && mLow <= mClose &&
+           mHigh < PRICE_LIMIT;
+}
+
+bool Bar::isStartOfWeek(int64_t previousDate) const {
+    if (previousDate <= 0) {
+        return true;
+    }
+    const int64_t date = dt::date(mDateTime);
+    const int weekday = dayofweek2(mDateTime);
+    return ddaysOfDate(date) - ddaysOfDate(previousDate) > weekday;
+}
+
+bool Bar::isDoji(double x) const {
+    return std::abs(mOpen - mClose) < x && mHigh - mLow > x;
+}
+
+QString Bar::compareWith(const Bar &other) const {
+    QString out;
+    appendDifference(out, "DT ", mDateTime, other.mDateTime, true);
+    appendDifference(out, "O ", mOpen, other.mOpen, true);
+    appendDifference(out, "H ", mHigh, other.mHigh, true);
+    appendDifference(out, "L ", mLow, other.mLow, true);
+    appendDifference(out, "C ", mClose, other.mClose, true);
+    appendDifference(out, "V ", mVol, other.mVol, false);
+    return out;
+}
+
+QString Bar::toString() const {
+    return QLatin1Char('{') + QString::number(mDateTime) + QLatin1Char(' ') + doubleToString(mOpen) +
+           QLatin1Char(' ') + doubleToString(mHigh) + QLatin1Char(' ') + doubleToString(mLow) + QLatin1Char(' ') +
+           doubleToString(mClose) + QLatin1Char('}');
+}
+
+QString doubleToString(double value) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    }
+    // Plain notation for the range prices live in, exponent notation outside it.
+    const double magnitude = std::abs(value);
+    const bool plain = magnitude == 0.0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      plain ? std::chars_format::fixed : std::chars_format::scientific);
+    QString text = QString::fromLatin1(buffer.data(), static_cast<qsizetype>(result.ptr - buffer.data()));
+    if (plain && !text.contains(QLatin1Char('.'))) {
+        text += QLatin1String(".0");
+    }
+    return text;
+}

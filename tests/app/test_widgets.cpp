@@ -1,0 +1,135 @@
+#include "app/appfolder.h"
+#include "app/customerror.h"
+#include "app/myapp.h"
+#include "app/myhomepage.h"
+#include "app/toast.h"
+#include "core/appdata.h"
+#include "platform/deviceinfo.h"
+#include "platform/formfactor.h"
+
+#include "../logcapture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QColor pixelAt(QWidget &widget, QPoint point) {
+    const QImage image = widget.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio));
+}
+
+TEST(RootView, ShowsTheHomePage) {
+    MyApp root;
+    EXPECT_NE(qobject_cast<MyHomePage *>(root.centralWidget()), nullptr);
+}
+
+TEST(RootView, APageThatThrowsShowsTheRedCardAndTheRestKeepsWorking) {
+    // A page with a working button beside a part that fails to build.
+    auto buildPage = [](QWidget *parent) -> QWidget * {
+        auto *page = new QWidget(parent);
+        auto *layout = new QVBoxLayout(page);
+        auto *button = new QPushButton(QStringLiteral("works"), page);
+        button->setObjectName(QStringLiteral("button"));
+        button->setCheckable(true);
+        layout->addWidget(button);
+        layout->addWidget(buildOrError(
+            QStringLiteral("the broken part"), [](QWidget *) -> QWidget * { throw std::runtime_error("no data"); },
+            page));
+        return page;
+    };
+    MyApp root(buildPage);
+    root.resize(400, 300);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+
+    auto *card = root.centralWidget()->findChild<CustomError *>();
+    ASSERT_NE(card, nullptr);
+    const QLabel *label = card->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("no data\ntessaro  while building the broken part\n"));
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(8, 8)) << "text inset by 8 pixels";
+    EXPECT_EQ(pixelAt(*card, QPoint(2, 2)), QColor(Qt::red));
+
+    auto *button = root.centralWidget()->findChild<QPushButton *>(QStringLiteral("button"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked());
+
+    MyApp broken([](QWidget *) -> QWidget * { throw std::runtime_error("home failed"); });
+    EXPECT_NE(qobject_cast<CustomError *>(broken.centralWidget()), nullptr);
+}
+
+TEST(Toast, ShowsOneSnackBarAndHidesIt) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    showToast(&window, QStringLiteral("first"), 50);
+    showToast(&window, QStringLiteral("second"), 50);
+    const QList<QLabel *> toasts = window.findChildren<QLabel *>(QStringLiteral("toast"));
+    ASSERT_EQ(toasts.size(), 1) << "a newer toast replaces the older";
+    EXPECT_EQ(toasts.front()->text(), QStringLiteral("second"));
+    EXPECT_TRUE(toasts.front()->isVisible());
+    EXPECT_GT(toasts.front()->y(), 150) << "at the bottom of the window";
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QLabel *>(QStringLiteral("toast")).isEmpty(), 2000);
+}
+
+TEST(AppFolder, DesktopFolderIsCreatedAndKept) {
+    QTemporaryDir dir;
+    appData.mAppDocDir.clear();
+    const QString wanted = dir.filePath(QStringLiteral("nested/Tessaro"));
+    ASSERT_TRUE(useAppDocDir(wanted));
+    EXPECT_TRUE(QDir(wanted).exists());
+    EXPECT_EQ(appData.mAppDocDir, wanted);
+    EXPECT_EQ(getAppDocDir(), wanted) << "once known it is kept";
+
+    ASSERT_TRUE(QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+    LogCapture log;
+    EXPECT_FALSE(useAppDocDir(dir.filePath(QStringLiteral("file/sub"))));
+    EXPECT_TRUE(log.contains("cannot create the app folder"));
+    EXPECT_EQ(appData.mAppDocDir, wanted) << "a failed change keeps the folder";
+    appData.mAppDocDir.clear();
+}
+
+TEST(DeviceId, AskedOnceAndEmptyAnswerIsLogged) {
+    appData.mDeviceID.clear();
+    int asked = 0;
+    setDeviceIdQuery([&asked] {
+        ++asked;
+        return QString();
+    });
+    {
+        LogCapture log;
+        EXPECT_EQ(getDeviceId(), QString());
+        EXPECT_TRUE(log.contains("failed to get device id"));
+    }
+    setDeviceIdQuery([&asked] {
+        ++asked;
+        return QStringLiteral("machine-1");
+    });
+    EXPECT_EQ(getDeviceId(), QStringLiteral("machine-1"));
+    EXPECT_EQ(getDeviceId(), QStringLiteral("machine-1"));
+    EXPECT_EQ(asked, 2) << "a stored identifier is not asked again";
+    setDeviceIdQuery({});
+    appData.mDeviceID.clear();
+}
+
+TEST(FormFactor, DrivesIsMobileAndRecentListLength) {
+    setFormFactor(FormFactor::Phone);
+    EXPECT_TRUE(isMobile());
+    EXPECT_EQ(MAXSYMS(), 5);
+    setFormFactor(FormFactor::Desktop);
+    EXPECT_FALSE(isMobile());
+    EXPECT_EQ(MAXSYMS(), 15);
+}
+
+} // namespace
