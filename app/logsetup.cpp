@@ -19,7 +19,8 @@ void initLogger(const QString &dir) {
     if (!dir.isEmpty()) {
         try {
             const std::string path = (dir + QStringLiteral("/tessaro.log")).toStdString();
-            sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, LOG_FILE_BYTES, LOG_FILES_KEPT));
+            sinks.push_back(
+                std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, LOG_FILE_BYTES, LOG_FILES_KEPT));
         } catch (const spdlog::spdlog_ex &error) {
             fileError = QString::fromUtf8(error.what());
         }

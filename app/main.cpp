@@ -62,7 +62,7 @@ int main(int argc, char **argv) {
     getDeviceId();
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
-                                                       : options.language);
+                                                      : options.language);
 
     MyApp root;
     root.show();

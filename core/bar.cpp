@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int64_t EARLIEST_DATETIME = 20060101101010;
-constexpr int64_t LATEST_DATETIME = 30060101101010;
-constexpr double PRICE_LIMIT = 1e7;
-constexpr double HIGH_LOW_RATIO = 5.0;
-
 template <typename T>
 void appendDifference(QString &out, const char *prefix, const T &mine, const T &theirs, bool trailingSpace) {
     if (mine == theirs) {
@@ -31,14 +26,6 @@ void appendDifference(QString &out, const char *prefix, const T &mine, const T &
 
 } // namespace
 
-Bar::Bar(int64_t date, int64_t time, double open, double high, double low, double close, int64_t volume)
-    : mDateTime(date * 1000000 + time)
-    , mOpen(open)
-    , mHigh(high)
-    , mLow(low)
-    , mClose(close)
-    , mVol(volume) {}
-
 void Bar::addBar(const Bar &later) {
     if (dt::minuteStart(mDateTime) >= dt::minuteStart(later.mDateTime)) {
         return;
@@ -47,13 +34,6 @@ void Bar::addBar(const Bar &later) {
     mHigh = std::max(mHigh, later.mHigh);
     mLow = std::min(mLow, later.mLow);
     mVol += later.mVol;
-}
-
-bool Bar::isValid() const {
-    // Written so that any comparison with a NaN price fails.
-    return mVol > 0 && mHigh < HIGH_LOW_RATIO * mLow && mDateTime > EARLIEST_DATETIME &&
-           mDateTime < LATEST_DATETIME && mLow > 0 && mLow <= mOpen && mLow <= mHigh && mLow <= mClose &&
-           mHigh < PRICE_LIMIT;
 }
 
 bool Bar::isStartOfWeek(int64_t previousDate) const {
@@ -81,9 +61,9 @@ QString Bar::compareWith(const Bar &other) const {
 }
 
 QString Bar::toString() const {
-    return QLatin1Char('{') + QString::number(mDateTime) + QLatin1Char(' ') + doubleToString(mOpen) +
-           QLatin1Char(' ') + doubleToString(mHigh) + QLatin1Char(' ') + doubleToString(mLow) + QLatin1Char(' ') +
-           doubleToString(mClose) + QLatin1Char('}');
+    return QLatin1Char('{') + QString::number(mDateTime) + QLatin1Char(' ') + doubleToString(mOpen) + QLatin1Char(' ') +
+           doubleToString(mHigh) + QLatin1Char(' ') + doubleToString(mLow) + QLatin1Char(' ') + doubleToString(mClose) +
+           QLatin1Char('}');
 }
 
 QString doubleToString(double value) {

@@ -17,8 +17,15 @@ struct Bar {
     int64_t mVol = 0;
 
     Bar() = default;
+
     // date is yyyymmdd, time is hhmmss.
-    Bar(int64_t date, int64_t time, double open, double high, double low, double close, int64_t volume);
+    Bar(int64_t date, int64_t time, double open, double high, double low, double close, int64_t volume)
+        : mDateTime(date * 1000000 + time)
+        , mOpen(open)
+        , mHigh(high)
+        , mLow(low)
+        , mClose(close)
+        , mVol(volume) {}
 
     [[nodiscard]] Bar clone() const { return *this; }
 
@@ -27,8 +34,12 @@ struct Bar {
     // Folds a later bar into this aggregated bar; a bar of the same or an earlier minute is ignored.
     void addBar(const Bar &later);
 
-    // The filter every bar from a file or a server passes before it is used.
-    [[nodiscard]] bool isValid() const;
+    // The filter every bar from a file or a server passes before it is used. Any comparison with a
+    // NaN price fails. Written without short-circuits: decoding a history file calls it per record.
+    [[nodiscard]] bool isValid() const {
+        return (mVol > 0) & (mHigh < 5.0 * mLow) & (mDateTime > 20060101101010) & (mDateTime < 30060101101010) &
+               (mLow > 0) & (mLow <= mOpen) & (mLow <= mHigh) & (mLow <= mClose) & (mHigh < 1e7);
+    }
 
     // Whether this bar opens a new (Sunday-based) week after the previous date yyyymmdd.
     [[nodiscard]] bool isStartOfWeek(int64_t previousDate) const;

@@ -25,17 +25,6 @@ void storeF32(char *p, double v) {
     qToLittleEndian<quint32>(std::bit_cast<quint32>(static_cast<float>(v)), p);
 }
 
-Bar decodeRecord(const char *p) {
-    Bar bar;
-    bar.mDateTime = static_cast<int64_t>(loadU32(p)) * 1000000 + static_cast<int64_t>(loadU32(p + 4));
-    bar.mOpen = loadF32(p + 8);
-    bar.mHigh = loadF32(p + 12);
-    bar.mLow = loadF32(p + 16);
-    bar.mClose = loadF32(p + 20);
-    bar.mVol = static_cast<int64_t>(loadU32(p + 24));
-    return bar;
-}
-
 } // namespace
 
 QByteArray serialize(const std::vector<Bar> &bars) {
@@ -61,16 +50,16 @@ std::vector<Bar> byteToBars(QByteArrayView bytes) {
     const char *p = bytes.data();
     int64_t lastMinute = 0;
     for (qsizetype i = 0; i < count; ++i, p += BAR_RECORD_SIZE) {
-        const Bar bar = decodeRecord(p);
-        if (!bar.isValid()) {
-            continue;
-        }
-        const int64_t minute = dt::minuteStart(bar.mDateTime);
-        if (!bars.empty() && lastMinute >= minute) {
+        // Built in place: a bar built on the stack and copied costs a store-forwarding stall per
+        // record, once most of the decoder's time.
+        const Bar &bar = bars.emplace_back(loadU32(p), loadU32(p + 4), loadF32(p + 8), loadF32(p + 12), loadF32(p + 16),
+                                           loadF32(p + 20), loadU32(p + 24));
+        const int64_t minute = bar.mDateTime - bar.mDateTime % 100; // never negative here
+        if (!bar.isValid() || (bars.size() > 1 && lastMinute >= minute)) {
+            bars.pop_back();
             continue;
         }
         lastMinute = minute;
-        bars.push_back(bar);
     }
     return bars;
 }

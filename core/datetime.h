@@ -22,15 +22,41 @@ constexpr int64_t floorMod(int64_t a, int64_t b) {
     return a - floorDiv(a, b) * b;
 }
 
-constexpr int64_t date(int64_t v) { return floorDiv(v, 1000000); }
-constexpr int64_t time(int64_t v) { return floorMod(v, 1000000); }
-constexpr int64_t hhmm(int64_t v) { return time(v) / 100; }
-constexpr int64_t hour(int64_t v) { return time(v) / 10000; }
-constexpr int64_t minute(int64_t v) { return hhmm(v) % 100; }
-constexpr int64_t year(int64_t v) { return floorDiv(v, 10000000000); }
-constexpr int64_t month(int64_t v) { return floorMod(floorDiv(v, 100000000), 100); }
-constexpr int64_t day(int64_t v) { return floorMod(floorDiv(v, 1000000), 100); }
-constexpr int64_t minuteStart(int64_t v) { return v - floorMod(v, 100); }
+constexpr int64_t date(int64_t v) {
+    return floorDiv(v, 1000000);
+}
+
+constexpr int64_t time(int64_t v) {
+    return floorMod(v, 1000000);
+}
+
+constexpr int64_t hhmm(int64_t v) {
+    return time(v) / 100;
+}
+
+constexpr int64_t hour(int64_t v) {
+    return time(v) / 10000;
+}
+
+constexpr int64_t minute(int64_t v) {
+    return hhmm(v) % 100;
+}
+
+constexpr int64_t year(int64_t v) {
+    return floorDiv(v, 10000000000);
+}
+
+constexpr int64_t month(int64_t v) {
+    return floorMod(floorDiv(v, 100000000), 100);
+}
+
+constexpr int64_t day(int64_t v) {
+    return floorMod(floorDiv(v, 1000000), 100);
+}
+
+constexpr int64_t minuteStart(int64_t v) {
+    return v - floorMod(v, 100);
+}
 
 } // namespace dt
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     }
     for (size_t i = 0; i < bars.size(); ++i) {
-        if (!bars[i].isValid() || (i > 0 && dt::minuteStart(bars[i - 1].mDateTime) >= dt::minuteStart(bars[i].mDateTime))) {
+        if (!bars[i].isValid() ||
+            (i > 0 && dt::minuteStart(bars[i - 1].mDateTime) >= dt::minuteStart(bars[i].mDateTime))) {
             std::abort();
         }
     }

@@ -83,8 +83,8 @@ TEST(Entry, DataDirIsCreatedAndHoldsTheLog) {
 }
 
 TEST(Entry, BadCommandLinePrintsUsageAndExitsWith2) {
-    for (const QStringList &arguments : {QStringList{QStringLiteral("--bogus")},
-                                         QStringList{QStringLiteral("--form-factor"), QStringLiteral("tv")}}) {
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("--form-factor"), QStringLiteral("tv")}}) {
         QProcess program;
         start(program, arguments);
         ASSERT_TRUE(program.waitForFinished(WAIT_MS));

@@ -1,3 +1,4 @@
+#include "../logcapture.h"
 #include "app/appfolder.h"
 #include "app/customerror.h"
 #include "app/myapp.h"
@@ -6,8 +7,6 @@
 #include "core/appdata.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
-
-#include "../logcapture.h"
 
 #include <QDir>
 #include <QLabel>

@@ -37,7 +37,12 @@ TEST(Bar, ValidityFilter) {
         {"sound bar", [](Bar &) {}, true},
         {"volume 0", [](Bar &b) { b.mVol = 0; }, false},
         {"negative volume", [](Bar &b) { b.mVol = -5; }, false},
-        {"low 0", [](Bar &b) { b.mLow = 0; b.mOpen = 1; }, false},
+        {"low 0",
+         [](Bar &b) {
+             b.mLow = 0;
+             b.mOpen = 1;
+         },
+         false},
         {"dated exactly at the lower bound", [](Bar &b) { b.mDateTime = 20060101101010; }, false},
         {"one second after the lower bound", [](Bar &b) { b.mDateTime = 20060101101011; }, true},
         {"dated exactly at the upper bound", [](Bar &b) { b.mDateTime = 30060101101010; }, false},
@@ -48,8 +53,18 @@ TEST(Bar, ValidityFilter) {
         {"low above open", [](Bar &b) { b.mOpen = 8.5; }, false},
         {"low above close", [](Bar &b) { b.mClose = 8.5; }, false},
         {"low above high", [](Bar &b) { b.mHigh = 8.5; }, false},
-        {"high at 1e7", [](Bar &b) { b.mHigh = 1e7; b.mLow = b.mOpen = b.mClose = 9e6; }, false},
-        {"high just under 1e7", [](Bar &b) { b.mHigh = 9999999; b.mLow = b.mOpen = b.mClose = 9e6; }, true},
+        {"high at 1e7",
+         [](Bar &b) {
+             b.mHigh = 1e7;
+             b.mLow = b.mOpen = b.mClose = 9e6;
+         },
+         false},
+        {"high just under 1e7",
+         [](Bar &b) {
+             b.mHigh = 9999999;
+             b.mLow = b.mOpen = b.mClose = 9e6;
+         },
+         true},
     };
     for (const ValidityCase &c : cases) {
         Bar bar = soundBar();
@@ -90,13 +105,11 @@ TEST(Bar, StartOfWeek) {
         bool starts;
         const char *why;
     };
+
     static const Case cases[] = {
-        {20210802, 20210730, true, "Monday after Friday"},
-        {20210803, 20210802, false, "Tuesday after Monday"},
-        {20210801, 20210731, true, "Sunday after Saturday"},
-        {20210802, 20210801, false, "Monday after Sunday"},
-        {20210809, 20210802, true, "Monday a week after Monday"},
-        {20210803, 0, true, "no previous date"},
+        {20210802, 20210730, true, "Monday after Friday"},        {20210803, 20210802, false, "Tuesday after Monday"},
+        {20210801, 20210731, true, "Sunday after Saturday"},      {20210802, 20210801, false, "Monday after Sunday"},
+        {20210809, 20210802, true, "Monday a week after Monday"}, {20210803, 0, true, "no previous date"},
         {20210803, -1, true, "negative previous date"},
     };
     for (const Case &c : cases) {
@@ -140,10 +153,24 @@ TEST(Timeframe, CodesAndMinutes) {
         const char *code;
         std::optional<int> minutes;
     };
+
     static const Case cases[] = {
-        {"m1", 1}, {"m3", 3}, {"m5", 5}, {"m10", 10}, {"m15", 15}, {"m30", 30},
-        {"H1", 60}, {"H2", 120}, {"H4", 240}, {"D1", 1440}, {"W1", 7200},
-        {"w1", std::nullopt}, {"h1", std::nullopt}, {"", std::nullopt}, {"M1", std::nullopt}, {"m15 ", std::nullopt},
+        {"m1", 1},
+        {"m3", 3},
+        {"m5", 5},
+        {"m10", 10},
+        {"m15", 15},
+        {"m30", 30},
+        {"H1", 60},
+        {"H2", 120},
+        {"H4", 240},
+        {"D1", 1440},
+        {"W1", 7200},
+        {"w1", std::nullopt},
+        {"h1", std::nullopt},
+        {"", std::nullopt},
+        {"M1", std::nullopt},
+        {"m15 ", std::nullopt},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(getTF(QString::fromLatin1(c.code)), c.minutes) << c.code;

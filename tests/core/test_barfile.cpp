@@ -1,7 +1,6 @@
+#include "../logcapture.h"
 #include "core/barfile.h"
 #include "core/datetime.h"
-
-#include "../logcapture.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -57,16 +56,19 @@ TEST(BarRecord, ByteToBarsFilters) {
         QByteArray bytes;
         std::vector<int64_t> times;
     };
+
     const Case cases[] = {
         {"empty input", QByteArray(), {}},
         {"shorter than a record", goodRecord(90000).left(27), {}},
-        {"60 bytes: the 4 trailing bytes are ignored", goodRecord(90000) + goodRecord(90100) + "abcd",
-         {90000, 90100}},
-        {"same minute, seconds differ: the first wins", goodRecord(90000) + goodRecord(90030) + goodRecord(90100),
+        {"60 bytes: the 4 trailing bytes are ignored", goodRecord(90000) + goodRecord(90100) + "abcd", {90000, 90100}},
+        {"same minute, seconds differ: the first wins",
+         goodRecord(90000) + goodRecord(90030) + goodRecord(90100),
          {90000, 90100}},
         {"volume 0 between two good records",
-         goodRecord(90000) + record(20210730, 90100, 10, 12, 9, 11, 0) + goodRecord(90200), {90000, 90200}},
-        {"an older record after a newer one is skipped", goodRecord(90200) + goodRecord(90100) + goodRecord(90300),
+         goodRecord(90000) + record(20210730, 90100, 10, 12, 9, 11, 0) + goodRecord(90200),
+         {90000, 90200}},
+        {"an older record after a newer one is skipped",
+         goodRecord(90200) + goodRecord(90100) + goodRecord(90300),
          {90200, 90300}},
         {"a NaN price is skipped",
          goodRecord(90000) + record(20210730, 90100, 10, std::nanf(""), 9, 11, 1) + goodRecord(90200),
@@ -99,7 +101,8 @@ TEST(BarRecord, SerializeRoundTripsManyBars) {
 
 TEST(BarFile, ReadBarsReadsFromThePositionAndFailsOnShortReads) {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("VNM"), goodRecord(90000) + goodRecord(90100) + goodRecord(90200));
+    const QString path =
+        writeFile(dir, QStringLiteral("VNM"), goodRecord(90000) + goodRecord(90100) + goodRecord(90200));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
 
@@ -120,11 +123,13 @@ TEST(BarFile, ReadBarsReadsFromThePositionAndFailsOnShortReads) {
 TEST(BarFile, ReadLastBar) {
     QTemporaryDir dir;
     const QByteArray three = goodRecord(90000) + goodRecord(90100) + goodRecord(90200);
+
     struct Case {
         const char *why;
         QByteArray bytes;
         std::optional<int64_t> time;
     };
+
     const Case cases[] = {
         {"the last record", three, 90200},
         {"a torn write: the last whole record", three + goodRecord(90300).left(10), 90200},

@@ -1,6 +1,5 @@
-#include "core/datetime.h"
-
 #include "../logcapture.h"
+#include "core/datetime.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +27,13 @@ TEST(DateTime, DdaysDifferences) {
         int64_t earlier;
         int64_t days;
     };
+
     static const Case cases[] = {
         {20210301, 20210228, 1}, // not a leap year
         {20200301, 20200228, 2}, // leap year
         {21000301, 21000228, 1}, // century, not a leap year
         {20000301, 20000228, 2}, // 400-year leap year
-        {20220101, 20211231, 1},
-        {20220101, 20210101, 365},
-        {20210802, 20210730, 3},
+        {20220101, 20211231, 1}, {20220101, 20210101, 365}, {20210802, 20210730, 3},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ddaysOfDate(c.later) - ddaysOfDate(c.earlier), c.days) << c.later << " - " << c.earlier;
@@ -47,6 +45,7 @@ TEST(DateTime, DayOfWeek) {
         int64_t date;
         int weekday;
     };
+
     static const Case cases[] = {
         {20210730, 5}, {20210731, 6}, {20210801, 0}, {20210802, 1}, {20200229, 6}, {20000101, 6}, {20240101, 1},
     };

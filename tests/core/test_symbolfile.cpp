@@ -1,7 +1,6 @@
+#include "../logcapture.h"
 #include "core/appdata.h"
 #include "core/symbolfile.h"
-
-#include "../logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@ TEST(SymbolFile, RefusesNamesThatCouldLeaveTheAppFolder) {
         QString name;
         bool safe;
     };
+
     const Case cases[] = {
         {QStringLiteral("VN30F1M"), true},
         {QStringLiteral("EURUSD"), true},

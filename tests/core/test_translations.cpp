@@ -27,7 +27,8 @@ GlobalTranslations::Table packagedTable(const char *language) {
 
 // Every text(group, key) call written in the program's sources.
 QSet<QString> keysUsedInCode() {
-    static const QRegularExpression call(QString::fromLatin1(R"re(\btext\(\s*u?"(msg|caption|menu)"\s*,\s*u?"([^"]+)\")re"));
+    static const QRegularExpression call(
+        QString::fromLatin1(R"re(\btext\(\s*u?"(msg|caption|menu)"\s*,\s*u?"([^"]+)\")re"));
     QSet<QString> used;
     for (const char *layer : {"core", "analysis", "net", "chart", "signals", "app", "platform"}) {
         QDirIterator it(QStringLiteral(TESSARO_SOURCE_DIR "/") + QLatin1String(layer),
@@ -82,7 +83,8 @@ TEST(Translations, FallbackBeforeAnyLoadThenLanguages) {
 TEST(Translations, SupportedLanguageOfLocale) {
     EXPECT_EQ(supportedLanguageOf(QStringLiteral("vi_VN")), QStringLiteral("vi"));
     EXPECT_EQ(supportedLanguageOf(QStringLiteral("en_US")), QStringLiteral("en"));
-    EXPECT_EQ(supportedLanguageOf(QStringLiteral("fr_FR")), QStringLiteral("en")) << "a French device starts in English";
+    EXPECT_EQ(supportedLanguageOf(QStringLiteral("fr_FR")), QStringLiteral("en"))
+        << "a French device starts in English";
     EXPECT_EQ(supportedLanguageOf(QStringLiteral("C")), QStringLiteral("en"));
 }
 
