@@ -1,5 +1,15 @@
 #include "appdata.h"
 
+#include "core/symbolwindow.h"
+#include "core/windowregistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+AppData::AppData() {
+    resetAcc();
+}
+
 AppData &AppData::instance() {
     static AppData data;
     return data;
@@ -7,6 +17,52 @@ AppData &AppData::instance() {
 
 AppData &appData = AppData::instance();
 
+std::vector<Symbol *> AppData::symbols() const {
+    std::vector<Symbol *> result;
+    if (mMdiController == nullptr) {
+        return result;
+    }
+    for (SymbolWindow *window : mMdiController->windows()) {
+        result.push_back(window->symbol());
+    }
+    return result;
+}
+
+int64_t AppData::getLastUserActionTick() const {
+    int64_t latest = 0;
+    if (mMdiController != nullptr) {
+        for (const SymbolWindow *window : mMdiController->windows()) {
+            latest = std::max(latest, window->lastUserActionTick());
+        }
+    }
+    return latest;
+}
+
+void AppData::resetAcc() {
+    mPsw.clear();
+    mDisplayName.clear();
+    mPhotoUrl.clear();
+    mEmail.clear();
+}
+
+void AppData::setUpBarColor(QRgb colour) {
+    mUpBarColor = colour;
+    mUpBarLuminance = relativeLuminance(colour);
+}
+
+void AppData::setDownBarColor(QRgb colour) {
+    mDownBarColor = colour;
+    mDownBarLuminance = relativeLuminance(colour);
+}
+
 bool isFx(const QString &name) {
     return appData.mFxSymsName.contains(name);
+}
+
+double relativeLuminance(QRgb colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
 }

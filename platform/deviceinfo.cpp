@@ -26,3 +26,17 @@ void setDeviceIdQuery(std::function<QString()> query) {
 QString platformDocumentsDir() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+QString operatingSystemName() {
+#if defined(Q_OS_ANDROID)
+    return QStringLiteral("android");
+#elif defined(Q_OS_IOS)
+    return QStringLiteral("ios");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#else
+    return QSysInfo::kernelType().toLower();
+#endif
+}

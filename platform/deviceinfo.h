@@ -15,3 +15,7 @@ void setDeviceIdQuery(std::function<QString()> query);
 
 // The user's documents folder.
 QString platformDocumentsDir();
+
+// The operating system's name in lower case, as the protected-file cipher derives its vector from
+// it: "linux", "windows", "macos", "android" or "ios".
+QString operatingSystemName();

@@ -1,0 +1,262 @@
+#include "symbol.h"
+
+#include "core/aggregation.h"
+#include "core/appdata.h"
+#include "core/historyappend.h"
+#include "core/logging.h"
+#include "core/stophandle.h"
+#include "core/symbolfile.h"
+#include "core/symbolservices.h"
+#include "core/symbolwindow.h"
+#include "core/windowregistry.h"
+#include "platform/formfactor.h"
+
+namespace {
+
+// A depth snapshot older than this many ticks is stale.
+constexpr int64_t DEPTH_STALE_TICKS = 10;
+
+void keepLast(std::vector<Bar> &bars, size_t count) {
+    bars.erase(bars.begin(), bars.end() - static_cast<std::ptrdiff_t>(count));
+}
+
+} // namespace
+
+Symbol::Symbol(const QString &name)
+    : mName(name) {
+    if (name.size() > 2) {
+        mIsFx = ::isFx(name) ? 1 : 0;
+    }
+    if (symbolServices().createIndicators) {
+        mIndicators = symbolServices().createIndicators(*this);
+    }
+}
+
+Symbol::~Symbol() = default;
+
+bool Symbol::isFx() {
+    if (mIsFx == -1 && !appData.mFxSymsName.isEmpty()) {
+        mIsFx = ::isFx(mName) ? 1 : 0;
+    }
+    return mIsFx == 1;
+}
+
+QString Symbol::normalizedName() {
+    isFx();
+    if (mIsFx == -1) {
+        spdlog::error("mIsFx error");
+        return mName;
+    }
+    return mIsFx == 1 ? QLatin1Char('1') + mName : mName;
+}
+
+bool Symbol::windowShowsOneMinute() const {
+    return (mWindow != nullptr ? mWindow->windowTF() : mTF) == 1;
+}
+
+const std::vector<Bar> &Symbol::getDrawBars() const {
+    return windowShowsOneMinute() ? mT1Bars : mTnBars;
+}
+
+SymbolIndicator *Symbol::getIndicator(const QString &displayName) const {
+    return findIndicator(mIndicators, displayName);
+}
+
+void Symbol::resetIndicators() {
+    ::resetIndicators(mIndicators);
+}
+
+void Symbol::updateIndicators() {
+    ::updateIndicators(mIndicators);
+}
+
+QPointF Symbol::tapPoint() const {
+    return mWindow != nullptr ? mWindow->tapPoint() : QPointF();
+}
+
+void Symbol::setTapPoint(QPointF point) {
+    if (mWindow != nullptr) {
+        mWindow->setTapPoint(point);
+    }
+}
+
+void Symbol::resetAllData() {
+    mDrawBarIdx = SHOW_LATEST;
+    mT1Bars.clear();
+    mTnBars.clear();
+    resetIndicators();
+}
+
+QCoro::Task<bool> Symbol::setTF(int minutes) {
+    if (appData.mAppDocDir.isEmpty()) {
+        spdlog::error("setTF {}: the app folder is not known", minutes);
+    }
+    setTapPoint({});
+    mDrawBarIdx = SHOW_LATEST;
+    mLoadedMore = false;
+    // Back to one minute from a higher timeframe: the one-minute bars are there, mTF stays.
+    if ((minutes == mTF && minutes != 1) || (minutes == 1 && !mT1Bars.empty())) {
+        resetIndicators();
+        updateIndicators();
+        co_return true;
+    }
+    mTF = minutes;
+    mTnBars.clear();
+    save2File();
+    resetIndicators();
+    if (!symbolServices().loadData) {
+        spdlog::error("setTF {}: no history loader installed", minutes);
+        co_return false;
+    }
+    const std::weak_ptr<int> alive = mLifetime;
+    const bool loaded = co_await symbolServices().loadData(*this);
+    if (alive.expired()) {
+        co_return false;
+    }
+    mLoadingData = false;
+    co_return loaded;
+}
+
+void Symbol::changeSymbol(const QString &name) {
+    QList<QStringList> depth;
+    int64_t depthTick = 0;
+    for (const Symbol *other : appData.symbols()) {
+        if (other != nullptr && other->mName == name) {
+            depth = other->mMarketDepth;
+            depthTick = other->mDepthTick;
+            break;
+        }
+    }
+    resetAllData();
+    mName = name;
+    mInfo1.clear();
+    mInfo2.clear();
+    mInfo3.clear();
+    mInfo4.clear();
+    mBuyListDays.clear();
+    mSellListDays.clear();
+    mDsDays.clear();
+    mM15Pending = mLoadingData = mAdjApplied = mLoadedMore = mLive = mToSave = false;
+    mLastVolDelta = 0;
+    mSigToShow.reset();
+    mIsFx = ::isFx(name) ? 1 : 0;
+    mMarketDepth = depth;
+    mDepthTick = depthTick;
+    if (mIsFx == 0 && symbolServices().getSymInfo) {
+        symbolServices().getSymInfo(*this);
+    }
+    appData.mToSaveSetting = true;
+    if (!isMobile() && symbolServices().writeSettings) {
+        symbolServices().writeSettings();
+    }
+}
+
+bool Symbol::addBars(std::span<const Bar> bars, bool toSave) {
+    const size_t oldSize = mT1Bars.size();
+    const std::optional<Bar> oldLast = mT1Bars.empty() ? std::nullopt : std::optional<Bar>(mT1Bars.back());
+    const int first = mergeBars(mT1Bars, bars);
+    if (first < 0) {
+        return false;
+    }
+    try {
+        if (mDepthTick < appData.mTick - DEPTH_STALE_TICKS) {
+            mMarketDepth.clear();
+        }
+        const bool grew = mT1Bars.size() > oldSize;
+        if (grew) {
+            setTapPoint({});
+        }
+        if (oldSize > 0 && static_cast<size_t>(first) + 1 < oldSize) {
+            spdlog::info("inserted in the middle szOrig {} k {}", oldSize, first);
+        }
+        if (grew && toSave) {
+            mToSave = true;
+            save2File();
+        }
+        updateLastVolDelta(oldSize, oldLast);
+        if (!mTnBars.empty()) {
+            refreshLastTnBar(oldSize, oldLast, toSave);
+        }
+        truncateSeries();
+        updateIndicators();
+    } catch (const std::exception &error) {
+        spdlog::error("addBars {}: {}", mName, error.what());
+    }
+    return true;
+}
+
+void Symbol::updateLastVolDelta(size_t oldSize, const std::optional<Bar> &oldLast) {
+    if (!mUpdaterScheduler || !mUpdaterScheduler->isCompleted()) {
+        return;
+    }
+    if (mT1Bars.size() > oldSize) {
+        mLastVolDelta = mT1Bars.back().mVol;
+    } else if (oldLast && mT1Bars.back().mDateTime == oldLast->mDateTime) {
+        mLastVolDelta = mT1Bars.back().mVol - oldLast->mVol;
+    } else {
+        spdlog::error("wtf, something very wrong");
+    }
+}
+
+void Symbol::refreshLastTnBar(size_t oldSize, const std::optional<Bar> &oldLast, bool toSave) {
+    if (oldSize > 0 && oldLast && mT1Bars[oldSize - 1].mVol > oldLast->mVol) {
+        // The old last minute was updated in place; its increment belongs to the last aggregated bar.
+        const Bar &updated = mT1Bars[oldSize - 1];
+        Bar &last = mTnBars.back();
+        last.mHigh = std::max(last.mHigh, updated.mHigh);
+        last.mLow = std::min(last.mLow, updated.mLow);
+        last.mVol += updated.mVol - oldLast->mVol;
+        last.mClose = updated.mClose;
+        if (toSave) {
+            mToSave = true;
+        }
+    }
+    if (mTF != 1) {
+        const bool fx = isFx();
+        for (size_t k = oldSize; k < mT1Bars.size(); ++k) {
+            addBar2TnBarList(mT1Bars[k], mTF, mTnBars, fx);
+        }
+    }
+}
+
+void Symbol::truncateSeries() {
+    if (mLoadedMore) {
+        return;
+    }
+    if (mT1Bars.size() > MAX_LIVE_BARS) {
+        spdlog::debug("truncate m1 bars");
+        keepLast(mT1Bars, TRUNCATED_BARS);
+        if (windowShowsOneMinute()) {
+            resetIndicators();
+        }
+    }
+    if (mTnBars.size() > MAX_LIVE_BARS) {
+        keepLast(mTnBars, TRUNCATED_BARS);
+        if (!windowShowsOneMinute()) {
+            resetIndicators();
+        }
+    }
+}
+
+bool Symbol::save2File() {
+    if (!mToSave || mT1Bars.empty()) {
+        return false;
+    }
+    const std::optional<QString> m1Path = symbolFilePath(mName);
+    const std::optional<QString> m15Path = symbolFilePath(mName, u".m15");
+    if (!m1Path || !m15Path) {
+        mToSave = false;
+        return false;
+    }
+    try {
+        const AppendResult result = appendHistory(*m1Path, *m15Path, mT1Bars, isFx());
+        // A failed write keeps mToSave, so that the next save offers the bars again.
+        if (result != AppendResult::Failed) {
+            mToSave = false;
+        }
+        return result == AppendResult::Written;
+    } catch (const std::exception &error) {
+        spdlog::error("save2File {}: {}", mName, error.what());
+        return false;
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// One instrument shown in one chart window: its one-minute series, the series of the window's
+// higher timeframe folded from it, its indicators and the state the chart needs to scroll.
+
+#include "core/bar.h"
+#include "core/indicatorlist.h"
+#include "core/marketrecords.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+class StopHandle;
+class SymbolWindow;
+
+inline constexpr int64_t SHOW_LATEST = std::numeric_limits<int64_t>::max();
+
+// Live updates keep a series below this length by cutting it to TRUNCATED_BARS.
+inline constexpr size_t MAX_LIVE_BARS = 1200;
+inline constexpr size_t TRUNCATED_BARS = 600;
+
+class Symbol {
+public:
+    explicit Symbol(const QString &name);
+    ~Symbol();
+
+    Symbol(const Symbol &) = delete;
+    Symbol &operator=(const Symbol &) = delete;
+
+    int64_t mDrawBarIdx = SHOW_LATEST; // left-most drawn bar; SHOW_LATEST shows the latest bars
+    int mTF = 1;                       // minutes of mTnBars
+    bool mToSave = false;              // mT1Bars holds data newer than the history file
+    int mIsFx = -1;                    // world symbol: -1 not yet known, 0 no, 1 yes
+    bool mLive = false;                // the chart follows the latest bar
+    QString mName;
+    QString mInfo1; // the instrument's description
+    QString mInfo2;
+    QString mInfo3;
+    QString mInfo4;
+    std::vector<Bar> mT1Bars; // one-minute bars, oldest first
+    std::vector<Bar> mTnBars; // bars of mTF minutes, oldest first; copies, never the one-minute bars
+    IndicatorList mIndicators;
+    std::optional<SigInfo> mSigToShow;
+    bool mLoadedMore = false;                      // older history was paged in; the series are not truncated
+    std::shared_ptr<StopHandle> mUpdaterScheduler; // stop handle of the repeated history command
+    bool mAdjApplied = false;
+    QList<QStringList> mMarketDepth; // rows: bid volume, bid price, offer price, offer volume
+    int64_t mDepthTick = 0;
+    bool mLoadingData = false;
+    bool mM15Pending = false;
+    std::set<int> mBuyListDays;
+    std::set<int> mSellListDays;
+    std::set<int> mDsDays;
+    SymbolWindow *mWindow = nullptr;
+    int64_t mLastVolDelta = 0; // volume the latest update added to the last one-minute bar
+
+    // Whether this is a world symbol, settled from the world-symbol list once it is known.
+    bool isFx();
+
+    // The name the servers know: "1" + name for world symbols.
+    QString normalizedName();
+
+    // The bars the window draws: one-minute bars when it shows one minute, else mTnBars.
+    [[nodiscard]] const std::vector<Bar> &getDrawBars() const;
+
+    [[nodiscard]] SymbolIndicator *getIndicator(const QString &displayName) const;
+    void resetIndicators();
+    void updateIndicators();
+
+    // The crosshair point of the window; (0, 0) means none.
+    [[nodiscard]] QPointF tapPoint() const;
+    void setTapPoint(QPointF point);
+
+    void resetAllData();
+
+    // Switches the timeframe, reloading history unless the bars are already there.
+    QCoro::Task<bool> setTF(int minutes);
+
+    // Reuses this symbol for another instrument.
+    void changeSymbol(const QString &name);
+
+    // Merges incoming one-minute bars, saves new ones, folds them into mTnBars, trims long series
+    // and updates the indicators; false only when nothing changed.
+    bool addBars(std::span<const Bar> bars, bool toSave = true);
+
+    // Writes the new one-minute bars to the history files, touching only their tails; true when it
+    // wrote.
+    bool save2File();
+
+private:
+    [[nodiscard]] bool windowShowsOneMinute() const;
+    void updateLastVolDelta(size_t oldSize, const std::optional<Bar> &oldLast);
+    void refreshLastTnBar(size_t oldSize, const std::optional<Bar> &oldLast, bool toSave);
+    void truncateSeries();
+
+    // Lets a suspended coroutine find out whether the symbol was destroyed meanwhile.
+    std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
+};

@@ -1,0 +1,6 @@
+#include "symbolservices.h"
+
+SymbolServices &symbolServices() {
+    static SymbolServices services;
+    return services;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the market-data core needs of the chart window that shows a Symbol. The chart layer's
+// window implements it; core never includes a widget header.
+
+#include <QPointF>
+
+#include <cstdint>
+
+class Symbol;
+
+class SymbolWindow {
+public:
+    virtual ~SymbolWindow() = default;
+
+    virtual Symbol *symbol() = 0;
+
+    // Minutes of the timeframe the window shows.
+    [[nodiscard]] virtual int windowTF() const = 0;
+
+    // The crosshair point; (0, 0) means no crosshair.
+    [[nodiscard]] virtual QPointF tapPoint() const = 0;
+    virtual void setTapPoint(QPointF point) = 0;
+
+    // The application tick of the user's last gesture on this window.
+    [[nodiscard]] virtual int64_t lastUserActionTick() const = 0;
+
+protected:
+    SymbolWindow() = default;
+    SymbolWindow(const SymbolWindow &) = default;
+    SymbolWindow &operator=(const SymbolWindow &) = default;
+};
