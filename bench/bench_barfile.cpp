@@ -2,6 +2,7 @@
 // ratios (goal: byteToBars at most 3x, serialize at most 2x the copy) are measured in one run.
 
 #include "core/barfile.h"
+#include "heapreuse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,16 +14,6 @@
 namespace {
 
 constexpr int RECORDS = 1'000'000;
-
-// A decoded million records take 48 MB, above glibc's largest dynamic mmap threshold (32 MB), so
-// without this every result would be a fresh mapping and the run would time the kernel's page
-// faults (about 12,000 a call on this VM) rather than the decoder. Keeping freed memory in the heap
-// gives the decoder and the copies the same warm pages a long-running program reuses.
-const bool HEAP_REUSE = [] {
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    return true;
-}();
 
 std::vector<Bar> makeBars() {
     std::vector<Bar> bars;

@@ -52,8 +52,7 @@ void addDay(const Bar &bar, std::vector<Bar> &list) {
     }
     Bar &last = list.back();
     // A Sunday session is joined with the following Monday.
-    const bool sundayThenMonday = dayofweek2(last.mDateTime) == SUNDAY && dayofweek2(bar.mDateTime) == MONDAY;
-    if (!isLaterDay(bar, last) || sundayThenMonday) {
+    if (!isLaterDay(bar, last) || (dayofweek2(last.mDateTime) == SUNDAY && dayofweek2(bar.mDateTime) == MONDAY)) {
         last.addBar(bar);
     } else {
         appendCopy(list, bar);
@@ -61,7 +60,8 @@ void addDay(const Bar &bar, std::vector<Bar> &list) {
 }
 
 void addWeek(const Bar &bar, std::vector<Bar> &list) {
-    if (list.empty() || bar.isStartOfWeek(dt::date(list.back().mDateTime))) {
+    // A bar of the last bar's own day never starts a week; only a new day needs the calendar.
+    if (list.empty() || (isLaterDay(bar, list.back()) && bar.isStartOfWeek(dt::date(list.back().mDateTime)))) {
         appendCopy(list, bar);
     } else {
         list.back().addBar(bar);

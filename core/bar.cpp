@@ -24,6 +24,28 @@ void appendDifference(QString &out, const char *prefix, const T &mine, const T &
     }
 }
 
+struct DayNumber {
+    int64_t date = -1;
+    int64_t days = 0;
+    int weekday = 0;
+};
+
+// The day number and weekday of a date. The weekly aggregation asks for every minute, about two
+// dates in turn (the week's first day and today), so the last two answers are kept per thread.
+DayNumber dayNumber(int64_t date) {
+    thread_local std::array<DayNumber, 2> recent;
+    thread_local size_t older = 0;
+    for (const DayNumber &known : recent) {
+        if (known.date == date) {
+            return known;
+        }
+    }
+    DayNumber &slot = recent[older];
+    older = 1 - older;
+    slot = {date, ddaysOfDate(date), dayofweek(date / 10000, (date / 100) % 100, date % 100)};
+    return slot;
+}
+
 } // namespace
 
 void Bar::addBar(const Bar &later) {
@@ -40,9 +62,8 @@ bool Bar::isStartOfWeek(int64_t previousDate) const {
     if (previousDate <= 0) {
         return true;
     }
-    const int64_t date = dt::date(mDateTime);
-    const int weekday = dayofweek2(mDateTime);
-    return ddaysOfDate(date) - ddaysOfDate(previousDate) > weekday;
+    const DayNumber current = dayNumber(dt::date(mDateTime));
+    return current.days - dayNumber(previousDate).days > current.weekday;
 }
 
 bool Bar::isDoji(double x) const {

@@ -60,17 +60,34 @@ constexpr int64_t minuteStart(int64_t v) {
 
 } // namespace dt
 
-// 0 = Sunday ... 6 = Saturday.
-int dayofweek(int64_t year, int64_t month, int64_t day);
+// 0 = Sunday ... 6 = Saturday. Inline: the weekly and daily aggregation ask it for every new day.
+constexpr int dayofweek(int64_t year, int64_t month, int64_t day) {
+    constexpr int64_t OFFSETS[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 1 || month > 12) {
+        return 0; // no such month in a valid bar; any weekday keeps the callers in bounds
+    }
+    const int64_t y = month < 3 ? year - 1 : year;
+    const int64_t sum = y + dt::floorDiv(y, 4) - dt::floorDiv(y, 100) + dt::floorDiv(y, 400) + OFFSETS[month - 1] + day;
+    return static_cast<int>(dt::floorMod(sum, 7));
+}
 
 // dayofweek of the date part of a datetime integer.
-int dayofweek2(int64_t dateTime);
+constexpr int dayofweek2(int64_t dateTime) {
+    const int64_t d = dt::date(dateTime);
+    return dayofweek(d / 10000, (d / 100) % 100, d % 100);
+}
 
 // A day number: two dates differ by exactly the difference of their day numbers.
-int64_t ddays(int64_t year, int64_t month, int64_t day);
+constexpr int64_t ddays(int64_t year, int64_t month, int64_t day) {
+    const int64_t a = dt::floorMod(month + 9, 12);
+    const int64_t y = year - a / 10;
+    return 365 * y + dt::floorDiv(y, 4) - dt::floorDiv(y, 100) + dt::floorDiv(y, 400) + (a * 306 + 5) / 10 + day - 1;
+}
 
 // ddays of a date packed as yyyymmdd.
-int64_t ddaysOfDate(int64_t yyyymmdd);
+constexpr int64_t ddaysOfDate(int64_t yyyymmdd) {
+    return ddays(yyyymmdd / 10000, (yyyymmdd / 100) % 100, yyyymmdd % 100);
+}
 
 // The local date-time of that day at 23:59:59; no value (or no such day) gives no value.
 std::optional<QDateTime> intToDateTime(std::optional<int64_t> yyyymmdd);
