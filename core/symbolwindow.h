@@ -22,6 +22,9 @@ public:
     [[nodiscard]] virtual QPointF tapPoint() const = 0;
     virtual void setTapPoint(QPointF point) = 0;
 
+    // Index into appData.mBARDRAWSZ of the window's zoom preset.
+    [[nodiscard]] virtual int barDrawSzIdx() const = 0;
+
     // The application tick of the user's last gesture on this window.
     [[nodiscard]] virtual int64_t lastUserActionTick() const = 0;
 

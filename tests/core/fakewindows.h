@@ -26,12 +26,15 @@ public:
 
     void setTapPoint(QPointF point) override { mTap = point; }
 
+    [[nodiscard]] int barDrawSzIdx() const override { return mBarDrawSzIdx; }
+
     [[nodiscard]] int64_t lastUserActionTick() const override { return mUserTick; }
 
     std::unique_ptr<Symbol> mSymbol;
     int mTF;
     QPointF mTap;
     int64_t mUserTick = 0;
+    int mBarDrawSzIdx = 2;
 };
 
 class FakeRegistry : public WindowRegistry {

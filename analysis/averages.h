@@ -1,0 +1,27 @@
+#pragma once
+
+// The averaging helpers the indicators share. Each writes into a destination series that the
+// caller keeps between calls, so that the next call continues where the last stopped. A value they
+// need that is missing raises MissingValue for the calling indicator's guard.
+
+#include "analysis/series.h"
+#include "core/bar.h"
+
+#include <vector>
+
+// Simple moving average of a series; leading empty source slots become 0.0 first.
+void MA(Series &source, Series &destination, int n);
+
+// Exponential moving average (k = 2 / (n + 1)) of the closes, seeded at slot n with the mean of the
+// first n closes; slots before the seed hold 0.0. Only slots that did not exist are computed.
+void EMA(const std::vector<Bar> &bars, Series &destination, int n);
+
+// EMA of a series; a source whose first slot is empty has its first n slots set to 0.0 first.
+void EMA2(Series &source, Series &destination, int n);
+
+// Simple moving average of the typical price (high + low + close) / 3.
+void maTypicalPrice(const std::vector<Bar> &bars, Series &destination, int n);
+
+inline double typicalPrice(const Bar &bar) {
+    return (bar.mHigh + bar.mLow + bar.mClose) / 3.0;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// The base of the sixteen indicators. An indicator turns its bar list into value series that run
+// parallel to the bars (slot i belongs to bar i), keeps them up to date incrementally, and tells
+// the chart how much of the price range it needs.
+//
+// Parameters are addressed by index; each class lists them in a table of ParamSpec (kind, label,
+// what a change does) and maps an index to the member that holds it, so that the settings screen,
+// the window settings and the alert topics treat every indicator alike.
+
+#include "analysis/indicatorvalue.h"
+#include "analysis/series.h"
+#include "core/bar.h"
+#include "core/symbolindicator.h"
+
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class Symbol;
+class SymTF;
+
+// What storing a new numeric parameter does.
+enum class ParamChange {
+    Period,    // goes through setPeriod
+    Recompute, // store, resetData, updateData
+    StoreOnly, // store; nothing depends on it until painting
+};
+
+struct ParamSpec {
+    ParamKind kind;
+    const char *label; // as the settings screen shows it (not translated)
+    ParamChange change = ParamChange::Recompute;
+};
+
+// Where a parameter lives in its indicator.
+using ParamTarget = std::variant<QRgb *, int *, double *>;
+
+// How an indicator reports a value of the wrong kind for a parameter.
+enum class WrongTypeLog { Silent, Debug, Error };
+
+inline constexpr QRgb DEFAULT_INDICATOR_COLOUR = 0xFF795548;
+
+class Indicator : public SymbolIndicator {
+public:
+    explicit Indicator(QString name);
+    ~Indicator() override = default;
+
+    Indicator(const Indicator &) = delete;
+    Indicator &operator=(const Indicator &) = delete;
+
+    bool mEnabled = false;
+    QString mName; // display name; also the key in settings and symbol look-ups
+    QRgb mColor = DEFAULT_INDICATOR_COLOUR;
+    int mPeriod = 20;
+    Symbol *mSymbol = nullptr; // the owning symbol (not owned)
+    SymTF *mSymTF = nullptr;   // when set, the indicator works on that series instead
+
+    // Brings the series up to date; false when disabled or when there is nothing to compute.
+    virtual bool updateData() = 0;
+
+    // Empties the series so that the next update computes from the first bar.
+    virtual void resetData() {}
+
+    // The range the indicator plots in the price area over bars [first, first + count).
+    [[nodiscard]] virtual std::pair<double, double> getMinMax(int first, int count) const;
+    // True for overlays painted over the price bars, false for panel indicators.
+    [[nodiscard]] virtual bool usePriceWindow() const = 0;
+
+    [[nodiscard]] virtual QString getFullName() const { return mName; }
+
+    virtual bool setPeriod(int period);
+
+    virtual void setSymbol(Symbol *symbol) { mSymbol = symbol; }
+
+    virtual void setSymTF(SymTF *symTF);
+
+    [[nodiscard]] int getParamCount() const { return static_cast<int>(paramSpecs().size()); }
+
+    [[nodiscard]] std::optional<IndicatorValue> getParam(int index) const;
+    void setParam(int index, const IndicatorValue &value);
+    [[nodiscard]] virtual std::span<const ParamSpec> paramSpecs() const;
+
+    // Switches on (catching up at once) or off (keeping the series); false when nothing changed.
+    bool enable(bool on);
+
+    // The bars the series run parallel to.
+    [[nodiscard]] const std::vector<Bar> &getBars() const;
+    [[nodiscard]] double getPixPerBar() const;
+    [[nodiscard]] double getPX1() const;
+
+    // SymbolIndicator
+    [[nodiscard]] QString displayName() const override { return mName; }
+
+    void reset() override { resetData(); }
+
+    void update() override { updateData(); }
+
+protected:
+    virtual ParamTarget paramTarget(int index);
+
+    // Runs an update step inside the guard: a missing value stops it, is logged with the prefix,
+    // and the update still counts as done.
+    template <typename Step>
+    bool guarded(const char *prefix, Step step) {
+        try {
+            return step();
+        } catch (const MissingValue &error) {
+            logGuardError(prefix, error.what());
+            return true;
+        }
+    }
+
+    WrongTypeLog mWrongTypeLog = WrongTypeLog::Debug;
+
+private:
+    static void logGuardError(const char *prefix, const char *what);
+    bool storeNumber(int index, const ParamSpec &spec, ParamTarget target, const IndicatorValue &value);
+};

@@ -1,0 +1,43 @@
+#include "maindicator.h"
+
+MAIndicator::MAIndicator()
+    : Indicator(QStringLiteral("Moving Average")) {
+    mColor = 0xFF448AFF;
+    mPeriod = 40;
+}
+
+bool MAIndicator::updateData() {
+    if (!mEnabled) {
+        return false;
+    }
+    const std::vector<Bar> &bars = getBars();
+    const size_t n = bars.size();
+    if (n == 0) {
+        return false;
+    }
+    const int period = mPeriod;
+    if (period < 2 || static_cast<size_t>(period) >= n) {
+        resizeSeries(mValues, n);
+        return false;
+    }
+    return guarded("MA update ", [&] {
+        const auto length = static_cast<size_t>(period);
+        const size_t start = prepareUpdate(mValues, length - 1, n);
+        double sum = 0.0;
+        for (size_t i = start + 1 - length; i <= start; ++i) {
+            sum += bars[i].mClose;
+        }
+        mValues[start] = sum / period;
+        for (size_t i = start + 1; i < n; ++i) {
+            sum += bars[i].mClose - bars[i - length].mClose;
+            mValues[i] = sum / period;
+        }
+        return true;
+    });
+}
+
+std::pair<double, double> MAIndicator::getMinMax(int first, int count) const {
+    std::pair<double, double> range = NO_RANGE;
+    widenRange(range, mValues, first, count);
+    return range;
+}

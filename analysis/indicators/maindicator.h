@@ -1,0 +1,19 @@
+#pragma once
+
+#include "analysis/indicator.h"
+
+// "Moving Average": the simple average of the last mPeriod closes.
+class MAIndicator : public Indicator {
+public:
+    MAIndicator();
+
+    Series mValues;
+
+    bool updateData() override;
+
+    void resetData() override { mValues.clear(); }
+
+    [[nodiscard]] std::pair<double, double> getMinMax(int first, int count) const override;
+
+    [[nodiscard]] bool usePriceWindow() const override { return true; }
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "analysis/indicator.h"
+#include "analysis/indicators/maindicator.h"
+
+#include <memory>
+
+// "Standard Deviation": twice the population deviation of the last mPeriod closes about their
+// mean, in a panel of its own.
+class STDIndicator : public Indicator {
+public:
+    STDIndicator();
+
+    Series mValues;
+    std::unique_ptr<MAIndicator> mMA; // the mean, with the same period
+
+    bool updateData() override;
+    void resetData() override;
+    bool setPeriod(int period) override;
+    void setSymbol(Symbol *symbol) override;
+    void setSymTF(SymTF *symTF) override;
+
+    [[nodiscard]] bool usePriceWindow() const override { return false; }
+
+    [[nodiscard]] QString getFullName() const override;
+};
