@@ -79,6 +79,10 @@ public:
 
     virtual void setSymTF(SymTF *symTF);
 
+    // Every value series the indicator computes (its inner indicators' included), by name, for
+    // painting and for checking incremental updates against full ones.
+    [[nodiscard]] virtual std::vector<std::pair<QString, const Series *>> namedSeries() const { return {}; }
+
     [[nodiscard]] int getParamCount() const { return static_cast<int>(paramSpecs().size()); }
 
     [[nodiscard]] std::optional<IndicatorValue> getParam(int index) const;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class SymbolIndicator {
 public:
     virtual ~SymbolIndicator() = default;
@@ -17,6 +19,10 @@ public:
 
     // Brings the values up to date with the symbol's drawn bars, from the first bar not yet done.
     virtual void update() = 0;
+
+    // The one value series (slot i per bar i, NaN for an empty slot) that code below the indicator
+    // layer reads by name, such as the level finder's run length along "Trend"; none by default.
+    [[nodiscard]] virtual const std::vector<double> *valueSeries() const { return nullptr; }
 
 protected:
     SymbolIndicator() = default;

@@ -4,6 +4,7 @@
 // window implements it; core never includes a widget header.
 
 #include <QPointF>
+#include <QString>
 
 #include <cstdint>
 
@@ -24,6 +25,10 @@ public:
 
     // Index into appData.mBARDRAWSZ of the window's zoom preset.
     [[nodiscard]] virtual int barDrawSzIdx() const = 0;
+
+    // The window's choice of candlestick patterns: all of them, or those switched on by code.
+    [[nodiscard]] virtual bool useAllPatterns() const = 0;
+    [[nodiscard]] virtual bool patternOn(const QString &code) const = 0;
 
     // The application tick of the user's last gesture on this window.
     [[nodiscard]] virtual int64_t lastUserActionTick() const = 0;

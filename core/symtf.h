@@ -22,4 +22,9 @@ public:
     void resetIndicators() { ::resetIndicators(mTfIndicators); }
 
     void updateIndicators() { ::updateIndicators(mTfIndicators); }
+
+    // The signed number of consecutive closes up to bar index on the same side of this series'
+    // "Trend" line: positive above it, negative below, 0 when the close at index lies on it. The
+    // count looks no further back than bar 19, where the line has not started yet.
+    [[nodiscard]] int getSTLength(int index) const;
 };

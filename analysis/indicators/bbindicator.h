@@ -24,6 +24,10 @@ public:
 
     [[nodiscard]] bool usePriceWindow() const override { return true; }
 
+    [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
+        return mSTD->namedSeries();
+    }
+
     // The middle line and the band half-width of bar i, when both are computed.
     [[nodiscard]] std::optional<std::pair<double, double>> band(size_t i) const;
 };

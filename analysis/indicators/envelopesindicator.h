@@ -27,6 +27,10 @@ public:
 
     [[nodiscard]] std::span<const ParamSpec> paramSpecs() const override;
 
+    [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
+        return mMAIdc->namedSeries();
+    }
+
 protected:
     ParamTarget paramTarget(int index) override;
 };

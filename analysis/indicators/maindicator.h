@@ -16,4 +16,8 @@ public:
     [[nodiscard]] std::pair<double, double> getMinMax(int first, int count) const override;
 
     [[nodiscard]] bool usePriceWindow() const override { return true; }
+
+    [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
+        return {{QStringLiteral("values"), &mValues}};
+    }
 };

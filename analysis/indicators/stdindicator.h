@@ -23,4 +23,8 @@ public:
     [[nodiscard]] bool usePriceWindow() const override { return false; }
 
     [[nodiscard]] QString getFullName() const override;
+
+    [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
+        return {{QStringLiteral("values"), &mValues}, {QStringLiteral("mean"), &mMA->mValues}};
+    }
 };

@@ -7,6 +7,8 @@
 #include "core/symbolwindow.h"
 #include "core/windowregistry.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,10 @@ public:
 
     [[nodiscard]] int barDrawSzIdx() const override { return mBarDrawSzIdx; }
 
+    [[nodiscard]] bool useAllPatterns() const override { return mUseAllPatterns; }
+
+    [[nodiscard]] bool patternOn(const QString &code) const override { return mPatterns.value(code, false); }
+
     [[nodiscard]] int64_t lastUserActionTick() const override { return mUserTick; }
 
     std::unique_ptr<Symbol> mSymbol;
@@ -35,6 +41,8 @@ public:
     QPointF mTap;
     int64_t mUserTick = 0;
     int mBarDrawSzIdx = 2;
+    bool mUseAllPatterns = true;
+    QHash<QString, bool> mPatterns;
 };
 
 class FakeRegistry : public WindowRegistry {

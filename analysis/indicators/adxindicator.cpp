@@ -1,0 +1,143 @@
+#include "adxindicator.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<ParamSpec, 4> PARAMS{{
+    {ParamKind::Colour, "Color"},
+    {ParamKind::Colour, "DMPlus Color"},
+    {ParamKind::Colour, "DMMinus Color"},
+    {ParamKind::Integer, "Period", ParamChange::Period},
+}};
+
+// The first slot of the ATR's 3-bar average.
+constexpr size_t FIRST_ATR_SLOT = 2;
+
+bool hasAtr(const Series &smoothed) {
+    return smoothed.size() > FIRST_ATR_SLOT && hasValue(smoothed[FIRST_ATR_SLOT]);
+}
+
+} // namespace
+
+ADXIndicator::ADXIndicator()
+    : Indicator(QStringLiteral("Average Directional Index"))
+    , mATR(std::make_unique<ATRIndicator>()) {
+    mEnabled = true;
+    mColor = 0xFF6495ED;
+    mATR->mEnabled = true;
+    mWrongTypeLog = WrongTypeLog::Silent;
+}
+
+bool ADXIndicator::updateData() {
+    if (!mEnabled) {
+        return false;
+    }
+    const bool hadAtr = hasAtr(mATR->mSmoothed);
+    mATR->forceUpdate();
+    const std::vector<Bar> &bars = getBars();
+    const size_t n = bars.size();
+    if (n == 0) {
+        return false;
+    }
+    if (n < 2) {
+        resizeOwnSeries(n);
+        return false;
+    }
+    if (mPlusDM.size() > n || (!hadAtr && hasAtr(mATR->mSmoothed))) {
+        // Slots of other bars, or slots computed before the ATR had values (with a divisor of 1)
+        // that a full computation would divide by the ATR: start over.
+        clearOwnSeries();
+    }
+    const int period = mPeriod;
+    return guarded("ADX update ", [&] {
+        const size_t stored = mPlusDM.size();
+        const size_t start = stored > 2 ? stored - 1 : 1;
+        resizeOwnSeries(n);
+        if (!hasValue(mPlusDM[0])) {
+            for (Series *series : {&mPlusDM, &mMinusDM, &mPlusDI, &mMinusDI, &mADX}) {
+                (*series)[0] = 0.0;
+            }
+        }
+        for (size_t i = start; i < n; ++i) {
+            computeSlot(bars, i, period);
+        }
+        return true;
+    });
+}
+
+void ADXIndicator::computeSlot(const std::vector<Bar> &bars, size_t i, int period) {
+    const auto slot = static_cast<std::ptrdiff_t>(i);
+    const double up = bars[i].mHigh - bars[i - 1].mHigh;
+    const double down = bars[i - 1].mLow - bars[i].mLow;
+    const double plusMove = up > down && up > 0.0 ? up : 0.0;
+    const double minusMove = down > up && down > 0.0 ? down : 0.0;
+    const double plusBefore = valueAt(mPlusDM, slot - 1);
+    const double minusBefore = valueAt(mMinusDM, slot - 1);
+    const bool accumulating = i <= static_cast<size_t>(period);
+    if (accumulating) {
+        mPlusDM[i] = plusBefore + plusMove;
+        mMinusDM[i] = minusBefore + minusMove;
+    } else {
+        mPlusDM[i] = plusBefore - plusBefore / period + plusMove;
+        mMinusDM[i] = minusBefore - minusBefore / period + minusMove;
+    }
+    const Series &atr = mATR->mSmoothed;
+    const double scale = i < atr.size() && hasValue(atr[i]) && atr[i] != 0.0 ? atr[i] * period / 100.0 : 1.0;
+    mPlusDI[i] = mPlusDM[i] / scale;
+    mMinusDI[i] = mMinusDM[i] / scale;
+    const double total = mPlusDI[i] + mMinusDI[i];
+    // No directional movement at all: no spread either (0 rather than 0/0, which would poison
+    // every later average).
+    const double dx = total == 0.0 ? 0.0 : std::abs(mPlusDI[i] - mMinusDI[i]) / total * 100.0;
+    mADX[i] = accumulating ? dx : ((period - 1) * valueAt(mADX, slot - 1) + dx) / period;
+}
+
+void ADXIndicator::resetData() {
+    clearOwnSeries();
+    mATR->resetData();
+}
+
+void ADXIndicator::clearOwnSeries() {
+    for (Series *series : {&mPlusDM, &mMinusDM, &mPlusDI, &mMinusDI, &mADX}) {
+        series->clear();
+    }
+}
+
+void ADXIndicator::resizeOwnSeries(size_t n) {
+    for (Series *series : {&mPlusDM, &mMinusDM, &mPlusDI, &mMinusDI, &mADX}) {
+        resizeSeries(*series, n);
+    }
+}
+
+void ADXIndicator::setSymbol(Symbol *symbol) {
+    Indicator::setSymbol(symbol);
+    mATR->setSymbol(symbol);
+}
+
+void ADXIndicator::setSymTF(SymTF *symTF) {
+    Indicator::setSymTF(symTF);
+    mATR->setSymTF(symTF);
+}
+
+QString ADXIndicator::getFullName() const {
+    return QStringLiteral("ADX(%1)").arg(mPeriod);
+}
+
+std::span<const ParamSpec> ADXIndicator::paramSpecs() const {
+    return PARAMS;
+}
+
+ParamTarget ADXIndicator::paramTarget(int index) {
+    switch (index) {
+    case 0:
+        return &mColor;
+    case 1:
+        return &mPlusDIColor;
+    case 2:
+        return &mMinusDIColor;
+    default:
+        return &mPeriod;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "analysis/indicator.h"
+
+#include <vector>
+
+// "Support/ Resistance": a few price levels marked at the right edge of the price area, taken
+// from the "Trend" lines of the chart's timeframe and its neighbours by the level finder.
+//
+// Until the level finder is attached, an update has nothing to take the levels from: it keeps
+// mLevels as they were last set and reports false.
+class LevelsIndicator : public Indicator {
+public:
+    LevelsIndicator();
+
+    std::vector<double> mLevels; // level prices of the chart's current timeframe
+
+    bool updateData() override;
+
+    void resetData() override { mLevels.clear(); }
+
+    // The range of the levels; with none, the last one-minute close for both ends.
+    [[nodiscard]] std::pair<double, double> getMinMax(int first, int count) const override;
+
+    [[nodiscard]] bool usePriceWindow() const override { return true; }
+
+    [[nodiscard]] std::span<const ParamSpec> paramSpecs() const override;
+
+protected:
+    ParamTarget paramTarget(int index) override;
+};

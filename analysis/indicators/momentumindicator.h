@@ -1,0 +1,27 @@
+#pragma once
+
+#include "analysis/indicator.h"
+
+#include <optional>
+
+// "Momentum": the close as a percentage of the close mPeriod bars earlier. It keeps no series:
+// the panel asks for the value of each visible bar while painting.
+//
+// Warm-up: bar mPeriod is the first with a value.
+class MomentumIndicator : public Indicator {
+public:
+    MomentumIndicator();
+
+    // Nothing to keep up to date; false when disabled or without bars.
+    bool updateData() override;
+
+    // Stores the period only: there is nothing to recompute.
+    bool setPeriod(int period) override;
+
+    // The value of bar c, or none for the first mPeriod bars (and a bar past the end).
+    [[nodiscard]] std::optional<double> valueOf(size_t c) const;
+
+    [[nodiscard]] bool usePriceWindow() const override { return false; }
+
+    [[nodiscard]] QString getFullName() const override;
+};
