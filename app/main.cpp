@@ -1,3 +1,4 @@
+#include "analysis/indicatorfactory.h"
 #include "app/appfolder.h"
 #include "app/instanceguard.h"
 #include "app/logsetup.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv) {
         appData.mServer = options.server;
     }
     getDeviceId();
+    installIndicatorFactory();
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
                                                       : options.language);
