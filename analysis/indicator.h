@@ -32,8 +32,8 @@ enum class ParamChange {
 };
 
 struct ParamSpec {
-    ParamKind kind;
-    const char *label; // as the settings screen shows it (not translated)
+    ParamKind kind = ParamKind::Integer;
+    const char *label = ""; // as the settings screen shows it (not translated)
     ParamChange change = ParamChange::Recompute;
 };
 

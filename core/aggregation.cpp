@@ -36,9 +36,7 @@ void addIntraHour(const Bar &bar, int tf, std::vector<Bar> &list, bool isFx) {
 void addHours(const Bar &bar, int tf, std::vector<Bar> &list) {
     const int64_t hour = dt::hour(bar.mDateTime);
     const int64_t slotHour = hour - hour % (tf / 60);
-    if (list.empty() || isLaterDay(bar, list.back())) {
-        appendCopy(list, bar);
-    } else if (slotHour <= dt::hour(list.back().mDateTime)) {
+    if (!list.empty() && !isLaterDay(bar, list.back()) && slotHour <= dt::hour(list.back().mDateTime)) {
         list.back().addBar(bar);
     } else {
         appendCopy(list, bar);
