@@ -1,0 +1,261 @@
+#include "livehub.h"
+
+#include "compression.h"
+#include "core/barfile.h"
+#include "core/datetime.h"
+#include "core/logging.h"
+#include "jsonfields.h"
+
+#include <QWebSocket>
+
+#include <cmath>
+
+namespace {
+
+constexpr qsizetype COMPRESS_ABOVE = 4096; // bar blocks larger than this go zlib-compressed
+constexpr quint64 DEPTH_EVERY = 3;
+constexpr quint64 MAX_COMMAND_BYTES = 64 * 1024; // market depth every third live tick
+constexpr int64_t YEAR_DIGITS = 1000000000000;   // strips the century: yymmddhhmmss
+
+QString priceText(const SymbolSpec &spec, double price) {
+    return QString::number(price, 'f', spec.mDecimals);
+}
+
+// datetime as yymmddhhmmss; wire name; open; high; low; close; volume.
+QString barLine(const SymbolSpec &spec, const Bar &bar) {
+    return QStringLiteral("%1;%2;%3;%4;%5;%6;%7")
+        .arg(bar.mDateTime % YEAR_DIGITS, 12, 10, QLatin1Char('0'))
+        .arg(spec.wireName(), priceText(spec, bar.mOpen), priceText(spec, bar.mHigh), priceText(spec, bar.mLow),
+             priceText(spec, bar.mClose))
+        .arg(bar.mVol);
+}
+
+// A small deterministic spread of depth volumes.
+quint64 depthVolume(quint64 tick, int level, int side) {
+    quint64 x = tick * 2654435761ULL + static_cast<quint64>(level) * 40503ULL + static_cast<quint64>(side) * 97ULL;
+    x ^= x >> 13;
+    return 5 + x % 400;
+}
+
+bool isVietnamese(const SymbolSpec &spec) {
+    return !spec.mIsFx;
+}
+
+} // namespace
+
+LiveHub::LiveHub(SampleMarket &market, const SampleTexts &texts, AccountStore &accounts, const MarketClock &clock,
+                 const ServerOptions &options, QObject *parent)
+    : QObject(parent)
+    , mMarket(market)
+    , mTexts(texts)
+    , mAccounts(accounts)
+    , mClock(clock)
+    , mOptions(options) {
+    connect(&mTimer, &QTimer::timeout, this, &LiveHub::onTick);
+    mTimer.start(mOptions.mLiveIntervalMs);
+    connect(&mAccounts, &AccountStore::tokenEnded, this, &LiveHub::sendLogout);
+}
+
+void LiveHub::open(QWebSocket *socket, const QString &token) {
+    socket->setParent(this);
+    // Commands are small JSON objects; anything larger is no client of ours.
+    socket->setMaxAllowedIncomingMessageSize(MAX_COMMAND_BYTES);
+    socket->setMaxAllowedIncomingFrameSize(MAX_COMMAND_BYTES);
+    mConnections[socket] = Connection{token, {}, 0};
+    spdlog::info("ws opened from port {}", socket->peerPort());
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &text) { onText(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        spdlog::info("ws closed from port {}", socket->peerPort());
+        mConnections.erase(socket);
+        socket->deleteLater();
+    });
+    const FaultSwitches &faults = mOptions.mFaults;
+    if (faults.mDropWsAfterSec > 0) {
+        QTimer::singleShot(faults.mDropWsAfterSec * 1000, socket, [socket] {
+            spdlog::info("fault: dropping ws of port {}", socket->peerPort());
+            socket->abort();
+        });
+    }
+    if (faults.mLogoutAfterSec > 0) {
+        QTimer::singleShot(faults.mLogoutAfterSec * 1000, socket, [socket] {
+            spdlog::info("fault: logout to ws of port {}", socket->peerPort());
+            socket->sendTextMessage(QStringLiteral("logout"));
+        });
+    }
+}
+
+void LiveHub::sendLogout(const QString &token) {
+    for (QWebSocket *socket : sockets()) {
+        const auto it = mConnections.find(socket);
+        if (it != mConnections.end() && it->second.mToken == token) {
+            spdlog::info("logout to ws of port {}", socket->peerPort());
+            socket->sendTextMessage(QStringLiteral("logout"));
+        }
+    }
+}
+
+void LiveHub::onText(QWebSocket *socket, const QString &text) {
+    try {
+        const auto command = nlohmann::json::parse(text.toStdString(), nullptr, false);
+        const QString cmd = textField(command, "cmd").value_or(QString());
+        spdlog::info("ws command {} keys={}", printable(cmd.left(32)), keyList(command));
+        const int64_t from = intField(command, "date_from").value_or(0);
+        if (cmd == QLatin1String("updatev3")) {
+            onUpdate(socket, command);
+        } else if (cmd == QLatin1String("unsub")) {
+            mConnections[socket].mSubscriptions.erase(textField(command, "name").value_or(QString()));
+        } else if (cmd == QLatin1String("getana")) {
+            sendLines(socket, "ana", mTexts.analyticsSince(from));
+        } else if (cmd == QLatin1String("getsiggen")) {
+            sendLines(socket, "siggen", mTexts.signalsSince(from));
+        } else if (cmd == QLatin1String("getdashboard")) {
+            if (!mTexts.dashboard().isEmpty() && mTexts.dashboardYmd() > from) {
+                socket->sendTextMessage(mTexts.dashboard());
+            }
+        } else if (cmd == QLatin1String("delacc")) {
+            onDeleteAccount(socket, command);
+        } else {
+            socket->sendTextMessage(QStringLiteral("error unknown command 03"));
+        }
+    } catch (const std::exception &e) {
+        spdlog::error("ws command failed: {}", e.what());
+        socket->sendTextMessage(QStringLiteral("error server failure 03"));
+    }
+}
+
+void LiveHub::onUpdate(QWebSocket *socket, const nlohmann::json &command) {
+    if (mOptions.mFaults.mIgnoreUpdate) {
+        return;
+    }
+    Connection &connection = mConnections[socket];
+    const QString unsub = textField(command, "unsub").value_or(QString());
+    if (!unsub.isEmpty()) {
+        connection.mSubscriptions.erase(unsub);
+    }
+    const QString name = textField(command, "name").value_or(QString());
+    const SymbolSpec *spec = mMarket.findWire(name);
+    const auto date = intField(command, "date");
+    const auto time = intField(command, "time");
+    if (spec == nullptr) {
+        // Six words, the second the name as the client's symbol knows it.
+        const QString shown = name.startsWith(QLatin1Char('1')) ? name.mid(1) : name;
+        socket->sendTextMessage(
+            QStringLiteral("error %1 unknown symbol code 01").arg(printable(shown).left(40).remove(QLatin1Char(' '))));
+        return;
+    }
+    if (!date || !time || !isValidDateTime(*date, *time)) {
+        socket->sendTextMessage(QStringLiteral("error updatev3 bad date 03"));
+        return;
+    }
+    const int64_t now = mClock.now();
+    const std::vector<Bar> bars = mMarket.barsAfter(name, *date * 1000000 + *time, now);
+    QByteArray block = name.toLatin1() + '\n' + serialize(bars);
+    if (block.size() > COMPRESS_ABOVE) {
+        block = zlibCompress(block);
+    }
+    socket->sendBinaryMessage(block);
+    // The block holds the completed minutes; live lines go on from the running one.
+    connection.mSubscriptions[name] = dt::minuteStart(now);
+    spdlog::info("ws sent {} bars of {} ({} bytes)", bars.size(), name, block.size());
+}
+
+void LiveHub::onDeleteAccount(QWebSocket *socket, const nlohmann::json &command) {
+    const QString &token = mConnections[socket].mToken;
+    const auto owner = mAccounts.owner(token);
+    Account *account = owner ? mAccounts.byId(owner->mAccountId) : nullptr;
+    const QString email = textField(command, "email").value_or(QString());
+    if (account != nullptr && account->mEmail.compare(email, Qt::CaseInsensitive) == 0) {
+        mAccounts.remove(account->mId, token);
+    }
+}
+
+void LiveHub::sendLines(QWebSocket *socket, const char *kind, const QStringList &lines) {
+    if (!lines.isEmpty()) {
+        socket->sendTextMessage(QString::fromLatin1(kind) + lines.join(QLatin1Char('\n')));
+    }
+}
+
+void LiveHub::onTick() {
+    const int64_t now = mClock.now();
+    // A send may end a connection and so change the map: walk a copy of its keys.
+    for (QWebSocket *socket : sockets()) {
+        const auto it = mConnections.find(socket);
+        if (it != mConnections.end() && !it->second.mSubscriptions.empty()) {
+            ++it->second.mTicks;
+            pushLive(socket, it->second, now);
+        }
+    }
+}
+
+std::vector<QWebSocket *> LiveHub::sockets() const {
+    std::vector<QWebSocket *> out;
+    for (const auto &[socket, connection] : mConnections) {
+        out.push_back(socket);
+    }
+    return out;
+}
+
+void LiveHub::pushLive(QWebSocket *socket, Connection &connection, int64_t now) {
+    QStringList lines;
+    QStringList depths;
+    for (auto &[wire, lastMinute] : connection.mSubscriptions) {
+        const SymbolSpec *spec = mMarket.findWire(wire);
+        const std::optional<Bar> forming = spec != nullptr ? mMarket.formingBar(wire, now) : std::nullopt;
+        if (!forming) {
+            continue;
+        }
+        // Minutes completed since the last push go first, with their final volume.
+        if (lastMinute > 0 && lastMinute < dt::minuteStart(forming->mDateTime)) {
+            for (const Bar &bar : mMarket.barsAfter(wire, lastMinute - 1, now)) {
+                lines << barLine(*spec, bar);
+            }
+        }
+        lastMinute = dt::minuteStart(forming->mDateTime);
+        lines << barLine(*spec, *forming);
+        if (connection.mTicks % DEPTH_EVERY == 1) {
+            depths << depthText(*spec, *forming, connection.mTicks);
+        }
+    }
+    if (!lines.isEmpty()) {
+        socket->sendTextMessage(lines.join(QLatin1Char('\n')));
+    }
+    for (const QString &depth : depths) {
+        if (!depth.isEmpty()) {
+            socket->sendTextMessage(depth);
+        }
+    }
+}
+
+// Stocks, warrants and ETFs: name "{" bid prices, bid volumes, offer prices, offer volumes and the
+// two totals. Everything else: name "[" the same four groups without totals; the index future's
+// prices in thousands. Volumes are in lots of ten.
+QString LiveHub::depthText(const SymbolSpec &spec, const Bar &bar, quint64 tick) const {
+    if (spec.mKind == SymbolKind::VnIndex) {
+        return {};
+    }
+    const bool stock = isVietnamese(spec) && spec.mKind != SymbolKind::VnFuture;
+    const int levels = stock ? 3 : 5;
+    const double step = std::pow(10.0, -spec.mDecimals) * (stock ? 5 : 1);
+    const bool future = spec.mKind == SymbolKind::VnFuture;
+    const auto price = [&](double p) {
+        return future ? QString::number(p / 1000.0, 'f', spec.mDecimals + 3) : priceText(spec, p);
+    };
+    QStringList bids, bidVolumes, offers, offerVolumes;
+    quint64 totalBid = 0, totalOffer = 0;
+    for (int k = 0; k < levels; ++k) {
+        bids << price(bar.mClose - step * k);
+        offers << price(bar.mClose + step * (k + 1));
+        const quint64 bidVolume = depthVolume(tick, k, 0);
+        const quint64 offerVolume = depthVolume(tick, k, 1);
+        bidVolumes << QString::number(bidVolume);
+        offerVolumes << QString::number(offerVolume);
+        totalBid += bidVolume * 3;
+        totalOffer += offerVolume * 3;
+    }
+    QStringList fields = bids + bidVolumes + offers + offerVolumes;
+    if (stock) {
+        fields << QString::number(totalBid) << QString::number(totalOffer);
+    }
+    return spec.mName + (stock ? QLatin1Char('{') : QLatin1Char('[')) + fields.join(QLatin1Char('|'));
+}
