@@ -1,6 +1,6 @@
 #include "devserver.h"
 
-#include "compression.h"
+#include "core/compression.h"
 #include "core/datetime.h"
 #include "core/logging.h"
 #include "core/protocolsettings.h"

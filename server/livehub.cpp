@@ -1,7 +1,7 @@
 #include "livehub.h"
 
-#include "compression.h"
 #include "core/barfile.h"
+#include "core/compression.h"
 #include "core/datetime.h"
 #include "core/logging.h"
 #include "jsonfields.h"

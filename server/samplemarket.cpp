@@ -1,8 +1,8 @@
 #include "samplemarket.h"
 
-#include "compression.h"
 #include "core/aggregation.h"
 #include "core/barfile.h"
+#include "core/compression.h"
 #include "core/datetime.h"
 #include "core/logging.h"
 #include "core/symbolfile.h"

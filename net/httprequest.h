@@ -1,0 +1,56 @@
+#pragma once
+
+// The one form of every request to the data server: a POST of a JSON body to the current host
+// ("http" for the development host, "https" otherwise), with the session token in the "token"
+// header. Every request ends after a bounded time without transfer, and a reply larger than
+// maxReplyBytes() is refused; TLS certificate errors are never ignored.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+struct HttpOptions {
+    // The "token" header: the session token by default, none, or a value of the caller's.
+    enum class Token { Session, None, Given };
+    Token token = Token::Session;
+    QByteArray givenToken;
+    // "application/json" for the configured client, UTF-8 text for the plain one.
+    bool jsonContent = false;
+    // The request ends with an error when no byte moved for this long.
+    std::optional<std::chrono::milliseconds> timeout;
+    // Bytes received and the total (-1 when unknown), as they arrive.
+    std::function<void(qint64, qint64)> progress;
+    // The host to ask instead of appData.mServer.
+    std::optional<QString> host;
+};
+
+struct HttpResult {
+    bool responded = false; // an HTTP response arrived (of any status)
+    int status = 0;
+    QByteArray body;
+    QString contentType;
+    QString error; // what went wrong, for the log
+
+    [[nodiscard]] bool ok() const { return responded && status >= 200 && status < 300; }
+};
+
+// http://host/path for the development host, https://host/path otherwise.
+QUrl requestUrl(const QString &host, const QString &path);
+
+QCoro::Task<HttpResult> postRequest(QString path, nlohmann::ordered_json body, HttpOptions options = {});
+
+// The reply body as text, decoded by the charset its content type names (ISO-8859-1 when none).
+QString replyText(const HttpResult &result);
+
+// Limits every request observes; settings so that tests and odd networks can change them.
+std::chrono::milliseconds defaultRequestTimeout();
+void setDefaultRequestTimeout(std::chrono::milliseconds timeout);
+qint64 maxReplyBytes();
+void setMaxReplyBytes(qint64 bytes);

@@ -1,0 +1,174 @@
+#include "../logcapture.h"
+#include "../server/serverharness.h"
+#include "core/appdata.h"
+#include "core/barfile.h"
+#include "core/compression.h"
+#include "net/download.h"
+#include "net/presenter.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A chart window as downloads see it: the status texts it was given.
+class StatusWindow
+    : public QObject
+    , public DownloadStatusView {
+    Q_OBJECT
+    Q_INTERFACES(DownloadStatusView)
+
+public:
+    void setStatusText(const QString &text) override { mTexts << text; }
+
+    QStringList mTexts;
+};
+
+// Remembers the toasts instead of showing them.
+class ToastLog : public Presenter {
+public:
+    void showToast(QString text, int) override { mToasts << text; }
+
+    QCoro::Task<int> showDialog(QString, QString, QStringList) override { co_return -1; }
+
+    void openUrl(QUrl) override {}
+
+    QStringList mToasts;
+};
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        mSaved = appData.mServer;
+        appData.mAppDocDir = mDir.path();
+        appData.mTick = 1000;
+        appData.mRateLimitTick = -60;
+        installPresenter(mToasts);
+        ASSERT_TRUE(mServer.start(extraArguments()));
+        appData.mServer = host(mServer);
+        appData.mToken = QString::fromLatin1(signIn(mServer.port()));
+    }
+
+    void TearDown() override {
+        installPresenter({});
+        appData.mServer = mSaved;
+        appData.mRelayList.clear();
+        appData.mToken.clear();
+        appData.mAppDocDir.clear();
+    }
+
+    virtual QStringList extraArguments() { return {}; }
+
+    static QString host(const ServerProcess &server) { return QStringLiteral("127.0.0.1:%1").arg(server.port()); }
+
+    static bool download(const char *dir, const char *name, DownloadOptions options = {}) {
+        return QCoro::waitFor(downloadFile(QString::fromLatin1(dir), QString::fromLatin1(name), std::move(options)));
+    }
+
+    QString path(const QString &name) const { return mDir.filePath(name); }
+
+    QTemporaryDir mDir;
+    ServerProcess mServer;
+    QString mSaved;
+    std::shared_ptr<ToastLog> mToasts = std::make_shared<ToastLog>();
+};
+
+TEST(DownloadNames, LocalAndProgressNames) {
+    EXPECT_EQ(localNameOf(QStringLiteral("1EURUSD.m15.gz")), QStringLiteral("EURUSD.m15"));
+    EXPECT_EQ(progressNameOf(QStringLiteral("1EURUSD.m15.gz")), QStringLiteral("EURUSD.idx"));
+    EXPECT_EQ(localNameOf(QStringLiteral("VNM.gz")), QStringLiteral("VNM"));
+    EXPECT_EQ(progressNameOf(QStringLiteral("symlist.gz")), QStringLiteral("symlist"));
+}
+
+TEST_F(DownloadTest, HistoryWithProgressAndTheCompressedCopy) {
+    StatusWindow window;
+    DownloadOptions options;
+    options.keepGz = true;
+    options.window = &window;
+    ASSERT_TRUE(download("data", "1EUR-USD.m15.gz", options));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("EUR-USD.m15.gz"))));
+    QFile m15(path(QStringLiteral("EUR-USD.m15")));
+    ASSERT_TRUE(m15.open(QIODevice::ReadOnly));
+    EXPECT_GT(byteToBars(m15.readAll()).size(), 100U);
+    ASSERT_FALSE(window.mTexts.isEmpty());
+    EXPECT_TRUE(window.mTexts.back().startsWith(QLatin1String("EUR-USD.idx "))) << window.mTexts.back().toStdString();
+    EXPECT_TRUE(window.mTexts.back().endsWith(QLatin1Char('%')) || window.mTexts.back().endsWith(QLatin1Char('b')));
+}
+
+TEST_F(DownloadTest, NothingNewerIsA412AndLeavesTheFile) {
+    ASSERT_TRUE(download("", "symlist.gz", DownloadOptions{true, 0, false, {}}));
+    const qint64 size = QFileInfo(path(QStringLiteral("symlist.gz"))).size();
+    QFile symlist(path(QStringLiteral("symlist")));
+    ASSERT_TRUE(symlist.open(QIODevice::ReadWrite));
+    symlist.write("edited");
+    symlist.close();
+    LogCapture log;
+    EXPECT_FALSE(download("", "symlist.gz", DownloadOptions{false, size, false, {}}));
+    EXPECT_TRUE(log.contains("symlist.gz already up-to-date"));
+    ASSERT_TRUE(symlist.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(symlist.readAll().startsWith("edited")) << "the local copy is left as it was";
+}
+
+TEST_F(DownloadTest, UnsafeNamesNeverReachTheServerOrTheDisk) {
+    for (const char *name : {"../escape.gz", "data/VNM.gz", "VNM", "1.gz"}) {
+        LogCapture log;
+        EXPECT_FALSE(download("data", name)) << name;
+        EXPECT_TRUE(log.contains("refused file name")) << name;
+    }
+}
+
+TEST_F(DownloadTest, ABrokenFileKeepsTheLocalCopy) {
+    QFile existing(path(QStringLiteral("VNM")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old history");
+    existing.close();
+    LogCapture log;
+    EXPECT_FALSE(storeDownload(QStringLiteral("VNM"), QByteArray("\x1f\x8b not really gzip"), false));
+    EXPECT_TRUE(log.contains("does not inflate"));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("old history"));
+    EXPECT_TRUE(storeDownload(QStringLiteral("VNM"), gzipCompress("new"), false));
+}
+
+TEST_F(DownloadTest, NoResponseMovesToAnotherRelay) {
+    ServerProcess second;
+    ASSERT_TRUE(second.start());
+    appData.mRelayList = {host(mServer), host(second)};
+    mServer.stop();
+    EXPECT_FALSE(download("", "symlist.gz"));
+    EXPECT_EQ(appData.mServer, host(second)) << "rule A: any relay but the silent one";
+    EXPECT_TRUE(mToasts->mToasts.contains(QStringLiteral("no server response")));
+    appData.mToken = QString::fromLatin1(signIn(second.port()));
+    EXPECT_TRUE(download("", "symlist.gz")) << "the next download goes to the new host";
+}
+
+class RateLimitedTest : public DownloadTest {
+protected:
+    QStringList extraArguments() override { return {QStringLiteral("--download-429")}; }
+};
+
+TEST_F(RateLimitedTest, A429HoldsEveryDownloadForSixtyTicks) {
+    EXPECT_FALSE(download("", "symlist.gz"));
+    EXPECT_EQ(appData.mRateLimitTick, appData.mTick);
+    ASSERT_EQ(mToasts->mToasts.size(), 1);
+
+    appData.mTick += 59;
+    EXPECT_FALSE(download("data", "VNM.gz"));
+    EXPECT_EQ(mToasts->mToasts.size(), 2);
+    EXPECT_TRUE(mToasts->mToasts.back().endsWith(QLatin1String(" 1s"))) << mToasts->mToasts.back().toStdString();
+    EXPECT_FALSE(download("data", "VNM.m15.gz"));
+    EXPECT_EQ(mToasts->mToasts.size(), 2) << "fifteen-minute files wait silently";
+
+    appData.mTick += 1;
+    LogCapture log;
+    EXPECT_FALSE(download("data", "VNM.gz")) << "asked again: the server still answers 429";
+    EXPECT_TRUE(log.contains("429"));
+}
+
+} // namespace
+
+#include "test_download.moc"
