@@ -52,6 +52,19 @@ void watchTransfer(QNetworkReply *reply, const HttpOptions &options, const std::
                      });
 }
 
+bool isSocketError(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 HttpResult resultOf(QNetworkReply *reply, bool tooLarge) {
     HttpResult result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -59,6 +72,8 @@ HttpResult resultOf(QNetworkReply *reply, bool tooLarge) {
     result.responded = status.isValid() && !tooLarge;
     result.status = status.toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    result.socketError = !result.responded && isSocketError(reply->error());
     if (tooLarge) {
         result.error = QStringLiteral("reply larger than %1 bytes refused").arg(replyLimit);
     } else {

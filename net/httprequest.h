@@ -36,7 +36,9 @@ struct HttpResult {
     int status = 0;
     QByteArray body;
     QString contentType;
-    QString error; // what went wrong, for the log
+    QString reason;           // the status line's reason phrase
+    QString error;            // what went wrong, for the log
+    bool socketError = false; // the host could not be reached at all (no route, refused, not found)
 
     [[nodiscard]] bool ok() const { return responded && status >= 200 && status < 300; }
 };

@@ -36,4 +36,4 @@ public:
 std::shared_ptr<Presenter> presenter();
 
 // Installs the presenter; an empty pointer brings back the headless one.
-void installPresenter(std::shared_ptr<Presenter> presenter);
+void installPresenter(std::shared_ptr<Presenter> replacement);

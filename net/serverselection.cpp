@@ -23,9 +23,12 @@ void setPinger(Pinger ping) {
 }
 
 QStringList otherRelays() {
+    // A program talking to a development server stays on development servers: the relay names
+    // of a sample configuration are not hosts of this machine.
+    const bool development = isDevHost(appData.mServer);
     QStringList hosts;
     for (const QString &host : appData.mRelayList) {
-        if (host != appData.mServer && !hosts.contains(host)) {
+        if (host != appData.mServer && !hosts.contains(host) && (!development || isDevHost(host))) {
             hosts << host;
         }
     }

@@ -29,7 +29,8 @@ template <typename Reply>
 QCoro::Task<std::optional<std::pair<QString, Reply>>>
 sweepServers(std::function<QCoro::Task<std::optional<Reply>>(QString host)> request);
 
-// The relays other than the current host, in list order.
+// The relays other than the current host, in list order; from a development host, only other
+// development hosts.
 QStringList otherRelays();
 
 template <typename Reply>

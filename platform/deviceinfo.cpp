@@ -40,3 +40,17 @@ QString operatingSystemName() {
     return QSysInfo::kernelType().toLower();
 #endif
 }
+
+PackagePlatform packagePlatform() {
+#if defined(Q_OS_ANDROID)
+    return PackagePlatform::Android;
+#elif defined(Q_OS_IOS)
+    return PackagePlatform::Ios;
+#else
+    return PackagePlatform::Desktop;
+#endif
+}
+
+QString platformPackageVersion() {
+    return QStringLiteral(TESSARO_VERSION);
+}

@@ -19,3 +19,13 @@ QString platformDocumentsDir();
 // The operating system's name in lower case, as the protected-file cipher derives its vector from
 // it: "linux", "windows", "macos", "android" or "ios".
 QString operatingSystemName();
+
+// Which store the installed package comes from; the version lines of the configuration and the
+// upgrade pages are chosen by it. It follows the operating system, not the form factor: a desktop
+// running the phone form factor still runs the desktop package.
+enum class PackagePlatform { Android, Ios, Desktop };
+
+PackagePlatform packagePlatform();
+
+// The installed application version, three dot-separated numbers (the build's project version).
+QString platformPackageVersion();

@@ -99,6 +99,12 @@ TEST_F(DownloadTest, HistoryWithProgressAndTheCompressedCopy) {
     EXPECT_TRUE(window.mTexts.back().endsWith(QLatin1Char('%')) || window.mTexts.back().endsWith(QLatin1Char('b')));
 }
 
+TEST_F(DownloadTest, WithoutASessionTheEndOfDayDownloadIsUsed) {
+    appData.mToken.clear();
+    EXPECT_TRUE(download("", "syminfo.gz")) << "the server accepts the generated token";
+    EXPECT_TRUE(mServer.log().contains(QLatin1String("/downloadeod")));
+}
+
 TEST_F(DownloadTest, NothingNewerIsA412AndLeavesTheFile) {
     ASSERT_TRUE(download("", "symlist.gz", DownloadOptions{true, 0, false, {}}));
     const qint64 size = QFileInfo(path(QStringLiteral("symlist.gz"))).size();

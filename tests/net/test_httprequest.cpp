@@ -45,9 +45,13 @@ TEST(RequestUrl, PlainOnlyForTheDevelopmentHost) {
 }
 
 TEST(ReplyText, DecodedByTheNamedCharset) {
-    HttpResult utf8{true, 200, QByteArray("Vi\xe1\xbb\x87t"), QStringLiteral("text/plain; charset=utf-8"), {}};
+    HttpResult utf8;
+    utf8.body = QByteArray("Vi\xe1\xbb\x87t");
+    utf8.contentType = QStringLiteral("text/plain; charset=utf-8");
     EXPECT_EQ(replyText(utf8), QString::fromUtf8("Vi\xe1\xbb\x87t"));
-    HttpResult latin{true, 200, QByteArray("caf\xe9"), QStringLiteral("text/plain"), {}};
+    HttpResult latin;
+    latin.body = QByteArray("caf\xe9");
+    latin.contentType = QStringLiteral("text/plain");
     EXPECT_EQ(replyText(latin), QString::fromLatin1("caf\xe9")) << "ISO-8859-1 when none is named";
 }
 

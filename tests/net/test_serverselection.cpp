@@ -74,6 +74,10 @@ TEST_F(ServerSelectionTest, RandomSwitchNeverPicksTheCurrentHostAndAlwaysEnds) {
         switchServerRandomly();
         EXPECT_EQ(appData.mServer, QStringLiteral("a"));
     }
+    appData.mServer = QStringLiteral("127.0.0.1:8080");
+    appData.mRelayList = {QStringLiteral("relay-dev1.example.com"), QStringLiteral("127.0.0.1:8081")};
+    switchServerRandomly();
+    EXPECT_EQ(appData.mServer, QStringLiteral("127.0.0.1:8081")) << "a development host moves only to another one";
     for (const QStringList &relays : {QStringList{}, QStringList{QStringLiteral("b"), QStringLiteral("b")}}) {
         appData.mRelayList = relays;
         appData.mServer = QStringLiteral("b");
