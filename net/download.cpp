@@ -81,7 +81,7 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return true;
 }
 
-QCoro::Task<bool> onReply(const HttpResult &reply, QString name, bool keepGz) {
+QCoro::Task<bool> onReply(HttpResult reply, QString name, bool keepGz) {
     if (!reply.responded) {
         spdlog::error("download {}: no server response: {}", name, reply.error);
         presenter()->showToast(QStringLiteral("no server response"), NO_RESPONSE_TOAST_MS);

@@ -12,7 +12,7 @@ namespace {
 // Passes 0, 1 and 2 may fail and the loop goes on; a failure after that ends it.
 constexpr int LAST_FORGIVEN_PASS = 2;
 
-QCoro::Task<bool> runPass(const PeriodicCallback &callback, int pass) {
+QCoro::Task<bool> runPass(PeriodicCallback callback, int pass) {
     try {
         co_return co_await callback(pass);
     } catch (const std::exception &error) {
