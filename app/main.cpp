@@ -4,6 +4,7 @@
 #include "app/logsetup.h"
 #include "app/myapp.h"
 #include "app/startoptions.h"
+#include "app/widgetpresenter.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/translations.h"
@@ -67,6 +68,7 @@ int main(int argc, char **argv) {
                                                       : options.language);
 
     MyApp root;
+    installPresenter(std::make_shared<WidgetPresenter>(&root));
     root.show();
     return QApplication::exec();
 }

@@ -4,15 +4,19 @@
 #include "app/myapp.h"
 #include "app/myhomepage.h"
 #include "app/toast.h"
+#include "app/widgetpresenter.h"
 #include "core/appdata.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -80,6 +84,33 @@ TEST(Toast, ShowsOneSnackBarAndHidesIt) {
     EXPECT_TRUE(toasts.front()->isVisible());
     EXPECT_GT(toasts.front()->y(), 150) << "at the bottom of the window";
     QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QLabel *>(QStringLiteral("toast")).isEmpty(), 2000);
+}
+
+TEST(Presenter, DialogsAnswerWithTheButtonChosenWithoutBlocking) {
+    QWidget window;
+    window.show();
+    WidgetPresenter presenter(&window);
+    QTimer::singleShot(50, &window, [&window] {
+        auto *box = window.findChild<QMessageBox *>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("A new version is out"));
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QLatin1String("Later")) {
+                button->click();
+            }
+        }
+    });
+    const int chosen =
+        QCoro::waitFor(presenter.showDialog(QStringLiteral("Update"), QStringLiteral("A new version is out"),
+                                            {QStringLiteral("Now"), QStringLiteral("Later")}));
+    EXPECT_EQ(chosen, 1);
+
+    auto *doomed = new QWidget;
+    doomed->show();
+    WidgetPresenter orphan(doomed);
+    QTimer::singleShot(50, [doomed] { delete doomed; });
+    EXPECT_EQ(QCoro::waitFor(orphan.showDialog(QStringLiteral("t"), QStringLiteral("x"), {QStringLiteral("Ok")})), -1)
+        << "a dialog that dies with its window ends the wait";
 }
 
 TEST(AppFolder, DesktopFolderIsCreatedAndKept) {
