@@ -49,35 +49,35 @@ double intradayVolumeFactor(size_t index, size_t count) {
 
 } // namespace
 
-double roundPrice(const SymbolSpec &spec, double price) {
-    const double scale = std::pow(10.0, spec.mDecimals);
+double roundPrice(const SymbolSpec &instrument, double price) {
+    const double scale = std::pow(10.0, instrument.mDecimals);
     return std::max(std::round(price * scale) / scale, 1.0 / scale);
 }
 
-std::vector<Bar> dayPath(const SymbolSpec &spec, quint64 seed, int64_t ymd, double openFrom) {
+std::vector<Bar> dayPath(const SymbolSpec &instrument, quint64 seed, int64_t ymd, double openFrom) {
     std::vector<Bar> bars;
     if (!isWeekday(ymd) || openFrom <= 0) {
         return bars;
     }
-    Random random(nameHash(spec.mName) ^ (seed * 0xD1B54A32D192ED03ULL) ^ (static_cast<quint64>(ymd) << 20));
-    const std::vector<int> &minutes = sessionMinutes(spec.mIsFx);
+    Random random(nameHash(instrument.mName) ^ (seed * 0xD1B54A32D192ED03ULL) ^ (static_cast<quint64>(ymd) << 20));
+    const std::vector<int> &minutes = sessionMinutes(instrument.mIsFx);
     // A weak pull towards the base price keeps a year-long walk within a plausible range.
     const double pull = 1.0 / (static_cast<double>(minutes.size()) * 60.0);
-    const double logBase = std::log(spec.mBasePrice);
-    double price = openFrom * std::exp(spec.mSigma * 2.0 * random.normal());
+    const double logBase = std::log(instrument.mBasePrice);
+    double price = openFrom * std::exp(instrument.mSigma * 2.0 * random.normal());
     bars.reserve(minutes.size());
     for (size_t i = 0; i < minutes.size(); ++i) {
-        const double open = roundPrice(spec, price);
+        const double open = roundPrice(instrument, price);
         const double drift = -pull * (std::log(price) - logBase);
-        price *= std::exp(drift + spec.mSigma * random.normal());
-        const double close = roundPrice(spec, price);
-        const double high =
-            roundPrice(spec, std::max(open, close) * std::exp(std::abs(random.normal()) * spec.mSigma * 0.6));
-        const double low =
-            roundPrice(spec, std::min(open, close) * std::exp(-std::abs(random.normal()) * spec.mSigma * 0.6));
-        double volume = static_cast<double>(spec.mBaseVolume) * intradayVolumeFactor(i, minutes.size()) *
+        price *= std::exp(drift + instrument.mSigma * random.normal());
+        const double close = roundPrice(instrument, price);
+        const double high = roundPrice(instrument, std::max(open, close) *
+                                                       std::exp(std::abs(random.normal()) * instrument.mSigma * 0.6));
+        const double low = roundPrice(instrument, std::min(open, close) *
+                                                      std::exp(-std::abs(random.normal()) * instrument.mSigma * 0.6));
+        double volume = static_cast<double>(instrument.mBaseVolume) * intradayVolumeFactor(i, minutes.size()) *
                         std::exp(0.5 * random.normal());
-        if (!spec.mIsFx && minutes[i] == 1445) {
+        if (!instrument.mIsFx && minutes[i] == 1445) {
             volume *= 8.0; // the closing auction
         }
         bars.emplace_back(ymd, minutes[i] * 100LL, open, std::max(high, std::max(open, close)),

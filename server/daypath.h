@@ -11,7 +11,7 @@
 #include <vector>
 
 // The bars of the day (none on a weekend); the first opens near openFrom.
-std::vector<Bar> dayPath(const SymbolSpec &spec, quint64 seed, int64_t ymd, double openFrom);
+std::vector<Bar> dayPath(const SymbolSpec &instrument, quint64 seed, int64_t ymd, double openFrom);
 
 // Rounds a price to the symbol's decimals.
-double roundPrice(const SymbolSpec &spec, double price);
+double roundPrice(const SymbolSpec &instrument, double price);

@@ -17,16 +17,16 @@ constexpr quint64 DEPTH_EVERY = 3;
 constexpr quint64 MAX_COMMAND_BYTES = 64 * 1024; // market depth every third live tick
 constexpr int64_t YEAR_DIGITS = 1000000000000;   // strips the century: yymmddhhmmss
 
-QString priceText(const SymbolSpec &spec, double price) {
-    return QString::number(price, 'f', spec.mDecimals);
+QString priceText(const SymbolSpec &instrument, double price) {
+    return QString::number(price, 'f', instrument.mDecimals);
 }
 
 // datetime as yymmddhhmmss; wire name; open; high; low; close; volume.
-QString barLine(const SymbolSpec &spec, const Bar &bar) {
+QString barLine(const SymbolSpec &instrument, const Bar &bar) {
     return QStringLiteral("%1;%2;%3;%4;%5;%6;%7")
         .arg(bar.mDateTime % YEAR_DIGITS, 12, 10, QLatin1Char('0'))
-        .arg(spec.wireName(), priceText(spec, bar.mOpen), priceText(spec, bar.mHigh), priceText(spec, bar.mLow),
-             priceText(spec, bar.mClose))
+        .arg(instrument.wireName(), priceText(instrument, bar.mOpen), priceText(instrument, bar.mHigh),
+             priceText(instrument, bar.mLow), priceText(instrument, bar.mClose))
         .arg(bar.mVol);
 }
 
@@ -37,8 +37,8 @@ quint64 depthVolume(quint64 tick, int level, int side) {
     return 5 + x % 400;
 }
 
-bool isVietnamese(const SymbolSpec &spec) {
-    return !spec.mIsFx;
+bool isVietnamese(const SymbolSpec &instrument) {
+    return !instrument.mIsFx;
 }
 
 } // namespace
@@ -134,10 +134,10 @@ void LiveHub::onUpdate(QWebSocket *socket, const nlohmann::json &command) {
         connection.mSubscriptions.erase(unsub);
     }
     const QString name = textField(command, "name").value_or(QString());
-    const SymbolSpec *spec = mMarket.findWire(name);
+    const SymbolSpec *instrument = mMarket.findWire(name);
     const auto date = intField(command, "date");
     const auto time = intField(command, "time");
-    if (spec == nullptr) {
+    if (instrument == nullptr) {
         // Six words, the second the name as the client's symbol knows it.
         const QString shown = name.startsWith(QLatin1Char('1')) ? name.mid(1) : name;
         socket->sendTextMessage(
@@ -200,21 +200,21 @@ void LiveHub::pushLive(QWebSocket *socket, Connection &connection, int64_t now) 
     QStringList lines;
     QStringList depths;
     for (auto &[wire, lastMinute] : connection.mSubscriptions) {
-        const SymbolSpec *spec = mMarket.findWire(wire);
-        const std::optional<Bar> forming = spec != nullptr ? mMarket.formingBar(wire, now) : std::nullopt;
+        const SymbolSpec *instrument = mMarket.findWire(wire);
+        const std::optional<Bar> forming = instrument != nullptr ? mMarket.formingBar(wire, now) : std::nullopt;
         if (!forming) {
             continue;
         }
         // Minutes completed since the last push go first, with their final volume.
         if (lastMinute > 0 && lastMinute < dt::minuteStart(forming->mDateTime)) {
             for (const Bar &bar : mMarket.barsAfter(wire, lastMinute - 1, now)) {
-                lines << barLine(*spec, bar);
+                lines << barLine(*instrument, bar);
             }
         }
         lastMinute = dt::minuteStart(forming->mDateTime);
-        lines << barLine(*spec, *forming);
+        lines << barLine(*instrument, *forming);
         if (connection.mTicks % DEPTH_EVERY == 1) {
-            depths << depthText(*spec, *forming, connection.mTicks);
+            depths << depthText(*instrument, *forming, connection.mTicks);
         }
     }
     if (!lines.isEmpty()) {
@@ -230,16 +230,16 @@ void LiveHub::pushLive(QWebSocket *socket, Connection &connection, int64_t now) 
 // Stocks, warrants and ETFs: name "{" bid prices, bid volumes, offer prices, offer volumes and the
 // two totals. Everything else: name "[" the same four groups without totals; the index future's
 // prices in thousands. Volumes are in lots of ten.
-QString LiveHub::depthText(const SymbolSpec &spec, const Bar &bar, quint64 tick) const {
-    if (spec.mKind == SymbolKind::VnIndex) {
+QString LiveHub::depthText(const SymbolSpec &instrument, const Bar &bar, quint64 tick) const {
+    if (instrument.mKind == SymbolKind::VnIndex) {
         return {};
     }
-    const bool stock = isVietnamese(spec) && spec.mKind != SymbolKind::VnFuture;
+    const bool stock = isVietnamese(instrument) && instrument.mKind != SymbolKind::VnFuture;
     const int levels = stock ? 3 : 5;
-    const double step = std::pow(10.0, -spec.mDecimals) * (stock ? 5 : 1);
-    const bool future = spec.mKind == SymbolKind::VnFuture;
+    const double step = std::pow(10.0, -instrument.mDecimals) * (stock ? 5 : 1);
+    const bool future = instrument.mKind == SymbolKind::VnFuture;
     const auto price = [&](double p) {
-        return future ? QString::number(p / 1000.0, 'f', spec.mDecimals + 3) : priceText(spec, p);
+        return future ? QString::number(p / 1000.0, 'f', instrument.mDecimals + 3) : priceText(instrument, p);
     };
     QStringList bids, bidVolumes, offers, offerVolumes;
     quint64 totalBid = 0, totalOffer = 0;
@@ -257,5 +257,5 @@ QString LiveHub::depthText(const SymbolSpec &spec, const Bar &bar, quint64 tick)
     if (stock) {
         fields << QString::number(totalBid) << QString::number(totalOffer);
     }
-    return spec.mName + (stock ? QLatin1Char('{') : QLatin1Char('[')) + fields.join(QLatin1Char('|'));
+    return instrument.mName + (stock ? QLatin1Char('{') : QLatin1Char('[')) + fields.join(QLatin1Char('|'));
 }

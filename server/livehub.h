@@ -48,7 +48,7 @@ private:
     void onTick();
     [[nodiscard]] std::vector<QWebSocket *> sockets() const;
     void pushLive(QWebSocket *socket, Connection &connection, int64_t now);
-    QString depthText(const SymbolSpec &spec, const Bar &bar, quint64 tick) const;
+    QString depthText(const SymbolSpec &instrument, const Bar &bar, quint64 tick) const;
 
     SampleMarket &mMarket;
     const SampleTexts &mTexts;

@@ -97,9 +97,9 @@ bool SampleMarket::prepare(const MarketSettings &settings, int64_t now) {
         return false;
     }
     mUniverse = makeUniverse(mCreatedYmd);
-    for (const SymbolSpec &spec : mUniverse) {
-        Series &series = mSeries[spec.wireName()];
-        series.mSpec = spec;
+    for (const SymbolSpec &instrument : mUniverse) {
+        Series &series = mSeries[instrument.wireName()];
+        series.mSpec = instrument;
         if (!extend(series, now)) {
             return false;
         }
@@ -147,11 +147,11 @@ bool SampleMarket::readManifest(int64_t now) {
     return true;
 }
 
-int64_t SampleMarket::firstDay(const SymbolSpec &spec) const {
-    if (spec.mLastYmd != 0) {
-        return addDays(spec.mLastYmd, -EXPIRED_DAYS);
+int64_t SampleMarket::firstDay(const SymbolSpec &instrument) const {
+    if (instrument.mLastYmd != 0) {
+        return addDays(instrument.mLastYmd, -EXPIRED_DAYS);
     }
-    return addDays(mCreatedYmd, -(spec.mMain ? mSettings.mDays : std::min(mSettings.mDays, OTHER_DAYS)));
+    return addDays(mCreatedYmd, -(instrument.mMain ? mSettings.mDays : std::min(mSettings.mDays, OTHER_DAYS)));
 }
 
 double SampleMarket::openFor(const Series &series, int64_t ymd, double previousClose) const {
@@ -173,15 +173,15 @@ SampleMarket::Resume SampleMarket::resumePoint(const Series &series) const {
 }
 
 bool SampleMarket::extend(Series &series, int64_t now) {
-    const SymbolSpec &spec = series.mSpec;
-    const QString file = path(spec.wireName());
+    const SymbolSpec &instrument = series.mSpec;
+    const QString file = path(instrument.wireName());
     auto [day, close, last] = resumePoint(series);
     const int64_t today = dt::date(now);
-    const int64_t lastDay = spec.mLastYmd != 0 ? std::min(spec.mLastYmd, today) : today;
+    const int64_t lastDay = instrument.mLastYmd != 0 ? std::min(instrument.mLastYmd, today) : today;
     std::vector<Bar> fresh;
     for (; day <= lastDay; day = addDays(day, 1)) {
         const double openFrom = openFor(series, day, close);
-        std::vector<Bar> path = dayPath(spec, mSettings.mSeed, day, openFrom);
+        std::vector<Bar> path = dayPath(instrument, mSettings.mSeed, day, openFrom);
         if (day == today) {
             series.mPathYmd = day;
             series.mOpenFrom = close;
@@ -199,11 +199,11 @@ bool SampleMarket::extend(Series &series, int64_t now) {
     if (series.mPathYmd == 0) {
         series.mPathYmd = today;
         series.mOpenFrom = close;
-        if (spec.mLastYmd == 0) {
-            series.mPath = dayPath(spec, mSettings.mSeed, today, openFor(series, today, close));
+        if (instrument.mLastYmd == 0) {
+            series.mPath = dayPath(instrument, mSettings.mSeed, today, openFor(series, today, close));
         }
     }
-    if (!appendBars(file, fresh, spec.mIsFx)) {
+    if (!appendBars(file, fresh, instrument.mIsFx)) {
         return false;
     }
     series.mFileEnd = fresh.empty() ? last : fresh.back().mDateTime;

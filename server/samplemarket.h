@@ -75,7 +75,7 @@ private:
     bool extend(Series &series, int64_t now);
     void advance(Series &series, int64_t now);
     double openFor(const Series &series, int64_t ymd, double previousClose) const;
-    [[nodiscard]] int64_t firstDay(const SymbolSpec &spec) const;
+    [[nodiscard]] int64_t firstDay(const SymbolSpec &instrument) const;
     [[nodiscard]] QString path(const QString &fileName) const;
     [[nodiscard]] Series *find(const QString &wireName);
 

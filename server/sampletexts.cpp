@@ -63,10 +63,10 @@ using StockDays = std::map<QString, std::map<int64_t, Bar>>;
 
 StockDays stockDays(SampleMarket &market) {
     StockDays out;
-    for (const SymbolSpec &spec : market.universe()) {
-        if (spec.mKind == SymbolKind::VnStock) {
-            for (const Bar &bar : market.aggregatedBars(spec.mName, 1440)) {
-                out[spec.mName][dt::date(bar.mDateTime)] = bar;
+    for (const SymbolSpec &instrument : market.universe()) {
+        if (instrument.mKind == SymbolKind::VnStock) {
+            for (const Bar &bar : market.aggregatedBars(instrument.mName, 1440)) {
+                out[instrument.mName][dt::date(bar.mDateTime)] = bar;
             }
         }
     }
@@ -240,8 +240,8 @@ QString SampleTexts::appConfFor(int64_t stampYmd) {
 
 QByteArray SampleTexts::symlistFor(const std::vector<SymbolSpec> &universe) {
     QStringList names;
-    for (const SymbolSpec &spec : universe) {
-        names << spec.wireName();
+    for (const SymbolSpec &instrument : universe) {
+        names << instrument.wireName();
     }
     return names.join(QLatin1Char(',')).toLatin1();
 }
@@ -249,10 +249,11 @@ QByteArray SampleTexts::symlistFor(const std::vector<SymbolSpec> &universe) {
 QByteArray SampleTexts::syminfoFor(const std::vector<SymbolSpec> &universe) {
     // The browser lists every line of this file among the stocks, so it holds the stocks only.
     QStringList lines;
-    for (const SymbolSpec &spec : universe) {
-        if (spec.mKind == SymbolKind::VnStock) {
-            lines << QStringList{spec.mName, spec.mDescription, spec.mExchange, spec.mSector, spec.mGroup}.join(
-                QLatin1Char(','));
+    for (const SymbolSpec &instrument : universe) {
+        if (instrument.mKind == SymbolKind::VnStock) {
+            lines << QStringList{instrument.mName, instrument.mDescription, instrument.mExchange, instrument.mSector,
+                                 instrument.mGroup}
+                         .join(QLatin1Char(','));
         }
     }
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
@@ -288,18 +289,18 @@ void SampleTexts::buildSignals(SampleMarket &market) {
     mSignals.clear();
     for (const SignalKey &key : SIGNAL_KEYS) {
         const QString name = QString::fromLatin1(key.mName);
-        const SymbolSpec *spec = nullptr;
+        const SymbolSpec *instrument = nullptr;
         for (const SymbolSpec &s : market.universe()) {
-            spec = s.mName == name ? &s : spec;
+            instrument = s.mName == name ? &s : instrument;
         }
-        if (spec == nullptr) {
+        if (instrument == nullptr) {
             continue;
         }
         const std::vector<Bar> bars = market.aggregatedBars(name, key.mMinutes);
         const QString prefix =
             key.mCode != nullptr
                 ? QString::fromLatin1(key.mCode)
-                : QStringLiteral("%1|%2|BUY").arg(spec->wireName(), QString::fromLatin1(key.mTimeframe));
+                : QStringLiteral("%1|%2|BUY").arg(instrument->wireName(), QString::fromLatin1(key.mTimeframe));
         const auto n = static_cast<int>(bars.size());
         double sum = 0;
         for (int i = 0; i < n; ++i) {
@@ -321,7 +322,7 @@ void SampleTexts::buildSignals(SampleMarket &market) {
             if (i + SIGNAL_HOLD < n) {
                 const Bar &exit = bars[static_cast<size_t>(i) + SIGNAL_HOLD];
                 mSignals.push_back(
-                    {dt::date(exit.mDateTime), head + signedNumber(exit.mClose - bar.mClose, spec->mDecimals)});
+                    {dt::date(exit.mDateTime), head + signedNumber(exit.mClose - bar.mClose, instrument->mDecimals)});
             }
         }
     }
