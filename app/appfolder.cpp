@@ -30,16 +30,3 @@ bool useAppDocDir(const QString &dir) {
     appData.mAppDocDir = QDir::cleanPath(path);
     return true;
 }
-
-QString getDeviceId() {
-    if (appData.mDeviceID.isEmpty()) {
-        const QString id = platformDeviceId();
-        if (id.isEmpty()) {
-            spdlog::error("failed to get device id");
-        } else {
-            appData.mDeviceID = id;
-            spdlog::info("device id {}", id);
-        }
-    }
-    return appData.mDeviceID;
-}

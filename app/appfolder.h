@@ -8,7 +8,3 @@ QString getAppDocDir();
 
 // Uses dir (created when missing) as the app folder instead; false when it cannot be created.
 bool useAppDocDir(const QString &dir);
-
-// The device identifier, asked from the platform once and kept in appData.mDeviceID; an empty
-// answer is logged and stays empty.
-QString getDeviceId();

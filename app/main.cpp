@@ -6,8 +6,10 @@
 #include "app/startoptions.h"
 #include "app/widgetpresenter.h"
 #include "core/appdata.h"
+#include "core/deviceidentity.h"
 #include "core/logging.h"
 #include "core/translations.h"
+#include "net/symbolloader.h"
 #include "platform/formfactor.h"
 
 #include <QApplication>
@@ -63,6 +65,7 @@ int main(int argc, char **argv) {
     }
     getDeviceId();
     installIndicatorFactory();
+    installSymbolLoader();
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
                                                       : options.language);

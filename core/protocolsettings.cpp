@@ -1,5 +1,7 @@
 #include "protocolsettings.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QStringView TOKEN_ALPHABET = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -34,6 +36,16 @@ QString encodeSuffix(int value) {
     return suffix;
 }
 
+QString &currentPosEncodeKey() {
+    static QString key = QStringLiteral("tEsSaR0-dEv.k3Y17");
+    return key;
+}
+
+char16_t posKeyAt(int position) {
+    const QString &key = currentPosEncodeKey();
+    return key[position % key.size()].unicode();
+}
+
 bool isTokenCharacter(QChar c) {
     return c.unicode() < 128 && c.isLetterOrNumber();
 }
@@ -44,12 +56,26 @@ bool isDevHost(QStringView host) {
     return host.startsWith(QLatin1String(DEV_HOST));
 }
 
+QString posEncodeKey() {
+    return currentPosEncodeKey();
+}
+
+bool setPosEncodeKey(const QString &key) {
+    const bool ascii =
+        std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() > ' ' && c.unicode() < 0x7f; });
+    if (key.size() != POS_ENCODE_KEY_LENGTH || !ascii) {
+        qWarning("posEncode key refused: it must be %d printable ASCII characters", POS_ENCODE_KEY_LENGTH);
+        return false;
+    }
+    currentPosEncodeKey() = key;
+    return true;
+}
+
 QString posEncode(QStringView text) {
     QString out;
     out.reserve(text.size() * 2);
     for (int i = 0; i < text.size(); ++i) {
-        const auto key = static_cast<char16_t>(POS_ENCODE_KEY[static_cast<size_t>(i) % POS_ENCODE_KEY.size()]);
-        const auto code = static_cast<unsigned>(text[i].unicode() ^ key);
+        const auto code = static_cast<unsigned>(text[i].unicode() ^ posKeyAt(i));
         out += QString::number(code, 16).rightJustified(2, QLatin1Char('0'));
     }
     return out;
@@ -68,8 +94,7 @@ std::optional<QString> posDecode(QStringView encoded) {
         if (!ok) {
             return std::nullopt;
         }
-        const auto key = static_cast<char16_t>(POS_ENCODE_KEY[static_cast<size_t>(i / 2) % POS_ENCODE_KEY.size()]);
-        out += QChar(static_cast<char16_t>(code ^ key));
+        out += QChar(static_cast<char16_t>(code ^ posKeyAt(i / 2)));
     }
     return out;
 }

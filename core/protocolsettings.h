@@ -17,9 +17,11 @@ inline constexpr const char *DEV_HOST = "127.0.0.1";
 // True when the host (with or without a port) is the development data server.
 bool isDevHost(QStringView host);
 
-// The key of the position-keyed encoding; both sides must hold the same 17 characters.
-inline constexpr std::array<char, 17> POS_ENCODE_KEY{'t', 'E', 's', 'S', 'a', 'R', '0', '-', 'd',
-                                                     'E', 'v', '.', 'k', '3', 'Y', '1', '7'};
+// The key of the position-keyed encoding: a setting both sides must hold alike, 17 ASCII
+// characters. Another length or non-ASCII text is refused (logged) and the key stays.
+inline constexpr int POS_ENCODE_KEY_LENGTH = 17;
+QString posEncodeKey();
+bool setPosEncodeKey(const QString &key);
 
 // Each UTF-16 code XORed with the key character at its position modulo 17, written as lower-case
 // hexadecimal of at least two digits.

@@ -2,12 +2,15 @@
 
 #include "core/aggregation.h"
 #include "core/appdata.h"
+#include "core/datetime.h"
 #include "core/historyappend.h"
+#include "core/historyrescale.h"
 #include "core/logging.h"
 #include "core/stophandle.h"
 #include "core/symbolfile.h"
 #include "core/symbolservices.h"
 #include "core/symbolwindow.h"
+#include "core/translations.h"
 #include "core/windowregistry.h"
 #include "platform/formfactor.h"
 
@@ -16,8 +19,47 @@ namespace {
 // A depth snapshot older than this many ticks is stale.
 constexpr int64_t DEPTH_STALE_TICKS = 10;
 
+// Only short Vietnamese stock codes carry dividends and splits; warrants, futures and world
+// symbols are never adjusted.
+constexpr qsizetype MAX_ADJUSTED_NAME = 4;
+
 void keepLast(std::vector<Bar> &bars, size_t count) {
     bars.erase(bars.begin(), bars.end() - static_cast<std::ptrdiff_t>(count));
+}
+
+// The last bar dated before the ex-date, or none.
+const Bar *lastBarBefore(const std::vector<Bar> &bars, int ymd) {
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        if (dt::date(it->mDateTime) < ymd) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+// The other windows on the symbol read the rewritten files again. A window may close while another
+// one loads, so each symbol is checked before it is touched.
+QCoro::Task<> reloadOtherWindows(QString name, const Symbol *except) {
+    std::vector<std::pair<Symbol *, std::weak_ptr<int>>> others;
+    for (Symbol *other : appData.symbols()) {
+        if (other != nullptr && other != except && other->mName == name) {
+            others.emplace_back(other, other->aliveToken());
+        }
+    }
+    for (const auto &[other, alive] : others) {
+        if (alive.expired()) {
+            continue;
+        }
+        other->resetAllData();
+        co_await symbolServices().loadData(*other);
+        if (alive.expired()) {
+            continue;
+        }
+        other->mLoadingData = false;
+        if (other->mWindow != nullptr) {
+            other->mWindow->redraw();
+        }
+    }
 }
 
 } // namespace
@@ -259,4 +301,55 @@ bool Symbol::save2File() {
         spdlog::error("save2File {}: {}", mName, error.what());
         return false;
     }
+}
+
+QCoro::Task<bool> Symbol::checkAdjustment(double threshold, std::vector<Bar> bars) {
+    if (mAdjApplied) {
+        co_return false;
+    }
+    const auto record = appData.mSymAdjInfo.find(mName);
+    if (isFx() || mName.size() > MAX_ADJUSTED_NAME || record == appData.mSymAdjInfo.end()) {
+        co_return true;
+    }
+    const AdjInfo info = record->second;
+    const Bar *before = lastBarBefore(bars, info.mAdjYmd);
+    if (before == nullptr) {
+        co_return false;
+    }
+    const double factor = info.mAdjPrice / before->mClose;
+    if (factor >= threshold) {
+        co_return true;
+    }
+    spdlog::info("checkAdjustment {}: close {} before {}, reference {}", mName, before->mClose, info.mAdjYmd,
+                 info.mAdjPrice);
+    // The reload inside adjustAt is a load of its own.
+    mLoadingData = false;
+    const std::weak_ptr<int> alive = mLifetime;
+    const bool adjusted = co_await adjustAt(info.mAdjYmd, factor);
+    if (!alive.expired() && adjusted) {
+        mAdjApplied = true;
+    }
+    co_return adjusted;
+}
+
+QCoro::Task<bool> Symbol::adjustAt(int ymd, double factor) {
+    if (!rescaleHistory(mName, ymd, factor)) {
+        co_return false;
+    }
+    if (symbolServices().toastOnHome) {
+        symbolServices().toastOnHome(mName + ::text(u"msg", u"adjusted"));
+    }
+    if (!symbolServices().loadData) {
+        spdlog::error("adjustAt {}: no history loader installed", mName);
+        co_return true; // the files are adjusted; the series are read again on the next load
+    }
+    const QString name = mName;
+    const std::weak_ptr<int> alive = mLifetime;
+    resetAllData();
+    co_await symbolServices().loadData(*this);
+    if (!alive.expired()) {
+        mLoadingData = false;
+    }
+    co_await reloadOtherWindows(name, this);
+    co_return true;
 }

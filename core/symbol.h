@@ -98,6 +98,22 @@ public:
     // wrote.
     bool save2File();
 
+    // Rescales the stored history when the symbol's latest adjustment record says that the close
+    // before the ex-date in bars lies below threshold times the reference price; false when it was
+    // already applied this session, no bar precedes the ex-date, or the rescale failed.
+    QCoro::Task<bool> checkAdjustment(double threshold, std::vector<Bar> bars);
+
+    // Scales the prices before the ex-date ymd in both history files by factor (at most once per
+    // file, see core/historyrescale.h), then reloads this and every other window on the symbol.
+    QCoro::Task<bool> adjustAt(int ymd, double factor);
+
+    // Expires when the symbol is destroyed; a coroutine that works on the symbol across a co_await
+    // holds it and checks it after every wait.
+    [[nodiscard]] std::weak_ptr<int> aliveToken() const { return mLifetime; }
+
+    // Expires when the symbol is destroyed: a coroutine holds it across its waits.
+    [[nodiscard]] std::weak_ptr<int> lifetimeToken() const { return mLifetime; }
+
 private:
     [[nodiscard]] bool windowShowsOneMinute() const;
     void updateLastVolDelta(size_t oldSize, const std::optional<Bar> &oldLast);

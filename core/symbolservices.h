@@ -21,6 +21,10 @@ struct SymbolServices {
     std::function<void(Symbol &)> getSymInfo;
     // Writes the settings now (desktops write them at once when a window changes symbol).
     std::function<void()> writeSettings;
+    // Shows a toast, but only while the home page is the current screen.
+    std::function<void(const QString &)> toastOnHome;
+    // Rebuilds the symbol's analytics day sets from appData.mAnalytics.
+    std::function<void(Symbol &)> addAna;
 };
 
 SymbolServices &symbolServices();

@@ -33,6 +33,15 @@ public:
     // The application tick of the user's last gesture on this window.
     [[nodiscard]] virtual int64_t lastUserActionTick() const = 0;
 
+    // The line above the chart that tells what the window waits for; empty hides it.
+    virtual void setStatusText(const QString &text) = 0;
+
+    // Set while the window's gap fill is being fetched.
+    virtual void setLoading(bool loading) = 0;
+
+    // Paints the window again with its symbol's current series.
+    virtual void redraw() = 0;
+
 protected:
     SymbolWindow() = default;
     SymbolWindow(const SymbolWindow &) = default;

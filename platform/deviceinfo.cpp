@@ -1,5 +1,6 @@
 #include "deviceinfo.h"
 
+#include <QNetworkInformation>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -7,6 +8,11 @@ namespace {
 
 std::function<QString()> &deviceIdQuery() {
     static std::function<QString()> query;
+    return query;
+}
+
+std::function<bool()> &connectivityQuery() {
+    static std::function<bool()> query;
     return query;
 }
 
@@ -21,6 +27,23 @@ QString platformDeviceId() {
 
 void setDeviceIdQuery(std::function<QString()> query) {
     deviceIdQuery() = std::move(query);
+}
+
+bool platformHasNetwork() {
+    if (connectivityQuery()) {
+        return connectivityQuery()();
+    }
+    // Without a backend (no network manager on this machine) nothing is known, and refusing to
+    // sign in on a guess would lock the user out.
+    if (QNetworkInformation::instance() == nullptr &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        return true;
+    }
+    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+void setConnectivityQuery(std::function<bool()> query) {
+    connectivityQuery() = std::move(query);
 }
 
 QString platformDocumentsDir() {

@@ -13,6 +13,12 @@ QString platformDeviceId();
 // Replaces the identifier query; an empty function restores the platform's.
 void setDeviceIdQuery(std::function<QString()> query);
 
+// Whether the platform reports a network; true when it cannot tell.
+bool platformHasNetwork();
+
+// Replaces the connectivity query; an empty function restores the platform's.
+void setConnectivityQuery(std::function<bool()> query);
+
 // The user's documents folder.
 QString platformDocumentsDir();
 

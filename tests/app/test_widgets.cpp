@@ -6,6 +6,7 @@
 #include "app/toast.h"
 #include "app/widgetpresenter.h"
 #include "core/appdata.h"
+#include "core/deviceidentity.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
 

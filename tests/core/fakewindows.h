@@ -8,6 +8,7 @@
 #include "core/windowregistry.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -36,6 +37,15 @@ public:
 
     [[nodiscard]] int64_t lastUserActionTick() const override { return mUserTick; }
 
+    void setStatusText(const QString &text) override {
+        mStatusText = text;
+        mStatusTexts << text;
+    }
+
+    void setLoading(bool loading) override { mLoading = loading; }
+
+    void redraw() override { ++mRedraws; }
+
     std::unique_ptr<Symbol> mSymbol;
     int mTF;
     QPointF mTap;
@@ -43,6 +53,10 @@ public:
     int mBarDrawSzIdx = 2;
     bool mUseAllPatterns = true;
     QHash<QString, bool> mPatterns;
+    QString mStatusText;
+    QStringList mStatusTexts; // every status text shown, in order
+    bool mLoading = false;
+    int mRedraws = 0;
 };
 
 class FakeRegistry : public WindowRegistry {

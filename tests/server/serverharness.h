@@ -40,6 +40,8 @@ public:
 
     [[nodiscard]] QString dataDir() const { return mDataDir; }
 
+    [[nodiscard]] qint64 processId() const { return mProcess.processId(); }
+
     // Everything the server logged so far.
     QString log();
 

@@ -1,0 +1,22 @@
+#pragma once
+
+// The WebSocket of the live connection: opening it with the session token, the keep-alive with its
+// deadline, and handing each frame, the first error and the close to their handlers.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct LiveLinkHandlers {
+    std::function<void(const QString &error)> onError; // the first error only
+    std::function<void(int closeCode)> onClosed;
+};
+
+// Opens the connection to appData.mServer and waits for the handshake; no value when it opened,
+// else what went wrong (the error handler has run by then).
+QCoro::Task<std::optional<QString>> openLiveLink(LiveLinkHandlers handlers);
+
+// Stops listening and closes the outgoing side; appData.mChannel and mSubscription become empty.
+void closeLiveLink();

@@ -1,0 +1,89 @@
+#pragma once
+
+// History files for tests: minute bars of whole days, written as a symbol's one-minute and ".m15"
+// files in the app folder, and read back.
+
+#include "core/aggregation.h"
+#include "core/barfile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <vector>
+
+inline int64_t ymdOf(QDate day) {
+    return day.year() * 10000 + day.month() * 100 + day.day();
+}
+
+// The local date that many days before today, as yyyymmdd.
+inline int64_t ymdDaysAgo(int days) {
+    return ymdOf(QDate::currentDate().addDays(-days));
+}
+
+// Minute bars of the given days: around the clock, or in the Vietnamese sessions. The close drifts
+// gently around price (never by more than 1 % a day), so no series looks corrupted.
+inline std::vector<Bar> minutesOfDays(const std::vector<int64_t> &days, bool roundTheClock, double price = 50.0) {
+    std::vector<Bar> bars;
+    for (const int64_t ymd : days) {
+        for (int minute = 0; minute < 24 * 60; ++minute) {
+            const int hhmm = (minute / 60) * 100 + minute % 60;
+            if (roundTheClock || (hhmm >= 900 && hhmm <= 1130) || (hhmm >= 1300 && hhmm <= 1445)) {
+                const double close = price * (1.0 + 0.005 * std::sin(static_cast<double>(bars.size()) / 40.0));
+                bars.emplace_back(ymd, hhmm * 100, close, close + 0.05, close - 0.05, close, 100 + minute);
+            }
+        }
+    }
+    return bars;
+}
+
+// count consecutive calendar days ending with the last one, oldest first.
+inline std::vector<int64_t> daysEndingAt(QDate last, int count) {
+    std::vector<int64_t> days;
+    for (int i = count - 1; i >= 0; --i) {
+        days.push_back(ymdOf(last.addDays(-i)));
+    }
+    return days;
+}
+
+inline std::vector<Bar> foldedTo(const std::vector<Bar> &bars, int tf, bool isFx) {
+    std::vector<Bar> list;
+    for (const Bar &bar : bars) {
+        addBar2TnBarList(bar, tf, list, isFx);
+    }
+    return list;
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes the minutes as the symbol's one-minute file and their fifteen-minute bars as its ".m15".
+inline bool writeHistory(const QString &dir, const QString &name, const std::vector<Bar> &minutes, bool isFx) {
+    return writeBytes(QDir(dir).filePath(name), serialize(minutes)) &&
+           writeBytes(QDir(dir).filePath(name + QStringLiteral(".m15")), serialize(foldedTo(minutes, 15, isFx)));
+}
+
+inline std::vector<Bar> readHistoryFile(const QString &path) {
+    return byteToBars(readBytes(path));
+}
+
+// The bars with open, high, low and close before the day ymd multiplied by factor.
+inline std::vector<Bar> scaledBefore(std::vector<Bar> bars, int64_t ymd, double factor) {
+    for (Bar &bar : bars) {
+        if (bar.mDateTime / 1000000 < ymd) {
+            bar.mOpen *= factor;
+            bar.mHigh *= factor;
+            bar.mLow *= factor;
+            bar.mClose *= factor;
+        }
+    }
+    return bars;
+}
