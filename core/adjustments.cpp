@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -90,14 +91,19 @@ void apply(const RecordLine &line) {
 
 bool loadAdjInfo(const QStringList &lines) {
     std::vector<RecordLine> records;
-    for (const QString &line : lines) {
-        std::optional<RecordLine> record;
-        if (!parseLine(line, record)) {
-            return false;
+    try {
+        for (const QString &line : lines) {
+            std::optional<RecordLine> record;
+            if (!parseLine(line, record)) {
+                return false;
+            }
+            if (record) {
+                records.push_back(std::move(*record));
+            }
         }
-        if (record) {
-            records.push_back(std::move(*record));
-        }
+    } catch (const std::exception &error) {
+        spdlog::error("loadAdjInfo: {}", error.what());
+        return false;
     }
     for (const RecordLine &record : records) {
         apply(record);

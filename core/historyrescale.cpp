@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -146,6 +147,33 @@ bool runJournal(const QString &name, RescaleJournal journal) {
     return true;
 }
 
+bool rescaleBoth(const QString &name, int ymd, double factor) {
+    const std::optional<QString> m1Path = symbolFilePath(name);
+    if (!m1Path || !QFile::exists(*m1Path)) {
+        spdlog::error("adjustAt: no history file of {}", printable(name));
+        return false;
+    }
+    if (!std::isfinite(factor) || factor <= 0) {
+        spdlog::error("adjustAt: refused factor {} for {}", factor, name);
+        return false;
+    }
+    std::optional<RescaleJournal> pending;
+    if (!readRescaleJournal(name, pending)) {
+        return false;
+    }
+    if (pending && pending->mYmd == ymd) {
+        spdlog::info("adjustAt: resuming the adjustment of {} for {} by {}", name, ymd, pending->mFactor);
+        return runJournal(name, *pending);
+    }
+    if (pending) {
+        spdlog::info("adjustAt: finishing the adjustment of {} for {} first", name, pending->mYmd);
+        if (!runJournal(name, *pending)) {
+            return false;
+        }
+    }
+    return runJournal(name, RescaleJournal{ymd, factor, std::nullopt, std::nullopt});
+}
+
 } // namespace
 
 bool readRescaleJournal(const QString &name, std::optional<RescaleJournal> &journal) {
@@ -188,28 +216,10 @@ bool writeRescaleJournal(const QString &name, const RescaleJournal &journal) {
 }
 
 bool rescaleHistory(const QString &name, int ymd, double factor) {
-    const std::optional<QString> m1Path = symbolFilePath(name);
-    if (!m1Path || !QFile::exists(*m1Path)) {
-        spdlog::error("adjustAt: no history file of {}", printable(name));
+    try {
+        return rescaleBoth(name, ymd, factor);
+    } catch (const std::exception &error) {
+        spdlog::error("adjustAt {}: {}", printable(name), error.what());
         return false;
     }
-    if (!std::isfinite(factor) || factor <= 0) {
-        spdlog::error("adjustAt: refused factor {} for {}", factor, name);
-        return false;
-    }
-    std::optional<RescaleJournal> pending;
-    if (!readRescaleJournal(name, pending)) {
-        return false;
-    }
-    if (pending && pending->mYmd == ymd) {
-        spdlog::info("adjustAt: resuming the adjustment of {} for {} by {}", name, ymd, pending->mFactor);
-        return runJournal(name, *pending);
-    }
-    if (pending) {
-        spdlog::info("adjustAt: finishing the adjustment of {} for {} first", name, pending->mYmd);
-        if (!runJournal(name, *pending)) {
-            return false;
-        }
-    }
-    return runJournal(name, RescaleJournal{ymd, factor, std::nullopt, std::nullopt});
 }

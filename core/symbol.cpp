@@ -47,7 +47,7 @@ QCoro::Task<> reloadOtherWindows(QString name, const Symbol *except) {
         }
     }
     for (const auto &[other, alive] : others) {
-        if (alive.expired()) {
+        if (alive.expired() || !symbolServices().loadData) {
             continue;
         }
         other->resetAllData();
@@ -350,6 +350,6 @@ QCoro::Task<bool> Symbol::adjustAt(int ymd, double factor) {
     if (!alive.expired()) {
         mLoadingData = false;
     }
-    co_await reloadOtherWindows(name, this);
+    co_await reloadOtherWindows(name, alive.expired() ? nullptr : this);
     co_return true;
 }

@@ -111,9 +111,6 @@ public:
     // holds it and checks it after every wait.
     [[nodiscard]] std::weak_ptr<int> aliveToken() const { return mLifetime; }
 
-    // Expires when the symbol is destroyed: a coroutine holds it across its waits.
-    [[nodiscard]] std::weak_ptr<int> lifetimeToken() const { return mLifetime; }
-
 private:
     [[nodiscard]] bool windowShowsOneMinute() const;
     void updateLastVolDelta(size_t oldSize, const std::optional<Bar> &oldLast);

@@ -86,7 +86,7 @@ bool plausible(const Symbol &symbol, const std::vector<Bar> &bars) {
 }
 
 QCoro::Task<> checkAdjustmentThenRedraw(Symbol *symbol) {
-    const std::weak_ptr<int> alive = symbol->lifetimeToken();
+    const std::weak_ptr<int> alive = symbol->aliveToken();
     const bool useMinutes = symbol->mTnBars.empty() || symbol->mTF > DAILY_TF;
     std::vector<Bar> bars = useMinutes ? symbol->mT1Bars : symbol->mTnBars;
     co_await symbol->checkAdjustment(LIVE_ADJUST_THRESHOLD, std::move(bars));
@@ -358,7 +358,7 @@ QCoro::Task<int64_t> fillGap(Symbol &symbol, int64_t from) {
     body["time"] = from % 1000000 - from % 100;
     HttpOptions options;
     options.timeout = std::chrono::milliseconds(GAP_FILL_TIMEOUT_MS);
-    const std::weak_ptr<int> alive = symbol.lifetimeToken();
+    const std::weak_ptr<int> alive = symbol.aliveToken();
     Symbol *shown = &symbol;
     options.progress = [alive, shown](qint64 received, qint64 total) {
         // The window owns the symbol: while the symbol lives, so does its window.
@@ -501,7 +501,7 @@ QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName, bool skipExtras)
     }
     const QDate reference = referenceDay(historyToday());
     if (from / 1000000 < reference.toString(QStringLiteral("yyyyMMdd")).toLongLong()) {
-        const std::weak_ptr<int> alive = symbol.lifetimeToken();
+        const std::weak_ptr<int> alive = symbol.aliveToken();
         from = co_await fillGap(symbol, from);
         if (alive.expired()) {
             co_return;

@@ -255,7 +255,7 @@ void startUpdateLoops() {
             continue;
         }
         spdlog::info("set periodic in login for {}", symbol->mName);
-        auto loop = std::make_shared<UpdateLoop>(UpdateLoop{symbol->lifetimeToken(), symbol, firstCommand, {}});
+        auto loop = std::make_shared<UpdateLoop>(UpdateLoop{symbol->aliveToken(), symbol, firstCommand, {}});
         symbol->mUpdaterScheduler =
             periodic(sessionTimings().updateInterval, [loop](int pass) { return updatePass(loop, pass); });
         loop->mHandle = symbol->mUpdaterScheduler;

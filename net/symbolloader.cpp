@@ -399,6 +399,36 @@ bool corruptionFrom(const std::vector<Bar> &bars, size_t i, double jump) {
     return false;
 }
 
+void readSymInfo(Symbol &symbol) {
+    const std::optional<QString> path = symbolFilePath(QStringLiteral("syminfo"));
+    if (!path) {
+        return;
+    }
+    QFile file(*path);
+    if (!file.exists()) {
+        spdlog::info("{} not found", *path);
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        spdlog::error("getSymInfo: cannot open {}: {}", *path, file.errorString());
+        return;
+    }
+    while (!file.atEnd()) {
+        QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
+        if (fields.size() == 6) { // the description holds a comma
+            const QString rest = fields.takeAt(2);
+            fields[1] += QLatin1Char(',') + rest;
+        }
+        if (fields.size() == 5 && fields[0] == symbol.mName) {
+            symbol.mInfo1 = fields[1].trimmed();
+            symbol.mInfo2 = fields[2].trimmed();
+            symbol.mInfo3 = fields[3].trimmed();
+            symbol.mInfo4 = fields[4].trimmed();
+            return;
+        }
+    }
+}
+
 } // namespace
 
 QCoro::Task<bool> loadData(Symbol &symbol) {
@@ -442,7 +472,7 @@ QCoro::Task<bool> loadData(Symbol &symbol) {
         co_return true;
     } catch (const std::exception &error) {
         // Failed, not done: the caller must see it. The files go aside for the next load to replace.
-        spdlog::error("delete due to loadData error {}", error.what());
+        spdlog::error("loadData error {}: the history files are set aside", error.what());
         setHistoryAside(name, {});
         setHistoryAside(name, M15_SUFFIX);
         if (!alive.expired()) {
@@ -465,32 +495,10 @@ void getSymInfo(Symbol &symbol) {
     if (symbol.isFx() || !symbol.mInfo1.isEmpty()) {
         return;
     }
-    const std::optional<QString> path = symbolFilePath(QStringLiteral("syminfo"));
-    if (!path) {
-        return;
-    }
-    QFile file(*path);
-    if (!file.exists()) {
-        spdlog::info("{} not found", *path);
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        spdlog::error("getSymInfo: cannot open {}: {}", *path, file.errorString());
-        return;
-    }
-    while (!file.atEnd()) {
-        QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (fields.size() == 6) { // the description holds a comma
-            const QString rest = fields.takeAt(2);
-            fields[1] += QLatin1Char(',') + rest;
-        }
-        if (fields.size() == 5 && fields[0] == symbol.mName) {
-            symbol.mInfo1 = fields[1].trimmed();
-            symbol.mInfo2 = fields[2].trimmed();
-            symbol.mInfo3 = fields[3].trimmed();
-            symbol.mInfo4 = fields[4].trimmed();
-            return;
-        }
+    try {
+        readSymInfo(symbol);
+    } catch (const std::exception &error) {
+        spdlog::error("getSymInfo {}: {}", symbol.mName, error.what());
     }
 }
 
