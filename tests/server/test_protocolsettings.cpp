@@ -23,6 +23,22 @@ TEST(ServerProtocolSettings, PosEncodeWritesTwoHexDigitsPerCharacterAndReadsBack
     EXPECT_EQ(posDecode(QStringLiteral("zz")), std::nullopt);
 }
 
+TEST(ServerProtocolSettings, PosEncodeKeyIsASettingOfSeventeenAsciiCharacters) {
+    const QString original = posEncodeKey();
+    const QString text = QStringLiteral("demo@tessaro.dev|phone-1|demo1234");
+    const QString before = posEncode(text);
+    for (const QString &refused : {QString(), QStringLiteral("short"), QString(18, QLatin1Char('k')),
+                                   QStringLiteral("kkkkkkkkkkkkkkkk\u00e9"), QStringLiteral("kkkkkkkk kkkkkkkk")}) {
+        EXPECT_FALSE(setPosEncodeKey(refused)) << refused.toStdString();
+        EXPECT_EQ(posEncodeKey(), original);
+    }
+    ASSERT_TRUE(setPosEncodeKey(QStringLiteral("0123456789abcdefg")));
+    EXPECT_NE(posEncode(text), before);
+    EXPECT_EQ(posDecode(posEncode(text)), text);
+    ASSERT_TRUE(setPosEncodeKey(original));
+    EXPECT_EQ(posEncode(text), before);
+}
+
 TEST(ServerProtocolSettings, DownloadTokensHaveTheFixedLayoutAndPassOnlyWhenIntact) {
     QRandomGenerator random(7);
     for (int i = 0; i < 50; ++i) {
