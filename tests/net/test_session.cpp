@@ -364,6 +364,34 @@ TEST_F(Session, OneUpdateLoopPerSymbolAndNoSecondLoop) {
     EXPECT_EQ(log.text().find("avoid duplicated periodic") != std::string::npos, true);
 }
 
+struct GapCase {
+    QDate today;
+    bool overHttp; // the last stored minute is Friday's
+};
+
+TEST_F(Session, GapBeforeTheLastTradingDayIsFilledOverHttpFirst) {
+    startServer();
+    const GapCase cases[] = {{QDate(2024, 1, 7), false}, {QDate(2024, 1, 8), false}, {QDate(2024, 1, 9), true}};
+    for (const auto &c : cases) {
+        setHistoryToday([today = c.today] { return today; });
+        mRegistry.mWindows.clear();
+        FakeWindow &window = chartWith(QStringLiteral("VNM"));
+        const int64_t first = window.mSymbol->mT1Bars.back().mDateTime;
+        const int before = serverLogged(QStringLiteral("POST /update "));
+        LogCapture log;
+        ASSERT_TRUE(signInByEmail());
+        ASSERT_TRUE(connectedWithHistory(*window.mSymbol));
+        EXPECT_EQ(serverLogged(QStringLiteral("POST /update ")) - before, c.overHttp ? 1 : 0)
+            << c.today.toString().toStdString();
+        EXPECT_EQ(log.contains("bars via http"), c.overHttp);
+        EXPECT_GT(window.mSymbol->mT1Bars.back().mDateTime, first);
+        EXPECT_FALSE(window.mLoading);
+        EXPECT_EQ(window.mStatusTexts.contains(text(u"msg", u"background_pull")), true);
+        logOut();
+        appData.mToken.clear();
+    }
+}
+
 TEST_F(Session, SymbolThatNeverLoadsDoesNotBlockTheOpening) {
     startServer();
     mRegistry.add(QStringLiteral("VNM")); // no bars, and nobody loads them
