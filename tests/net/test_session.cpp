@@ -320,19 +320,20 @@ struct UnansweredCase {
 
 TEST_F(Session, UnansweredUpdatesCloseTheConnectionAtPassFive) {
     startServer({QStringLiteral("--ignore-updatev3")});
+    sessionTimings().updateInterval = std::chrono::milliseconds(200);
     const UnansweredCase cases[] = {{true, 5}, {false, 1}};
     for (const auto &c : cases) {
         mRegistry.mWindows.clear();
         chartWith(QStringLiteral("VNM"));
         const int before = serverLogged(QStringLiteral("ws command updatev3"));
+        // The server still answers the extras of the first command; past that, the clock makes the
+        // connection look silent for a long time, or freshly fed, whatever arrives.
         QTimer clock;
         QObject::connect(&clock, &QTimer::timeout, [quiet = c.quiet] {
             appData.mTick += 5;
-            if (!quiet) {
-                appData.mLastDataTick = appData.mTick; // as if frames kept arriving
-            }
+            appData.mLastDataTick = quiet ? appData.mTick - 100 : appData.mTick;
         });
-        clock.start(25);
+        clock.start(10);
         LogCapture log;
         ASSERT_TRUE(signInByEmail());
         ASSERT_TRUE(waitUntil([] { return appData.isConnected(); }));
