@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebSocket>
 
 #include <set>
 
@@ -284,12 +285,16 @@ QCoro::Task<> startSession() {
     }
     appData.mNetworking = true;
     appData.mLoginTick = appData.mLastDataTick = appData.mTick;
+    const QWebSocket *opened = appData.mChannel;
     co_await updateAdjustments();
     co_await waitForSymbols();
     if (appData.isConnected()) {
         startUpdateLoops();
     }
-    appData.mBusyAuthenLogin = false;
+    // When this connection failed meanwhile and another opening began, the flag is that one's.
+    if (appData.mChannel == opened || appData.mChannel == nullptr) {
+        appData.mBusyAuthenLogin = false;
+    }
 }
 
 void resetRefusedToken(bool interactive);
