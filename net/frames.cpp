@@ -160,10 +160,7 @@ std::optional<BarBlock> parseBarBlock(const QByteArray &frame) {
         spdlog::error("bar block without a name line ({} bytes)", data.size());
         return std::nullopt;
     }
-    QString name = QString::fromLatin1(data.first(newline));
-    if (name.startsWith(u'1')) {
-        name.remove(0, 1);
-    }
+    const QString name = withoutWorldPrefix(QString::fromLatin1(data.first(newline)));
     const QByteArrayView records = QByteArrayView(data).sliced(newline + 1);
     if (!isPrintableName(name) || records.size() % BAR_RECORD_SIZE != 0) {
         spdlog::error("bar block malformed: name {}, {} record bytes", printable(name), records.size());
@@ -263,6 +260,13 @@ DepthFrame parseDepthFrame(const QString &text) {
     const QStringList fields = text.mid(text.lastIndexOf(sign) + 1).split(u'|');
     frame.mRows = parseMarketDepth(fields, sign == u'{', frame.mName.startsWith(u"VN30F"));
     return frame;
+}
+
+QString withoutWorldPrefix(QString name) {
+    if (name.startsWith(u'1')) {
+        name.remove(0, 1);
+    }
+    return name;
 }
 
 QString groupThousands(qint64 value) {

@@ -59,6 +59,9 @@ struct DepthFrame {
 // A market depth text frame; rows are empty when its field list is malformed.
 DepthFrame parseDepthFrame(const QString &text);
 
+// The name without the "1" that marks a world symbol on the wire.
+QString withoutWorldPrefix(QString name);
+
 // An integer grouped with "," every three digits when longer than three digits.
 QString groupThousands(qint64 value);
 

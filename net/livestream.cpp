@@ -61,13 +61,6 @@ void redraw(Symbol &symbol) {
     }
 }
 
-QString stripWorldPrefix(QString name) {
-    if (name.startsWith(u'1')) {
-        name.remove(0, 1);
-    }
-    return name;
-}
-
 // A block that starts far from the stored price belongs to another series (a wrong file, a
 // renamed symbol); it would draw a cliff into the chart and corrupt the history file.
 bool plausible(const Symbol &symbol, const std::vector<Bar> &bars) {
@@ -324,7 +317,7 @@ void dispatchText(const QString &text) {
 
 void dropUnsubscribed(const QString &unsubName) {
     if (!unsubName.isEmpty()) {
-        appData.mSymLevels.erase(stripWorldPrefix(unsubName));
+        appData.mSymLevels.erase(withoutWorldPrefix(unsubName));
     }
 }
 
