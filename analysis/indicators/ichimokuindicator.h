@@ -33,6 +33,9 @@ public:
 
     [[nodiscard]] bool usePriceWindow() const override { return true; }
 
+    void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
+              double fMax = NO_RANGE.second) override;
+
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
         return {{QStringLiteral("tenkan"), &mTenkan},
                 {QStringLiteral("kijun"), &mKijun},
@@ -43,4 +46,8 @@ public:
 
 protected:
     ParamTarget paramTarget(int index) override;
+
+private:
+    // Fills the cloud between spans A and B over the visible bars, piece by piece between crossings.
+    void paintCloud(QPainter &canvas, const VisibleBars &shown, const ValueScale &scale) const;
 };
