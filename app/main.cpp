@@ -1,5 +1,6 @@
 #include "analysis/indicatorfactory.h"
 #include "app/appfolder.h"
+#include "app/chartexport.h"
 #include "app/instanceguard.h"
 #include "app/logsetup.h"
 #include "app/myapp.h"
@@ -53,6 +54,9 @@ int main(int argc, char **argv) {
         return parsed.exitCode;
     }
     const StartOptions &options = *parsed.options;
+    if (options.exportChart) {
+        return runChartExport(argc, argv, options.dataDir, *options.exportChart);
+    }
     setStartOptions(options);
     setFormFactor(options.formFactor);
 

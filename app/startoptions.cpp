@@ -3,6 +3,9 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <variant>
+
 namespace {
 
 StartOptions &currentOptions() {
@@ -32,6 +35,90 @@ bool isValidServer(const QString &server) {
     return value >= 1 && value <= 65535;
 }
 
+namespace {
+
+struct ExportOptions {
+    QCommandLineOption exportChart{
+        QStringLiteral("export-chart"),
+        QStringLiteral("Paint one chart of the symbol's stored history into a PNG and exit."),
+        QStringLiteral("SYMBOL")};
+    QCommandLineOption tf{QStringLiteral("tf"), QStringLiteral("Timeframe of the exported chart (m1 ... W1)."),
+                          QStringLiteral("CODE")};
+    QCommandLineOption out{QStringLiteral("out"), QStringLiteral("PNG file the chart is written to."),
+                           QStringLiteral("FILE.png")};
+    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Size of the exported chart (1200x700)."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption indicators{QStringLiteral("indicators"),
+                                  QStringLiteral("Indicators to show, by name, comma-separated."),
+                                  QStringLiteral("NAME,NAME...")};
+    QCommandLineOption patterns{QStringLiteral("patterns"), QStringLiteral("all: mark every candlestick pattern."),
+                                QStringLiteral("all")};
+    QCommandLineOption crosshair{QStringLiteral("crosshair"), QStringLiteral("Crosshair point in the chart."),
+                                 QStringLiteral("X,Y")};
+
+    [[nodiscard]] QList<QCommandLineOption> all() const {
+        return {exportChart, tf, out, size, indicators, patterns, crosshair};
+    }
+};
+
+std::optional<QPointF> parsePoint(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool xOk = false;
+    bool yOk = false;
+    const double x = parts.size() == 2 ? parts[0].trimmed().toDouble(&xOk) : 0.0;
+    const double y = parts.size() == 2 ? parts[1].trimmed().toDouble(&yOk) : 0.0;
+    if (!xOk || !yOk || !std::isfinite(x) || !std::isfinite(y)) {
+        return std::nullopt;
+    }
+    return QPointF(x, y);
+}
+
+// The export request, or the usage error that the command's form has.
+std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLineParser &parser,
+                                                              const ExportOptions &options) {
+    if (!parser.isSet(options.exportChart)) {
+        for (const QCommandLineOption &option : options.all()) {
+            if (parser.isSet(option)) {
+                return QStringLiteral("--%1 belongs to --export-chart").arg(option.names().constFirst());
+            }
+        }
+        return std::optional<ChartExport>();
+    }
+    ChartExport request;
+    request.symbol = parser.value(options.exportChart).trimmed();
+    request.tf = parser.value(options.tf);
+    request.out = parser.value(options.out);
+    if (request.symbol.isEmpty() || !parser.isSet(options.tf) || request.out.isEmpty()) {
+        return QStringLiteral("--export-chart needs a symbol, --tf and --out");
+    }
+    if (parser.isSet(options.size)) {
+        request.size = parser.value(options.size);
+    }
+    if (parser.isSet(options.indicators)) {
+        for (const QString &name : parser.value(options.indicators).split(QLatin1Char(','))) {
+            if (name.trimmed().isEmpty()) {
+                return QStringLiteral("Empty name in --indicators");
+            }
+            request.indicators << name.trimmed();
+        }
+    }
+    if (parser.isSet(options.patterns)) {
+        if (parser.value(options.patterns) != QLatin1String("all")) {
+            return QStringLiteral("Invalid --patterns: ") + parser.value(options.patterns);
+        }
+        request.allPatterns = true;
+    }
+    if (parser.isSet(options.crosshair)) {
+        request.crosshair = parsePoint(parser.value(options.crosshair));
+        if (!request.crosshair) {
+            return QStringLiteral("Invalid --crosshair: ") + parser.value(options.crosshair);
+        }
+    }
+    return std::optional<ChartExport>(request);
+}
+
+} // namespace
+
 StartOptionsResult parseStartOptions(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tessaro: market data and charts for traders"));
@@ -48,6 +135,8 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
     const QCommandLineOption language(QStringLiteral("lang"), QStringLiteral("Interface language, en or vi."),
                                       QStringLiteral("en|vi"));
     parser.addOptions({server, dataDir, settings, formFactor, language});
+    const ExportOptions exportOptions;
+    parser.addOptions(exportOptions.all());
 
     const QString usage = parser.helpText();
     if (!parser.parse(arguments)) {
@@ -87,6 +176,11 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
     if (parser.isSet(language) && options.language != QLatin1String("en") && options.language != QLatin1String("vi")) {
         return failure(QStringLiteral("Invalid --lang: ") + options.language, usage);
     }
+    const auto exportChart = parseExport(parser, exportOptions);
+    if (const auto *error = std::get_if<QString>(&exportChart)) {
+        return failure(*error, usage);
+    }
+    options.exportChart = std::get<std::optional<ChartExport>>(exportChart);
     return {options, QString(), 0};
 }
 

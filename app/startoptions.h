@@ -2,20 +2,38 @@
 
 // The command line: tessaro [--server HOST[:PORT]] [--data-dir DIR] [--settings FILE]
 //                          [--form-factor desktop|phone] [--lang en|vi]
+// or, to paint one chart into a PNG and exit:
+//                   tessaro --export-chart SYMBOL --tf CODE --out FILE.png [--size WxH]
+//                          [--data-dir DIR] [--indicators NAME,NAME...] [--patterns all]
+//                          [--crosshair X,Y]
 
 #include "platform/formfactor.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// What the export command paints. The timeframe and size are checked when it runs (a bad one
+// exits with 1); the parser checks only the form of the command (2).
+struct ChartExport {
+    QString symbol;
+    QString tf;
+    QString out;
+    QString size = QStringLiteral("1200x700");
+    QStringList indicators; // display names; none given: the symbol's default choice
+    bool allPatterns = false;
+    std::optional<QPointF> crosshair;
+};
 
 struct StartOptions {
     QString server;       // empty: the configured data host
     QString dataDir;      // empty: the documents folder's "Tessaro"
     QString settingsFile; // empty: the platform's preference store
     FormFactor formFactor = FormFactor::Desktop;
-    QString language; // empty: from the system locale
+    QString language;                       // empty: from the system locale
+    std::optional<ChartExport> exportChart; // set: paint one chart and exit, with no window
 };
 
 struct StartOptionsResult {

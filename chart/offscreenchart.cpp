@@ -24,15 +24,15 @@ int OffscreenChart::windowTF() const {
     return getTF(mSetting.tf).value_or(1);
 }
 
-void OffscreenChart::setBars(std::vector<Bar> bars) {
+void OffscreenChart::setBars(std::vector<Bar> bars, std::vector<Bar> minutes) {
     mSymbol->resetIndicators();
     mSymbol->mTF = windowTF();
     if (mSymbol->mTF == 1) {
         mSymbol->mT1Bars = std::move(bars);
         mSymbol->mTnBars.clear();
     } else {
-        mSymbol->mT1Bars.clear();
-        if (!bars.empty()) {
+        mSymbol->mT1Bars = std::move(minutes);
+        if (mSymbol->mT1Bars.empty() && !bars.empty()) {
             mSymbol->mT1Bars.push_back(bars.back());
         }
         mSymbol->mTnBars = std::move(bars);

@@ -32,9 +32,9 @@ public:
     ChartWindowSetting &setting() { return mSetting; }
 
     // Gives the symbol its bars: one-minute bars for an "m1" chart, else the bars of the chart's
-    // timeframe, with their newest one standing in for the one-minute series. The indicators are
-    // computed afresh.
-    void setBars(std::vector<Bar> bars);
+    // timeframe and the latest one-minute bars (when none are given, the newest bar stands in for
+    // them). The indicators are computed afresh.
+    void setBars(std::vector<Bar> bars, std::vector<Bar> minutes = {});
 
     // Paints the chart body into an image of size logical pixels at the pixel ratio, on the
     // palette's background. The crosshair is the tap point.

@@ -49,6 +49,51 @@ TEST(StartOptions, BadInputPrintsUsageAndExitsWith2) {
     }
 }
 
+TEST(StartOptions, TheExportCommand) {
+    const StartOptionsResult full =
+        parse({"--export-chart", "FPT", "--tf", "D1", "--out", "c.png", "--size", "800x600", "--indicators",
+               "Moving Average, MACD", "--patterns", "all", "--crosshair", "12.5,40", "--data-dir", "/tmp/t"});
+    ASSERT_TRUE(full.options.has_value()) << full.message.toStdString();
+    ASSERT_TRUE(full.options->exportChart.has_value());
+    const ChartExport &request = *full.options->exportChart;
+    EXPECT_EQ(request.symbol, QStringLiteral("FPT"));
+    EXPECT_EQ(request.tf, QStringLiteral("D1"));
+    EXPECT_EQ(request.out, QStringLiteral("c.png"));
+    EXPECT_EQ(request.size, QStringLiteral("800x600"));
+    EXPECT_EQ(request.indicators, (QStringList{QStringLiteral("Moving Average"), QStringLiteral("MACD")}));
+    EXPECT_TRUE(request.allPatterns);
+    EXPECT_EQ(request.crosshair, QPointF(12.5, 40.0));
+    EXPECT_EQ(full.options->dataDir, QStringLiteral("/tmp/t"));
+
+    const StartOptionsResult plain = parse({"--export-chart", "FPT", "--tf", "m7", "--out", "c.png"});
+    ASSERT_TRUE(plain.options && plain.options->exportChart) << "the timeframe is checked when the export runs";
+    EXPECT_EQ(plain.options->exportChart->size, QStringLiteral("1200x700"));
+    EXPECT_FALSE(plain.options->exportChart->allPatterns);
+    EXPECT_FALSE(plain.options->exportChart->crosshair.has_value());
+    EXPECT_FALSE(parse({}).options->exportChart.has_value());
+
+    const std::initializer_list<const char *> bad[] = {
+        {"--export-chart", "FPT", "--tf", "D1"},
+        {"--export-chart", "FPT", "--out", "c.png"},
+        {"--export-chart", " ", "--tf", "D1", "--out", "c.png"},
+        {"--tf", "D1"},
+        {"--out", "c.png", "--lang", "en"},
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "c.png", "--patterns", "none"},
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "c.png", "--crosshair", "1;2"},
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "c.png", "--crosshair", "a,b"},
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "c.png", "--indicators", "MACD,,RSI"},
+    };
+    for (const auto &arguments : bad) {
+        const StartOptionsResult result = parse(arguments);
+        std::string line;
+        for (const char *argument : arguments) {
+            line += std::string(argument) + " ";
+        }
+        EXPECT_FALSE(result.options.has_value()) << line;
+        EXPECT_EQ(result.exitCode, 2);
+    }
+}
+
 TEST(StartOptions, HelpAndVersionExitWith0) {
     for (const char *flag : {"--help", "--version"}) {
         const StartOptionsResult result = parse({flag});

@@ -1,0 +1,199 @@
+// The export command, run as a user runs it: the built program with --export-chart, over history
+// files written into a temporary app folder.
+
+#include "core/aggregation.h"
+#include "core/barfile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int WAIT_MS = 30000;
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome run(const QStringList &arguments) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TESSARO_BINARY), arguments);
+    if (!program.waitForFinished(WAIT_MS)) {
+        program.kill();
+        program.waitForFinished(WAIT_MS);
+        return {};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1, program.readAllStandardOutput(),
+            program.readAllStandardError()};
+}
+
+// Twenty weekdays of one-minute bars in the Vietnamese sessions, a gentle wave.
+std::vector<Bar> minuteHistory() {
+    std::vector<Bar> bars;
+    double close = 80.0;
+    for (int day = 0, weekdays = 0; weekdays < 20; ++day) {
+        const QDate date = QDate(2021, 8, 2).addDays(day);
+        if (date.dayOfWeek() > 5) {
+            continue;
+        }
+        ++weekdays;
+        const int64_t ymd = date.year() * 10000LL + date.month() * 100LL + date.day();
+        for (int m = 9 * 60; m < 14 * 60 + 30; ++m) {
+            if (m >= 11 * 60 + 30 && m < 13 * 60) {
+                continue;
+            }
+            const double open = close;
+            close = 80.0 + 5.0 * std::sin(static_cast<double>(bars.size()) / 90.0);
+            bars.emplace_back(ymd, (m / 60) * 10000 + (m % 60) * 100, open, std::max(open, close) + 0.1,
+                              std::min(open, close) - 0.1, close, 1000 + static_cast<int64_t>(bars.size() % 700));
+        }
+    }
+    return bars;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// An app folder with a symbol list and the history of FPT (one-minute and ".m15" files); VNM is
+// listed but has no history.
+class ExportCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        writeFile(appFile(QStringLiteral("symlist")), QByteArrayLiteral("FPT,VNM,1EURUSD"));
+        const std::vector<Bar> minutes = minuteHistory();
+        std::vector<Bar> quarters;
+        for (const Bar &bar : minutes) {
+            addBar2TnBarList(bar, 15, quarters, false);
+        }
+        writeFile(appFile(QStringLiteral("FPT")), serialize(minutes));
+        writeFile(appFile(QStringLiteral("FPT.m15")), serialize(quarters));
+    }
+
+    [[nodiscard]] QString appFile(const QString &name) const { return mDir.filePath(name); }
+
+    [[nodiscard]] QString out() const { return mDir.filePath(QStringLiteral("out/chart.png")); }
+
+    // The command with the app folder and the output file, then the given arguments.
+    Outcome exportChart(const QStringList &arguments) {
+        QDir().mkpath(mDir.filePath(QStringLiteral("out")));
+        return run(QStringList{QStringLiteral("--data-dir"), mDir.path(), QStringLiteral("--out"), out()} + arguments);
+    }
+
+    QTemporaryDir mDir;
+};
+
+TEST_F(ExportCommand, WritesAPngOfTheRequestedSize) {
+    struct Case {
+        QStringList arguments;
+        QSize size;
+        const char *why;
+    };
+
+    const Case cases[] = {
+        {{"--export-chart", "FPT", "--tf", "m5"}, {1200, 700}, "the default size"},
+        {{"--export-chart", "FPT", "--tf", "D1", "--size", "640x360", "--indicators",
+          "Moving Average,Bollinger Band,Relative Strength Index,MACD"},
+         {640, 360},
+         "a daily chart with overlays and panels"},
+        {{"--export-chart", "FPT", "--tf", "m1", "--size", "800x500", "--patterns", "all", "--crosshair", "400,200"},
+         {800, 500},
+         "an intraday chart with patterns and a crosshair"},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(out());
+        const Outcome result = exportChart(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.why << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.isEmpty()) << c.why << ": " << result.err.toStdString();
+        const QImage image(out());
+        ASSERT_FALSE(image.isNull()) << c.why;
+        EXPECT_EQ(image.size(), c.size) << c.why;
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) {
+                dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(dark, 200) << c.why << ": candles, frame and labels are painted";
+    }
+}
+
+// Bad input: one line on stderr, the exit code, and no file written.
+TEST_F(ExportCommand, BadInputGivesOneLineAndNoFile) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char *message;
+    };
+
+    const Case cases[] = {
+        {{"--export-chart", "NOSUCH", "--tf", "D1"}, 1, "unknown symbol NOSUCH"},
+        {{"--export-chart", "VNM", "--tf", "D1"}, 1, "no history file"},
+        {{"--export-chart", "FPT", "--tf", "m7"}, 1, "unknown timeframe m7"},
+        {{"--export-chart", "FPT", "--tf", "D1", "--size", "big"}, 1, "bad size big"},
+        {{"--export-chart", "FPT", "--tf", "D1", "--size", "0x0"}, 1, "bad size 0x0"},
+        {{"--export-chart", "FPT", "--tf", "D1", "--indicators", "Moving Average,Nope"},
+         2,
+         "unknown indicator \"Nope\""},
+    };
+    for (const Case &c : cases) {
+        const Outcome result = exportChart(c.arguments);
+        const QString text = QString::fromLocal8Bit(result.err).trimmed();
+        EXPECT_EQ(result.exitCode, c.exitCode) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.message))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << "one line: " << text.toStdString();
+        EXPECT_FALSE(QFile::exists(out())) << c.message;
+    }
+}
+
+TEST_F(ExportCommand, AFailedExportLeavesAnExistingFileAsItWas) {
+    QDir().mkpath(mDir.filePath(QStringLiteral("out")));
+    writeFile(out(), QByteArrayLiteral("an earlier picture"));
+    const Outcome result = exportChart(
+        {QStringLiteral("--export-chart"), QStringLiteral("VNM"), QStringLiteral("--tf"), QStringLiteral("D1")});
+    EXPECT_EQ(result.exitCode, 1);
+    QFile file(out());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArrayLiteral("an earlier picture"));
+}
+
+TEST_F(ExportCommand, AnUnwritableOutputIsAFailure) {
+    const Outcome result = run({QStringLiteral("--data-dir"), mDir.path(), QStringLiteral("--export-chart"),
+                                QStringLiteral("FPT"), QStringLiteral("--tf"), QStringLiteral("D1"),
+                                QStringLiteral("--out"), mDir.filePath(QStringLiteral("missing/folder/chart.png"))});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("cannot write")) << result.err.toStdString();
+}
+
+TEST_F(ExportCommand, UsageErrorsExitWith2) {
+    const QStringList bad[] = {
+        {"--export-chart", "FPT", "--tf", "D1"},     // no --out
+        {"--export-chart", "FPT", "--out", "x.png"}, // no --tf
+        {"--tf", "D1", "--out", "x.png"},            // no --export-chart
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "x.png", "--patterns", "some"},
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "x.png", "--crosshair", "12"},
+    };
+    for (const QStringList &arguments : bad) {
+        const Outcome result = run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("x.png")));
+    }
+}
+
+} // namespace
