@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 namespace {
 

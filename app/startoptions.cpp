@@ -17,26 +17,6 @@ StartOptionsResult failure(const QString &error, const QString &usage) {
     return {std::nullopt, error + QLatin1Char('\n') + usage, 2};
 }
 
-} // namespace
-
-bool isValidServer(const QString &server) {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)"
-                                                           "(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
-                                                           "(:([0-9]{1,5}))?$"));
-    const QRegularExpressionMatch match = pattern.match(server);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    const QString port = match.captured(6);
-    if (port.isEmpty()) {
-        return true;
-    }
-    const int value = port.toInt();
-    return value >= 1 && value <= 65535;
-}
-
-namespace {
-
 struct ExportOptions {
     QCommandLineOption exportChart{
         QStringLiteral("export-chart"),
@@ -118,6 +98,22 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
 }
 
 } // namespace
+
+bool isValidServer(const QString &server) {
+    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)"
+                                                           "(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
+                                                           "(:([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch match = pattern.match(server);
+    if (!match.hasMatch()) {
+        return false;
+    }
+    const QString port = match.captured(6);
+    if (port.isEmpty()) {
+        return true;
+    }
+    const int value = port.toInt();
+    return value >= 1 && value <= 65535;
+}
 
 StartOptionsResult parseStartOptions(const QStringList &arguments) {
     QCommandLineParser parser;
