@@ -21,6 +21,7 @@ namespace {
 constexpr int64_t RATE_LIMIT_TICKS = 60;
 constexpr int NO_RESPONSE_TOAST_MS = 2000;
 const QLatin1String GZ_SUFFIX(".gz");
+qint64 downloadRate = 16 * 1024;
 
 bool rateLimited(const QString &name) {
     if (appData.mTick - appData.mRateLimitTick >= RATE_LIMIT_TICKS) {
@@ -91,7 +92,7 @@ QCoro::Task<bool> onReply(HttpResult reply, QString name, bool keepGz) {
         }
         co_return false;
     }
-    if (reply.status == 412) {
+    if (reply.status == NOTHING_NEWER) {
         spdlog::info("{} already up-to-date", name);
         co_return false;
     }
@@ -156,6 +157,7 @@ QCoro::Task<bool> downloadFile(QString dir, QString name, DownloadOptions option
         co_return false;
     }
     HttpOptions http;
+    http.minBytesPerSecond = downloadRate;
     const QString endpoint = endpointAndToken(http);
     if (!options.window.isNull()) {
         http.progress = [window = options.window, shown = progressNameOf(name)](qint64 received, qint64 total) {
@@ -165,6 +167,14 @@ QCoro::Task<bool> downloadFile(QString dir, QString name, DownloadOptions option
     spdlog::info("downloading {}/{}", dir, name);
     const HttpResult reply = co_await postRequest(endpoint, requestBody(dir, name, options), http);
     co_return co_await onReply(reply, name, options.keepGz);
+}
+
+qint64 minDownloadRate() {
+    return downloadRate;
+}
+
+void setMinDownloadRate(qint64 bytesPerSecond) {
+    downloadRate = bytesPerSecond;
 }
 
 DownloadHooks &downloadHooks() {
