@@ -274,11 +274,13 @@ TEST(Oscillators, MACDOverShortPeriods) {
     expectSeries(m.mSignal, {0.0, 0.0, 0.0, 7.0 / 9.0, 23.0 / 27.0, 41.0 / 54.0},
                  "seeded at slot 2 with the mean of slots 0 and 1");
 
-    // Like the averages, a change of the last close after its slot was computed is not taken in.
-    const double stored = m.mMACD[5];
+    // A live tick moves the last close to 60: the last slots follow, the earlier ones stay.
+    // slow EMA: 60 / 2 + 3.5 / 2 = 31.75; fast EMA: 60 * 2/3 + 79/18 / 3 = 2239/54.
     macd.symbol.mT1Bars.back().mClose = 60.0;
     ASSERT_TRUE(m.updateData());
-    EXPECT_EQ(m.mMACD[5], stored);
+    expectSeries(m.mMACD, {0.0, 0.0, 1.5, 7.0 / 6.0, 8.0 / 9.0, 2239.0 / 54.0 - 31.75}, "the last slot follows");
+    expectSeries(m.mSignal, {0.0, 0.0, 0.0, 7.0 / 9.0, 23.0 / 27.0, (1049.0 / 108.0) * 2.0 / 3.0 + 23.0 / 81.0},
+                 "and so does the signal's");
 }
 
 TEST(Oscillators, MACDNeedsMoreBarsThanTheSlowPeriod) {
@@ -345,6 +347,32 @@ TEST(Oscillators, CommodityChannelIndex) {
     constant.indicator.mPeriod = 3;
     ASSERT_TRUE(constant.indicator.updateData());
     expectSeries(constant.indicator.mMeanDev, {E, E, 0.0, 0.0, 0.0}, "no deviation at all");
+}
+
+// A window of one typical price has no deviation, however its average was summed. Computed at
+// once, the running sum carried over the earlier prices leaves the average of the flat window 3 ...
+// 5 a few bits off 11.65, which made slot 5 a full-scale 66.67; bar by bar, the sum started afresh
+// is exact and the slot copied the previous value, 50.
+TEST(Oscillators, CommodityChannelIndexOnAWindowOfOnePriceAtOnceAndBarByBar) {
+    const std::vector<Bar> bars = flatBars({11.49, 11.01, 9.91, 10.76, 11.65, 11.65, 11.65, 11.54});
+    Attached<CCIIndicator> atOnce(bars);
+    atOnce.indicator.mPeriod = 3;
+    ASSERT_TRUE(atOnce.indicator.updateData());
+    Attached<CCIIndicator> barByBar({});
+    barByBar.indicator.mPeriod = 3;
+    for (const Bar &bar : bars) {
+        barByBar.symbol.mT1Bars.push_back(bar);
+        barByBar.indicator.updateData();
+    }
+    const CCIIndicator &cci = atOnce.indicator;
+    EXPECT_EQ(cci.mMeanDev[6], 0.0) << "the window 4 ... 6 holds one price";
+    EXPECT_NEAR(cci.mValues[5], 50.0, 1e-9);
+    EXPECT_EQ(cci.mValues[6], cci.mValues[5]) << "no deviation: the previous value";
+    for (const auto &[series, fed] : {std::pair{&cci.mValues, &barByBar.indicator.mValues},
+                                      std::pair{&cci.mSmoothed, &barByBar.indicator.mSmoothed},
+                                      std::pair{&cci.mMeanDev, &barByBar.indicator.mMeanDev}}) {
+        expectSeries(*fed, *series, "bar by bar as at once");
+    }
 }
 
 TEST(Oscillators, AverageTrueRange) {
