@@ -547,4 +547,78 @@ TEST(Oscillators, GrowingThroughTheWarmUpMatchesAFullComputation) {
     }
 }
 
+// The stochastic as its steps read, over every bar at once and window by window: the former
+// computation, which re-read the whole series at every update, kept as the reference for the one
+// that computes only the new slots' windows. Assumes dPeriod <= kPeriod + 1, so that every %K
+// slot a %D window reads is filled.
+void referenceStochastic(const std::vector<Bar> &bars, size_t kPeriod, size_t dPeriod, Series &k, Series &d) {
+    const size_t n = bars.size();
+    Series raw(n, EMPTY_SLOT);
+    for (size_t e = kPeriod - 1; e < n; ++e) {
+        double highest = bars[e].mHigh;
+        double lowest = bars[e].mLow;
+        for (size_t j = e + 1 - kPeriod; j < e; ++j) {
+            highest = std::max(highest, bars[j].mHigh);
+            lowest = std::min(lowest, bars[j].mLow);
+        }
+        raw[e] = highest == lowest ? 0.0 : 100.0 * (bars[e].mClose - lowest) / (highest - lowest);
+    }
+    if (!hasValue(raw[0])) {
+        std::fill_n(raw.begin(), kPeriod, 0.0);
+    }
+    const auto average = [dPeriod](const Series &source, size_t i) {
+        double sum = 0.0;
+        for (size_t j = i + 1 - dPeriod; j <= i; ++j) {
+            sum += source[j];
+        }
+        return sum / static_cast<double>(dPeriod);
+    };
+    k.assign(n, EMPTY_SLOT);
+    for (size_t i = dPeriod - 1; i < n; ++i) {
+        k[i] = average(raw, i);
+    }
+    if (!hasValue(k[0])) {
+        std::fill_n(k.begin(), kPeriod, 0.0);
+    }
+    d.assign(n, EMPTY_SLOT);
+    for (size_t i = dPeriod - 1; i < n; ++i) {
+        d[i] = average(k, i);
+    }
+}
+
+TEST(Oscillators, StochasticOverALongSeriesMatchesItsFormerComputation) {
+    std::vector<Bar> bars = randomBars(20000, 11);
+    for (size_t i = 9000; i < 9040; ++i) { // a stretch without any range: raw 0.0
+        bars[i] = barsOf({{50.0, 50.0, 50.0, 50.0}}).front();
+    }
+    const std::pair<int, int> periods[] = {{10, 5}, {14, 3}, {5, 6}, {1, 1}, {1, 2}, {60, 7}};
+    for (const auto &[kPeriod, dPeriod] : periods) {
+        const std::string why = "K " + std::to_string(kPeriod) + " D " + std::to_string(dPeriod);
+        Series expectedK;
+        Series expectedD;
+        referenceStochastic(bars, static_cast<size_t>(kPeriod), static_cast<size_t>(dPeriod), expectedK, expectedD);
+
+        Series k;
+        Series d;
+        StochOsc(bars, k, d, kPeriod, dPeriod);
+        expectSeries(k, expectedK, (why + " %K at once").c_str());
+        expectSeries(d, expectedD, (why + " %D at once").c_str());
+
+        // A live feed: every bar first arrives as an earlier state and is then changed in place.
+        std::vector<Bar> fed;
+        Series liveK;
+        Series liveD;
+        for (const Bar &bar : bars) {
+            Bar early = bar;
+            early.mClose = (bar.mOpen + bar.mClose) / 2;
+            fed.push_back(early);
+            StochOsc(fed, liveK, liveD, kPeriod, dPeriod);
+            fed.back() = bar;
+            StochOsc(fed, liveK, liveD, kPeriod, dPeriod);
+        }
+        expectSeries(liveK, expectedK, (why + " %K fed live").c_str());
+        expectSeries(liveD, expectedD, (why + " %D fed live").c_str());
+    }
+}
+
 } // namespace
