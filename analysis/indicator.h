@@ -8,6 +8,7 @@
 // what a change does) and maps an index to the member that holds it, so that the settings screen,
 // the window settings and the alert topics treat every indicator alike.
 
+#include "analysis/indicatorpainting.h"
 #include "analysis/indicatorvalue.h"
 #include "analysis/series.h"
 #include "core/bar.h"
@@ -15,12 +16,17 @@
 
 #include <QString>
 
+#include <exception>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
 #include <variant>
 #include <vector>
 
+class QPainter;
+class QRectF;
 class Symbol;
 class SymTF;
 
@@ -97,6 +103,18 @@ public:
     [[nodiscard]] double getPixPerBar() const;
     [[nodiscard]] double getPX1() const;
 
+    // Paints the indicator for the count bars from the symbol's first drawn bar on. An overlay paints
+    // over the price bars in rect, the price area, with the price scale fMin ... fMax; a panel
+    // indicator paints into rect, its own panel, scaled to what it shows there. The base paints a
+    // panel's frame and caption, and nothing for an overlay.
+    virtual void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
+                      double fMax = NO_RANGE.second);
+
+    // The scale labels of a panel (80 and 20 for bRSI when they are inside), its zero line
+    // (bZeroLine) and one boxed label per value, in the label column right of rect.
+    void drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, const std::vector<double> &values,
+                   bool bRSI = false, bool bZeroLine = false) const;
+
     // SymbolIndicator
     [[nodiscard]] QString displayName() const override { return mName; }
 
@@ -132,6 +150,61 @@ protected:
         }
         return guarded(prefix, [&] { return step(bars); });
     }
+
+    // Runs a painting step inside the guard: a missing value or any other error stops this
+    // indicator's painting for the frame and is logged with the prefix; the chart paints on.
+    template <typename Step>
+    void guardedDraw(const char *prefix, Step step) const {
+        try {
+            step();
+        } catch (const std::exception &error) {
+            logGuardError(prefix, error.what());
+        }
+    }
+
+    // One line of a panel: a series and its colour.
+    struct PanelLine {
+        const Series *series;
+        QRgb colour;
+    };
+
+    // How a panel labels its values.
+    struct PanelLabels {
+        bool lastValue = false; // a label for the last visible value of the first line
+        bool bRSI = false;      // the 20 and 80 level lines and scale labels
+        bool bZeroLine = false;
+        bool shown = true; // false: the panel has no labels at all
+    };
+
+    // A panel of lines: the frame, the lines from bar index `from` on, scaled to what they show
+    // there, and the labels. The first line's length clips the visible bars.
+    void drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, size_t from,
+                        std::initializer_list<PanelLine> lines, PanelLabels labels) const;
+
+    // The visible bars of a series of this indicator.
+    [[nodiscard]] VisibleBars visible(int count, size_t length) const;
+
+    // The panel scale for a value range: 5 % of it added below and above; none without values.
+    [[nodiscard]] static std::optional<ValueScale> panelScale(const QRectF &rect, std::pair<double, double> range);
+
+    // Strokes a line over the visible bars: a segment from bar first + i to the next one, at x(i)
+    // and x(i) + pixels per bar, for each segment that starts at bar index `from` or later. valueOf
+    // gives a bar's value; a segment with an end without a value is left out (a value the line
+    // needs must throw MissingValue instead, which paints what came before and stops).
+    void strokeLine(QPainter &canvas, const VisibleBars &visible, const ValueScale &scale, size_t from, QRgb colour,
+                    double width, const std::function<std::optional<double>(int64_t)> &valueOf) const;
+
+    // strokeLine of a series whose slots from `from` on must all be filled.
+    void strokeSeries(QPainter &canvas, const VisibleBars &visible, const ValueScale &scale, const Series &series,
+                      size_t from, QRgb colour, double width = 1.0) const;
+
+    // x of the wick of visible bar i.
+    [[nodiscard]] double barX(int i) const { return i * getPixPerBar() + getPX1(); }
+
+    // The value labels of a panel: the last visible value when given, then the value at the
+    // cursor's height when the cursor lies inside the panel.
+    [[nodiscard]] std::vector<double> panelLabels(const QRectF &rect, const ValueScale &scale,
+                                                  std::optional<double> lastValue) const;
 
     WrongTypeLog mWrongTypeLog = WrongTypeLog::Debug;
 

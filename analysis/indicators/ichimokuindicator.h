@@ -30,6 +30,9 @@ public:
 
     [[nodiscard]] bool usePriceWindow() const override { return true; }
 
+    void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
+              double fMax = NO_RANGE.second) override;
+
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
         return {{QStringLiteral("tenkan"), &mTenkan},
                 {QStringLiteral("kijun"), &mKijun},
@@ -40,4 +43,8 @@ public:
 
 protected:
     ParamTarget paramTarget(int index) override;
+
+private:
+    // Fills the cloud between spans A and B over the visible bars, piece by piece between crossings.
+    void paintCloud(QPainter &canvas, const VisibleBars &shown, const ValueScale &scale) const;
 };

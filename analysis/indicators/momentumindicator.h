@@ -23,5 +23,8 @@ public:
 
     [[nodiscard]] bool usePriceWindow() const override { return false; }
 
+    void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
+              double fMax = NO_RANGE.second) override;
+
     [[nodiscard]] QString getFullName() const override;
 };

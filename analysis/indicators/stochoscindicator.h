@@ -29,6 +29,9 @@ public:
 
     [[nodiscard]] bool usePriceWindow() const override { return false; }
 
+    void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
+              double fMax = NO_RANGE.second) override;
+
     [[nodiscard]] QString getFullName() const override;
 
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {

@@ -1,0 +1,34 @@
+#include "chartpalette.h"
+
+namespace {
+
+ChartPalette &current() {
+    static ChartPalette palette;
+    return palette;
+}
+
+QFont fontOf(const QString &family, int pixelSize, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+QFont ChartPalette::textFont(int pixelSize, bool bold) const {
+    return fontOf(mTextFamily, pixelSize, bold);
+}
+
+QFont ChartPalette::iconFont(int pixelSize) const {
+    return fontOf(mIconFamily, pixelSize, false);
+}
+
+const ChartPalette &chartPalette() {
+    return current();
+}
+
+void installChartPalette(const ChartPalette &palette) {
+    current() = palette;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Every colour, text size and font family the chart and the indicators paint with, in one object.
+// A theme (a dark one, say) installs another palette; the painting code never names a colour of
+// its own. Indicator line colours are not here: they are the indicators' parameters, chosen by
+// the user, and so are the up-bar and down-bar colours of the application state.
+
+#include <QFont>
+#include <QRgb>
+#include <QString>
+
+struct ChartPalette {
+    QString mTextFamily = QStringLiteral("DejaVu Sans");
+    QString mIconFamily = QStringLiteral("Material Icons");
+
+    // --- Indicator panels and their label column ---
+    QRgb mPanelFrame = 0xFF000000; // the line under each panel
+    QRgb mPanelText = 0xFF000000;  // panel captions and scale labels
+    QRgb mLabelBox = 0xFFE0E0E0;   // behind a panel's value labels
+    QRgb mZeroLine = 0xFFE0E0E0;
+    QRgb mLevelLine = 0xFFBDBDBD; // the 20 and 80 lines of the RSI, the ADX turning marks
+    int mCaptionSize = 12;
+    int mLabelSize = 9;
+
+    // --- The price area, grids and texts ---
+    QRgb mText = 0xFF000000;          // status text, price and time labels, OHLC line, names
+    QRgb mChartFrame = 0xFF000000;    // the edges of the price area
+    QRgb mDividerGrip = 0xFF424242;   // the grip lines on the divider to the panels
+    QRgb mGrid = 0xFFEEEEEE;          // price and time grid lines
+    QRgb mPriceUp = 0xFF2196F3;       // last-price tag of a rising last bar
+    QRgb mPriceDown = 0xFFF44336;     // last-price tag of a falling last bar
+    QRgb mTagText = 0xFFFFFFFF;       // text on the last-price tag and the crosshair labels
+    QRgb mCrosshairLine = 0xFFC5CAE9; // the crosshair itself
+    QRgb mCrosshairTag = 0xFF3F51B5;  // behind the crosshair's price and date
+    QRgb mOffline = 0xFFF44336;       // the offline glyph
+    QRgb mLightOutline = 0xFF000000;  // outline and wick of a candle too light to see
+    QRgb mVolumeUp = 0xFF448AFF;
+    QRgb mVolumeDown = 0xDD000000;
+
+    // --- Marks over the bars ---
+    QRgb mBuyMark = 0xFF2196F3;      // trade signals and buy-list days
+    QRgb mSellMark = 0xFFF44336;     // sell-list days
+    QRgb mDsMark = 0xFFF44336;       // "ds" days
+    QRgb mPivotLow = 0xFFF44336;     // the price under a pivot low
+    QRgb mPivotHigh = 0xFF2196F3;    // the price over a pivot high
+    QRgb mBullish = 0xFF2196F3;      // pattern marks
+    QRgb mBearish = 0xFFF44336;      //
+    QRgb mNeutral = 0xFF9E9E9E;      //
+    QRgb mPatternNames = 0xFF795548; // the names of the patterns under the crosshair
+
+    int mStatusSize = 16;      // "no data" and the loading status
+    int mTagSize = 9;          // price and time labels, tags, pivot prices
+    int mInfoLineSize = 12;    // the OHLC and volume line
+    int mNameSize = 14;        // the instrument's long name
+    int mGlyphSize = 32;       // the offline glyph
+    int mPatternCodeSize = 10; // the code in a pattern mark
+    int mPatternNamesSize = 18;
+
+    // The text font at a size in logical pixels. Hinting is off, so that a text is as wide at a
+    // device pixel ratio of 2 as at 1 and the layout does not change with the screen.
+    [[nodiscard]] QFont textFont(int pixelSize, bool bold = false) const;
+    [[nodiscard]] QFont iconFont(int pixelSize) const;
+};
+
+// The palette in use.
+const ChartPalette &chartPalette();
+
+// Replaces the palette in use; the next paint uses it.
+void installChartPalette(const ChartPalette &palette);

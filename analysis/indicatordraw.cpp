@@ -1,0 +1,185 @@
+// The painting half of Indicator: the panel frame and caption, the label column and the helpers
+// the panel indicators share.
+
+#include "analysis/chartpalette.h"
+#include "core/symbol.h"
+#include "indicator.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Panels leave this share of their value range free below and above the lines.
+constexpr double PANEL_MARGIN = 1.0 / 20.0;
+
+// The RSI's overbought and oversold levels.
+constexpr double RSI_LOW = 20.0;
+constexpr double RSI_HIGH = 80.0;
+
+void hairline(QPainter &canvas, QRgb colour, QPointF from, QPointF to) {
+    QPen pen(QColor::fromRgba(colour));
+    pen.setCosmetic(true);
+    pen.setWidth(0);
+    canvas.setPen(pen);
+    canvas.drawLine(from, to);
+}
+
+void line(QPainter &canvas, QRgb colour, QPointF from, QPointF to) {
+    canvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
+    canvas.drawLine(from, to);
+}
+
+} // namespace
+
+void Indicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double /*fMin*/, double /*fMax*/) {
+    if (usePriceWindow()) {
+        return;
+    }
+    const ChartPalette &palette = chartPalette();
+    line(canvas, palette.mPanelFrame, QPointF(0.0, rect.bottom()), QPointF(rect.right(), rect.bottom()));
+    canvas.setPen(QColor::fromRgba(palette.mPanelText));
+    canvas.setFont(palette.textFont(palette.mCaptionSize));
+    drawTextAt(canvas, QPointF(3.0, rect.top() + 3.0), getFullName());
+}
+
+void Indicator::drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, const std::vector<double> &values,
+                          bool bRSI, bool bZeroLine) const {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) {
+        return;
+    }
+    const ChartPalette &palette = chartPalette();
+    const LabelMetrics metrics = labelMetrics();
+    const double h = rect.height();
+    const double r = metrics.height;
+    const double quarterRow = (hi - lo) * r / h / 4.0;
+    canvas.setFont(palette.textFont(palette.mLabelSize));
+    canvas.setPen(QColor::fromRgba(palette.mPanelText));
+
+    const double topValue = bRSI && lo < RSI_HIGH && RSI_HIGH < hi ? RSI_HIGH : hi - quarterRow;
+    drawTextAt(canvas, QPointF(rect.right(), rect.top() + (hi - topValue) / (hi - lo) * h - r / 3.0),
+               formatLabel(topValue));
+    const double bottomValue = bRSI && lo < RSI_LOW && RSI_LOW < hi ? RSI_LOW : lo + quarterRow;
+    drawTextAt(canvas, QPointF(rect.right(), rect.bottom() - (bottomValue - lo) / (hi - lo) * h - r / 3.0),
+               formatLabel(bottomValue));
+
+    if (bZeroLine && lo < 0.0 && 0.0 < hi) {
+        const double y = rect.bottom() + lo / (hi - lo) * h;
+        hairline(canvas, palette.mZeroLine, QPointF(rect.left(), y), QPointF(rect.right(), y));
+    }
+    for (const double value : values) {
+        const double y = rect.bottom() - (value - lo) / (hi - lo) * h;
+        canvas.fillRect(QRectF(rect.right(), y - r / 2.0, metrics.width, r), QColor::fromRgba(palette.mLabelBox));
+        canvas.setPen(QColor::fromRgba(palette.mPanelText));
+        drawTextAt(canvas, QPointF(rect.right(), y - r / 2.0 + r / 6.0), formatLabel(value));
+    }
+}
+
+void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, size_t from,
+                               std::initializer_list<PanelLine> lines, PanelLabels labels) const {
+    const Series &first = *lines.begin()->series;
+    const VisibleBars bars = visible(count, first.size());
+    if (bars.count == 0) {
+        return;
+    }
+    std::pair<double, double> range{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    for (const PanelLine &panelLine : lines) {
+        const auto [low, high] = visibleRange(bars, from, {panelLine.series});
+        range = {std::min(range.first, low), std::max(range.second, high)};
+    }
+    const std::optional<ValueScale> scale = panelScale(rect, range);
+    if (!scale) {
+        return;
+    }
+    if (labels.bRSI) {
+        for (const double level : {RSI_LOW, RSI_HIGH}) {
+            if (scale->lo < level && level < scale->hi) {
+                line(canvas, chartPalette().mLevelLine, QPointF(0.0, scale->y(level)),
+                     QPointF(rect.width(), scale->y(level)));
+            }
+        }
+    }
+    for (const PanelLine &panelLine : lines) {
+        strokeSeries(canvas, bars, *scale, *panelLine.series, from, panelLine.colour);
+    }
+    if (!labels.shown) {
+        return;
+    }
+    std::optional<double> last;
+    const auto lastIndex = static_cast<size_t>(bars.first + bars.count - 1);
+    if (labels.lastValue && hasValue(first[lastIndex])) {
+        last = first[lastIndex];
+    }
+    drawLabel(canvas, rect, scale->lo, scale->hi, panelLabels(rect, *scale, last), labels.bRSI, labels.bZeroLine);
+}
+
+VisibleBars Indicator::visible(int count, size_t length) const {
+    return visibleBars(mSymbol != nullptr ? mSymbol->mDrawBarIdx : 0, count, length);
+}
+
+std::optional<ValueScale> Indicator::panelScale(const QRectF &rect, std::pair<double, double> range) {
+    const auto [low, high] = range;
+    if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
+        return std::nullopt;
+    }
+    const double margin = (high - low) * PANEL_MARGIN;
+    ValueScale scale{rect.top(), rect.bottom(), low - margin, high + margin};
+    if (scale.hi == scale.lo) {
+        // A flat line has no range to fit: it runs through the middle of the panel.
+        scale.lo -= 1.0;
+        scale.hi += 1.0;
+    }
+    return scale;
+}
+
+void Indicator::strokeLine(QPainter &canvas, const VisibleBars &visible, const ValueScale &scale, size_t from,
+                           QRgb colour, double width,
+                           const std::function<std::optional<double>(int64_t)> &valueOf) const {
+    const double pixPerBar = getPixPerBar();
+    const double wick = getPX1();
+    SegmentPath path;
+    const bool antialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    const auto strokeCollected = [&] {
+        path.stroke(canvas, colour, width);
+        canvas.setRenderHint(QPainter::Antialiasing, antialiased);
+    };
+    try {
+        const int64_t firstSegment = std::max<int64_t>(0, static_cast<int64_t>(from) - visible.first);
+        for (int64_t i = firstSegment; i + 1 < visible.count; ++i) {
+            const int64_t bar = visible.first + i;
+            const std::optional<double> start = valueOf(bar);
+            const std::optional<double> end = valueOf(bar + 1);
+            if (start && end) {
+                const double x = static_cast<double>(i) * pixPerBar + wick;
+                path.add(QPointF(x, scale.y(*start)), QPointF(x + pixPerBar, scale.y(*end)));
+            }
+        }
+    } catch (const MissingValue &) {
+        // The segments before the gap are painted; the caller's guard logs the gap.
+        strokeCollected();
+        throw;
+    }
+    strokeCollected();
+}
+
+void Indicator::strokeSeries(QPainter &canvas, const VisibleBars &visible, const ValueScale &scale,
+                             const Series &series, size_t from, QRgb colour, double width) const {
+    strokeLine(canvas, visible, scale, from, colour, width,
+               [&series](int64_t bar) -> std::optional<double> { return valueAt(series, bar); });
+}
+
+std::vector<double> Indicator::panelLabels(const QRectF &rect, const ValueScale &scale,
+                                           std::optional<double> lastValue) const {
+    std::vector<double> labels;
+    if (lastValue) {
+        labels.push_back(*lastValue);
+    }
+    const double cursorY = mSymbol != nullptr ? mSymbol->tapPoint().y() : 0.0;
+    if (rect.top() < cursorY && cursorY < rect.bottom()) {
+        labels.push_back(scale.valueAt(cursorY));
+    }
+    return labels;
+}

@@ -1,0 +1,143 @@
+#include "indicatorpainting.h"
+
+#include "analysis/chartpalette.h"
+#include "core/appdata.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int fractionDigits(double value) {
+    if (value < 10) {
+        return 4;
+    }
+    return value < 1000 ? 3 : 2;
+}
+
+void dropTrailingZeros(QString &text) {
+    if (!text.contains(QLatin1Char('.'))) {
+        return;
+    }
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+}
+
+void groupThousands(QString &text) {
+    const qsizetype sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0) {
+        point = text.size();
+    }
+    for (qsizetype at = point - 3; at > sign; at -= 3) {
+        text.insert(at, QLatin1Char(','));
+    }
+}
+
+} // namespace
+
+QString formatLabel(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) {
+        return {};
+    }
+    // The decimal text of the binary value, rounded once, so that 0.123456 gives 0.1235 and
+    // 999.9996 gives 1,000.
+    QString text = QString::number(*value, 'f', fractionDigits(*value));
+    dropTrailingZeros(text);
+    if (text == QLatin1String("-0")) {
+        // A tiny negative value rounds to zero; a sign on it would only confuse.
+        text = QStringLiteral("0");
+    }
+    groupThousands(text);
+    return text;
+}
+
+QPointF GetCrossPt(double x1, double x2, double yA1, double yA2, double yB1, double yB2) {
+    const QPointF none(-1.0, 0.0);
+    const double den = (yA2 - yA1) - (yB2 - yB1);
+    if (den == 0.0) {
+        return none;
+    }
+    const double x = x1 + (yB1 - yA1) * (x2 - x1) / den;
+    if (x < x1 || x > x2) {
+        return none;
+    }
+    return {x, yA1 + (yA2 - yA1) * (x - x1) / (x2 - x1)};
+}
+
+LabelMetrics labelMetrics() {
+    if (!appData.mWLabel || !appData.mHLabel) {
+        const QFontMetricsF metrics(chartPalette().textFont(chartPalette().mLabelSize));
+        appData.mWLabel = std::ceil(metrics.horizontalAdvance(QStringLiteral("300000")));
+        appData.mHLabel = 1.5 * std::ceil(metrics.height());
+    }
+    return {*appData.mWLabel, *appData.mHLabel};
+}
+
+void drawTextAt(QPainter &canvas, QPointF topLeft, const QString &text) {
+    canvas.drawText(QPointF(topLeft.x(), topLeft.y() + canvas.fontMetrics().ascent()), text);
+}
+
+std::optional<ValueScale> overlayScale(const QRectF &rect, double fMin, double fMax) {
+    if (!std::isfinite(fMin) || !std::isfinite(fMax) || fMax <= fMin) {
+        return std::nullopt;
+    }
+    return ValueScale{rect.top(), rect.bottom(), fMin, fMax};
+}
+
+VisibleBars visibleBars(int64_t drawBarIdx, int count, size_t length) {
+    const auto size = static_cast<int64_t>(length);
+    if (drawBarIdx < 0 || drawBarIdx >= size || count <= 0) {
+        return {std::max<int64_t>(drawBarIdx, 0), 0};
+    }
+    return {drawBarIdx, static_cast<int>(std::min<int64_t>(count, size - drawBarIdx))};
+}
+
+std::pair<double, double> visibleRange(const VisibleBars &visible, size_t from,
+                                       std::initializer_list<const Series *> series) {
+    std::pair<double, double> range{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    const auto begin = std::max(static_cast<size_t>(visible.first), from);
+    const auto end = static_cast<size_t>(visible.first + visible.count);
+    for (const Series *line : series) {
+        for (size_t i = begin; i < std::min(end, line->size()); ++i) {
+            const double value = (*line)[i];
+            if (hasValue(value)) {
+                range.first = std::min(range.first, value);
+                range.second = std::max(range.second, value);
+            }
+        }
+    }
+    return range;
+}
+
+void SegmentPath::add(QPointF from, QPointF to) {
+    if (mPoints.empty() || mPoints.back() != from) {
+        mRunStarts.push_back(mPoints.size());
+        mPoints.push_back(from);
+    }
+    mPoints.push_back(to);
+}
+
+void SegmentPath::stroke(QPainter &canvas, QRgb colour, double width) {
+    if (mPoints.empty()) {
+        return;
+    }
+    canvas.setPen(QPen(QColor::fromRgba(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    mRunStarts.push_back(mPoints.size());
+    for (size_t run = 0; run + 1 < mRunStarts.size(); ++run) {
+        const size_t begin = mRunStarts[run];
+        canvas.drawPolyline(mPoints.data() + begin, static_cast<int>(mRunStarts[run + 1] - begin));
+    }
+    mPoints.clear();
+    mRunStarts.clear();
+}

@@ -1,0 +1,39 @@
+#include "adxindicator.h"
+#include "analysis/chartpalette.h"
+#include "core/appdata.h"
+
+#include <QPainter>
+
+namespace {
+
+// The one account that sees the ADX's turning marks.
+const QString MARKS_USER = QStringLiteral("10");
+
+// Marks start after the first 20 bars, where the ADX is still settling.
+constexpr int64_t FIRST_MARKED_BAR = 21;
+
+} // namespace
+
+void ADXIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
+    Indicator::draw(canvas, rect, count, fMin, fMax);
+    guardedDraw("ADX draw ", [&] {
+        const auto from = static_cast<size_t>(mPeriod);
+        drawLinesPanel(canvas, rect, count, from,
+                       {{&mADX, mColor}, {&mPlusDI, mPlusDIColor}, {&mMinusDI, mMinusDIColor}}, {.bZeroLine = true});
+        if (appData.mUserId != MARKS_USER) {
+            return;
+        }
+        const VisibleBars bars = visible(count, mADX.size());
+        canvas.setPen(QPen(QColor::fromRgba(chartPalette().mLevelLine), 1.0));
+        for (int i = 0; i + 1 < bars.count; ++i) {
+            const int64_t m = bars.first + i;
+            if (m < static_cast<int64_t>(from) || m < FIRST_MARKED_BAR) {
+                continue;
+            }
+            const double adx = valueAt(mADX, m);
+            if (valueAt(mADX, m + 1) > adx && valueAt(mADX, m - 1) > adx) {
+                canvas.drawLine(QPointF(barX(i), rect.top()), QPointF(barX(i), rect.bottom()));
+            }
+        }
+    });
+}

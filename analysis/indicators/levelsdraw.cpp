@@ -1,0 +1,22 @@
+#include "levelsindicator.h"
+
+#include <QPainter>
+
+namespace {
+// The level ticks reach this far into the price area from its right edge.
+constexpr double TICK_LENGTH = 12.0;
+} // namespace
+
+void LevelsIndicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double fMin, double fMax) {
+    guardedDraw("Levels draw ", [&] {
+        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax);
+        if (!scale || mLevels.empty()) {
+            return;
+        }
+        canvas.setPen(QPen(QColor::fromRgba(mColor), 1.5));
+        for (const double level : mLevels) {
+            const double y = scale->y(level);
+            canvas.drawLine(QPointF(rect.right() - TICK_LENGTH, y), QPointF(rect.right(), y));
+        }
+    });
+}
