@@ -5,6 +5,7 @@
 #include "app/myapp.h"
 #include "app/startoptions.h"
 #include "app/widgetpresenter.h"
+#include "chart/chartfonts.h"
 #include "core/appdata.h"
 #include "core/deviceidentity.h"
 #include "core/logging.h"
@@ -13,6 +14,7 @@
 #include "platform/formfactor.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLocale>
 
 #include <cstdio>
@@ -29,6 +31,16 @@ QStringList rawArguments(int argc, char **argv) {
 
 bool prepareAppFolder(const StartOptions &options) {
     return options.dataDir.isEmpty() ? !getAppDocDir().isEmpty() : useAppDocDir(options.dataDir);
+}
+
+// Every text of the program in the packaged font, so that it looks the same on every machine; the
+// system's fonts stay in use when it cannot be loaded (logged).
+void useChartFonts() {
+    if (const std::optional<ChartFonts> fonts = loadChartFonts()) {
+        QFont font = QApplication::font();
+        font.setFamily(fonts->text);
+        QApplication::setFont(font);
+    }
 }
 
 } // namespace
@@ -69,6 +81,8 @@ int main(int argc, char **argv) {
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
                                                       : options.language);
+
+    useChartFonts();
 
     MyApp root;
     installPresenter(std::make_shared<WidgetPresenter>(&root));

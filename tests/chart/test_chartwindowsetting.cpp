@@ -1,0 +1,308 @@
+#include "../logcapture.h"
+#include "analysis/indicator.h"
+#include "analysis/indicatorfactory.h"
+#include "analysis/indicators/envelopesindicator.h"
+#include "analysis/indicators/parabolicsarindicator.h"
+#include "analysis/patterns.h"
+#include "chart/chartwindowsetting.h"
+#include "core/appdata.h"
+#include "core/symbol.h"
+#include "core/symbolservices.h"
+
+#include <gtest/gtest.h>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Every pattern code in table order, switched off: what a window with nothing stored searches.
+const char *const ALL_PATTERNS_OFF =
+    R"({"AB":false,"DC":false,"DS":false,"TG":false,"DD":false,"E":false,"ED":false,"ES":false,"TM":false,)"
+    R"("W":false,"GD":false,"H":false,"HM":false,"HR":false,"HC":false,"IH":false,"K":false,"LS":false,)"
+    R"("M":false,"MD":false,"MS":false,"N":false,"P":false,"SS":false,"ST":false,"3B":false,"3W":false,)"
+    R"("3S":false,"T":false,"D":false})";
+
+// A symbol with its sixteen indicators, as a chart window holds it.
+class ChartSettingTest : public ::testing::Test {
+protected:
+    void SetUp() override { installIndicatorFactory(); }
+
+    void TearDown() override { symbolServices() = SymbolServices{}; }
+
+    static Indicator &indicator(Symbol &symbol, const char *name) {
+        return *dynamic_cast<Indicator *>(symbol.getIndicator(QString::fromLatin1(name)));
+    }
+
+    template <typename T>
+    static T &indicatorAs(Symbol &symbol, const char *name) {
+        return dynamic_cast<T &>(indicator(symbol, name));
+    }
+
+    static std::optional<IndicatorValue> param(Symbol &symbol, const char *name, int index) {
+        return indicator(symbol, name).getParam(index);
+    }
+};
+
+TEST_F(ChartSettingTest, AnEmptyMapGivesTheDefaults) {
+    const std::optional<ChartWindowSetting> setting = ChartWindowSetting::fromMap(json::object());
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->sym, QStringLiteral("VN30F1M"));
+    EXPECT_EQ(setting->tf, QStringLiteral("D1"));
+    EXPECT_EQ(setting->hBarsRatio, 0.0);
+    EXPECT_EQ(setting->barDrawSzIdx, 1);
+    EXPECT_FALSE(setting->useAllPatterns);
+    EXPECT_EQ(setting->tableOffsetX, 0.0);
+    EXPECT_EQ(setting->tableOffsetY, -1.0);
+    EXPECT_FALSE(setting->isMaster);
+    EXPECT_EQ(setting->currentHeight, 300.0);
+    EXPECT_EQ(setting->currentWidth, 500.0);
+    EXPECT_EQ(setting->x, 0.0);
+    EXPECT_EQ(setting->y, 0.0);
+    EXPECT_EQ(setting->idc, json::object());
+    EXPECT_EQ(setting->pattern.dump(), ALL_PATTERNS_OFF);
+}
+
+TEST_F(ChartSettingTest, StoredValuesReplaceTheDefaults) {
+    const std::optional<ChartWindowSetting> setting = ChartWindowSetting::fromText(QStringLiteral(
+        R"({"sym":"FPT","tf":"m15","hBarsRatio":0.6,"barDrawSzIdx":4,"useAllPatterns":true,"tableOffsetX":0.25,)"
+        R"("tableOffsetY":0.5,"isMaster":true,"currentHeight":420.5,"currentWidth":640.0,"x":12.0,"y":-3.5,)"
+        R"("pattern":{"DS":true,"AB":false},"idc":{"idc.MACD":false,"idc.MACD.2":"7"},"later":1})"));
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->sym, QStringLiteral("FPT"));
+    EXPECT_EQ(setting->tf, QStringLiteral("m15"));
+    EXPECT_EQ(setting->hBarsRatio, 0.6);
+    EXPECT_EQ(setting->barDrawSzIdx, 4);
+    EXPECT_TRUE(setting->useAllPatterns);
+    EXPECT_EQ(setting->tableOffsetX, 0.25);
+    EXPECT_EQ(setting->tableOffsetY, 0.5);
+    EXPECT_TRUE(setting->isMaster);
+    EXPECT_EQ(setting->currentHeight, 420.5);
+    EXPECT_EQ(setting->currentWidth, 640.0);
+    EXPECT_EQ(setting->x, 12.0);
+    EXPECT_EQ(setting->y, -3.5);
+    // A stored pattern map is taken as it is: not refilled, order kept.
+    EXPECT_EQ(setting->pattern.dump(), R"({"DS":true,"AB":false})");
+    EXPECT_TRUE(setting->patternOn(QStringLiteral("DS")));
+    EXPECT_FALSE(setting->patternOn(QStringLiteral("E")));
+    EXPECT_EQ(setting->idc.dump(), R"({"idc.MACD":false,"idc.MACD.2":"7"})");
+}
+
+TEST_F(ChartSettingTest, AnEmptyPatternMapIsFilledWithEveryCodeOff) {
+    const std::optional<ChartWindowSetting> setting = ChartWindowSetting::fromText(QStringLiteral(R"({"pattern":{}})"));
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->pattern.dump(), ALL_PATTERNS_OFF);
+    ASSERT_EQ(setting->pattern.size(), PATTERNS().size());
+}
+
+struct BadField {
+    const char *key;
+    const char *value; // JSON
+};
+
+// A value of the wrong kind for its field fails that window's setting, and the log says which.
+TEST_F(ChartSettingTest, AFieldOfTheWrongKindFailsTheSetting) {
+    const BadField cases[] = {
+        {"sym", "5"},
+        {"sym", "null"},
+        {"tf", "true"},
+        {"tf", R"("m7")"},   // no such timeframe
+        {"hBarsRatio", "1"}, // an integer where a real is stored
+        {"hBarsRatio", R"("0.5")"},
+        {"barDrawSzIdx", "1.0"},
+        {"barDrawSzIdx", R"("1")"},
+        {"barDrawSzIdx", "5"}, // no such zoom preset
+        {"barDrawSzIdx", "-1"},
+        {"useAllPatterns", "1"},
+        {"tableOffsetX", R"("0")"},
+        {"tableOffsetY", "null"},
+        {"isMaster", R"("true")"},
+        {"currentHeight", "300"},
+        {"currentWidth", "[500.0]"},
+        {"x", "{}"},
+        {"y", "false"},
+        {"idc", "[]"},
+        {"idc", R"({"idc.MACD":1})"},
+        {"pattern", R"("all")"},
+        {"pattern", R"({"AB":"true"})"},
+    };
+    for (const BadField &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        LogCapture log;
+        json map = json::parse(R"({"sym":"FPT","tf":"H1","currentWidth":640.0})");
+        map[c.key] = json::parse(c.value);
+        EXPECT_FALSE(ChartWindowSetting::fromMap(map));
+        EXPECT_TRUE(log.contains(c.key)) << log.text();
+    }
+}
+
+TEST_F(ChartSettingTest, ATextThatIsNoMapGivesNoSetting) {
+    for (const char *text : {"", "{", "[]", "\"sym\"", "{\"sym\":\"FPT\",}"}) {
+        LogCapture log;
+        EXPECT_FALSE(ChartWindowSetting::fromText(QString::fromLatin1(text))) << text;
+        EXPECT_TRUE(log.contains("chart setting")) << text;
+    }
+}
+
+TEST_F(ChartSettingTest, AFailedSettingLeavesTheOthersWhole) {
+    const QStringList stored{QStringLiteral(R"({"sym":"FPT","isMaster":true})"),
+                             QStringLiteral(R"({"sym":"VNM","x":7})"), QStringLiteral(R"({"sym":"HPG","x":7.0})")};
+    std::vector<ChartWindowSetting> settings;
+    for (const QString &text : stored) {
+        if (std::optional<ChartWindowSetting> setting = ChartWindowSetting::fromText(text)) {
+            settings.push_back(std::move(*setting));
+        }
+    }
+    ASSERT_EQ(settings.size(), 2U);
+    EXPECT_EQ(settings[0].sym, QStringLiteral("FPT"));
+    EXPECT_TRUE(settings[0].isMaster);
+    EXPECT_EQ(settings[1].sym, QStringLiteral("HPG"));
+    EXPECT_EQ(settings[1].x, 7.0);
+}
+
+TEST_F(ChartSettingTest, ACloneIsNotMasterAndHasMapsOfItsOwn) {
+    ChartWindowSetting master;
+    master.isMaster = true;
+    master.sym = QStringLiteral("FPT");
+    master.currentWidth = 800.0;
+    master.idc["idc.MACD"] = true;
+    master.setPattern(QStringLiteral("AB"), true);
+
+    ChartWindowSetting copy = ChartWindowSetting::clone(master);
+    EXPECT_FALSE(copy.isMaster);
+    EXPECT_TRUE(master.isMaster);
+    EXPECT_EQ(copy.sym, QStringLiteral("FPT"));
+    EXPECT_EQ(copy.currentWidth, 800.0);
+    EXPECT_EQ(copy.idc, master.idc);
+    EXPECT_EQ(copy.pattern, master.pattern);
+
+    copy.setPattern(QStringLiteral("AB"), false);
+    copy.idc["idc.MACD"] = false;
+    EXPECT_TRUE(master.patternOn(QStringLiteral("AB")));
+    EXPECT_TRUE(master.idc["idc.MACD"].get<bool>());
+}
+
+TEST_F(ChartSettingTest, TheSavedTextHasItsKeysInOrderAndRealsWithAPoint) {
+    ChartWindowSetting setting;
+    setting.hBarsRatio = 0.75;
+    const IndicatorList none;
+    EXPECT_EQ(getChartSetting(setting, none).toStdString(),
+              std::string(R"({"sym":"VN30F1M","tf":"D1","hBarsRatio":0.75,"barDrawSzIdx":1,"useAllPatterns":false,)"
+                          R"("tableOffsetX":0.0,"tableOffsetY":-1.0,"isMaster":false,"currentHeight":300.0,)"
+                          R"("currentWidth":500.0,"x":0.0,"y":0.0,"pattern":)") +
+                  ALL_PATTERNS_OFF + R"(,"idc":{}})");
+}
+
+TEST_F(ChartSettingTest, TheIndicatorChoicesAreWrittenInListOrderWithTheirParameters) {
+    Symbol symbol(QStringLiteral("VNM"));
+    const json idc = getIdcSetting(symbol.mIndicators);
+    std::vector<std::string> keys;
+    for (const auto &item : idc.items()) {
+        keys.push_back(item.key());
+    }
+    ASSERT_GE(keys.size(), 6U);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6),
+              (std::vector<std::string>{"idc.Support/ Resistance", "idc.Support/ Resistance.0",
+                                        "idc.Average True Range", "idc.Average True Range.0",
+                                        "idc.Average True Range.1", "idc.Average Directional Index"}));
+    EXPECT_EQ(keys.back(), "idc.Pivot Point.0");
+    EXPECT_EQ(idc["idc.Support/ Resistance"], true);
+    EXPECT_EQ(idc["idc.Support/ Resistance.0"], "0xff795548");
+    EXPECT_EQ(idc["idc.Moving Average"], false);
+    EXPECT_EQ(idc["idc.MACD.0"], "0xffc0c0c0");
+    EXPECT_EQ(idc["idc.MACD.2"], "9");
+    EXPECT_EQ(idc["idc.Envelopes.2"], "0.5");
+    EXPECT_EQ(idc["idc.Parabolic SAR.1"], "0.02");
+    EXPECT_EQ(idc["idc.Ichimoku.7"], "52");
+}
+
+TEST_F(ChartSettingTest, SavingTwiceAndSavingWhatWasReadGiveTheSameText) {
+    Symbol symbol(QStringLiteral("VNM"));
+    indicator(symbol, "Moving Average").enable(true);
+    indicator(symbol, "Moving Average").setParam(1, int64_t{14});
+    indicator(symbol, "Parabolic SAR").setParam(1, 0.03);
+    ChartWindowSetting setting;
+    setting.sym = QStringLiteral("VNM");
+    setting.currentHeight = 333.25;
+    setting.setPattern(QStringLiteral("DS"), true);
+
+    const QString first = getChartSetting(setting, symbol.mIndicators);
+    EXPECT_EQ(getChartSetting(setting, symbol.mIndicators), first);
+
+    const std::optional<ChartWindowSetting> read = ChartWindowSetting::fromText(first);
+    ASSERT_TRUE(read);
+    Symbol reopened(QStringLiteral("VNM"));
+    ASSERT_TRUE(applyIdcSetting(read->idc, reopened.mIndicators));
+    EXPECT_EQ(getChartSetting(*read, reopened.mIndicators), first);
+}
+
+TEST_F(ChartSettingTest, StoredTextsRestoreAsTheKindTheySpell) {
+    Symbol symbol(QStringLiteral("VNM"));
+    json idc = json::parse(R"({"idc.Moving Average":true,"idc.Moving Average.0":"0xff2196f3",)"
+                           R"("idc.Envelopes":false,"idc.Envelopes.2":"2"})");
+    EXPECT_TRUE(applyIdcSetting(idc, symbol.mIndicators));
+    EXPECT_TRUE(indicator(symbol, "Moving Average").mEnabled);
+    EXPECT_EQ(param(symbol, "Moving Average", 0), IndicatorValue{Colour{0xFF2196F3}});
+    // "2" is an integer, which the real width does not take.
+    EXPECT_EQ(indicatorAs<EnvelopesIndicator>(symbol, "Envelopes").mDeviation, 0.5);
+
+    idc["idc.Envelopes.2"] = "2.0";
+    EXPECT_TRUE(applyIdcSetting(idc, symbol.mIndicators));
+    EXPECT_EQ(indicatorAs<EnvelopesIndicator>(symbol, "Envelopes").mDeviation, 2.0);
+}
+
+struct BrokenChoice {
+    const char *key;
+    const char *value; // JSON
+    const char *logged;
+    bool envelopesEnabled;
+    int envelopesPeriod;
+};
+
+// One bad entry ends the restore there: what came before it holds, what comes after keeps its
+// default (the indicators follow list order: Moving Average, Envelopes, Parabolic SAR, RSI).
+TEST_F(ChartSettingTest, ABadEntryEndsTheRestoreThere) {
+    const BrokenChoice cases[] = {
+        {"idc.Envelopes.2", R"("1.x")", "Invalid double", true, 30},
+        {"idc.Envelopes.1", R"("3O")", "Invalid integer", true, 40},
+        {"idc.Envelopes.0", R"("0xzz")", "Invalid colour", true, 40},
+        {"idc.Envelopes.1", "true", "not a text", true, 40},
+        {"idc.Envelopes", R"("true")", "not a bool", false, 40},
+    };
+    for (const BrokenChoice &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        Symbol symbol(QStringLiteral("VNM"));
+        json idc = json::parse(R"({"idc.Moving Average":true,"idc.Moving Average.0":"0xff2196f3",)"
+                               R"("idc.Moving Average.1":"14","idc.Envelopes":true,"idc.Envelopes.1":"30",)"
+                               R"("idc.Envelopes.2":"1.5","idc.Parabolic SAR":true,"idc.Parabolic SAR.1":"0.03",)"
+                               R"("idc.Relative Strength Index":false,"idc.Relative Strength Index.1":"14"})");
+        idc[c.key] = json::parse(c.value);
+
+        LogCapture log;
+        EXPECT_FALSE(applyIdcSetting(idc, symbol.mIndicators));
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        EXPECT_TRUE(log.contains(c.key)) << log.text();
+
+        EXPECT_TRUE(indicator(symbol, "Moving Average").mEnabled);
+        EXPECT_EQ(param(symbol, "Moving Average", 0), IndicatorValue{Colour{0xFF2196F3}});
+        EXPECT_EQ(param(symbol, "Moving Average", 1), IndicatorValue{int64_t{14}});
+        EXPECT_EQ(indicator(symbol, "Envelopes").mEnabled, c.envelopesEnabled);
+        EXPECT_EQ(param(symbol, "Envelopes", 1), IndicatorValue{int64_t{c.envelopesPeriod}});
+        EXPECT_EQ(indicatorAs<EnvelopesIndicator>(symbol, "Envelopes").mDeviation, 0.5);
+        EXPECT_FALSE(indicator(symbol, "Parabolic SAR").mEnabled);
+        EXPECT_EQ(indicatorAs<ParabolicSARIndicator>(symbol, "Parabolic SAR").mStep, 0.02);
+        EXPECT_TRUE(indicator(symbol, "Relative Strength Index").mEnabled);
+        EXPECT_EQ(param(symbol, "Relative Strength Index", 1), IndicatorValue{int64_t{20}});
+    }
+}
+
+TEST_F(ChartSettingTest, AShownSymbolMovesToTheNewestEndOfTheHistory) {
+    const QStringList before = appData.mSymHistory;
+    appData.mSymHistory = {QStringLiteral("FPT"), QStringLiteral("VNM"), QStringLiteral("HPG")};
+    recordSymHistory(QStringLiteral("FPT"));
+    EXPECT_EQ(appData.mSymHistory, (QStringList{"VNM", "HPG", "FPT"}));
+    recordSymHistory(QStringLiteral("SSI"));
+    EXPECT_EQ(appData.mSymHistory, (QStringList{"VNM", "HPG", "FPT", "SSI"}));
+    appData.mSymHistory = before;
+}
+
+} // namespace
