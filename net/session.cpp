@@ -32,6 +32,7 @@
 #include <QWebSocket>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -220,6 +221,7 @@ struct UpdateLoop {
     Symbol *mSymbol;
     std::shared_ptr<bool> mFirstCommand;
     std::weak_ptr<StopHandle> mHandle;
+    QString mUnsubName; // dropped by the first command only
 };
 
 QCoro::Task<bool> updatePass(std::shared_ptr<UpdateLoop> loop, int pass) {
@@ -244,8 +246,18 @@ QCoro::Task<bool> updatePass(std::shared_ptr<UpdateLoop> loop, int pass) {
     spdlog::info("{} update cmd shot {}", loop->mSymbol->mName, pass);
     const bool extras = *loop->mFirstCommand;
     *loop->mFirstCommand = false;
-    co_await sendHistoryCmd(*loop->mSymbol, QString(), !extras);
+    const QString unsubName = std::exchange(loop->mUnsubName, QString());
+    co_await sendHistoryCmd(*loop->mSymbol, unsubName, !extras);
     co_return true;
+}
+
+std::shared_ptr<StopHandle> startLoop(Symbol &symbol, std::shared_ptr<bool> firstCommand, QString unsubName) {
+    auto loop = std::make_shared<UpdateLoop>(
+        UpdateLoop{symbol.aliveToken(), &symbol, std::move(firstCommand), {}, std::move(unsubName)});
+    symbol.mUpdaterScheduler =
+        periodic(sessionTimings().updateInterval, [loop](int pass) { return updatePass(loop, pass); });
+    loop->mHandle = symbol.mUpdaterScheduler;
+    return symbol.mUpdaterScheduler;
 }
 
 void startUpdateLoops() {
@@ -256,10 +268,7 @@ void startUpdateLoops() {
             continue;
         }
         spdlog::info("set periodic in login for {}", symbol->mName);
-        auto loop = std::make_shared<UpdateLoop>(UpdateLoop{symbol->aliveToken(), symbol, firstCommand, {}});
-        symbol->mUpdaterScheduler =
-            periodic(sessionTimings().updateInterval, [loop](int pass) { return updatePass(loop, pass); });
-        loop->mHandle = symbol->mUpdaterScheduler;
+        startLoop(*symbol, firstCommand, QString());
     }
 }
 
@@ -482,4 +491,8 @@ QCoro::Task<> forceLogOut() {
     appData.mManualLogin = true;
     co_await ackAlert(text(u"caption", u"warning"), text(u"msg", u"logout"));
     refreshHome();
+}
+
+std::shared_ptr<StopHandle> startUpdateLoop(Symbol &symbol, QString unsubName) {
+    return startLoop(symbol, std::make_shared<bool>(false), std::move(unsubName));
 }
