@@ -2,6 +2,7 @@
 
 #include "core/adjustments.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/symbolfile.h"
 #include "net/httprequest.h"
@@ -137,7 +138,7 @@ bool takeReply(const HttpResult &reply, const TradingDay &day, const QString &pa
 
 QCoro::Task<bool> updateAdjInfo(QDateTime nowUtc) {
     try {
-        const std::optional<QString> path = symbolFilePath(QStringLiteral("adjustment"));
+        const std::optional<QString> path = appFilePath(ADJUSTMENT_FILE);
         if (!path) {
             co_return false;
         }

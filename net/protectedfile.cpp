@@ -74,19 +74,11 @@ QByteArray aes256Ctr(const QByteArray &input, const QByteArray &key) {
     return output;
 }
 
-std::optional<QString> pathOf(const QString &fileName) {
-    if (!isSafeFileName(fileName) || appData.mAppDocDir.isEmpty()) {
-        spdlog::error("protected file \"{}\": refused name or no app folder", printable(fileName));
-        return std::nullopt;
-    }
-    return appData.mAppDocDir + QLatin1Char('/') + fileName;
-}
-
 void removeLegacyList(const QString &fileName) {
     if (!fileName.endsWith(QLatin1String(".md5"))) {
         return;
     }
-    const std::optional<QString> legacy = pathOf(fileName.chopped(3) + QLatin1String("list"));
+    const std::optional<QString> legacy = appFilePath(fileName.chopped(3) + QLatin1String("list"));
     if (legacy && QFile::exists(*legacy) && !QFile::remove(*legacy)) {
         spdlog::error("cannot remove the legacy file {}", *legacy);
     }
@@ -127,7 +119,7 @@ QByteArray protectedFileIv() {
 
 void writeSecurely(const QStringList &lines, const QString &fileName) {
     try {
-        const std::optional<QString> path = pathOf(fileName);
+        const std::optional<QString> path = appFilePath(fileName);
         if (!path) {
             return;
         }
@@ -150,7 +142,7 @@ QStringList readSecurely(const QString &fileName) {
             spdlog::error("empty identity");
         }
         removeLegacyList(fileName);
-        path = pathOf(fileName);
+        path = appFilePath(fileName);
         if (!path || !QFileInfo(*path).isFile()) {
             return {};
         }

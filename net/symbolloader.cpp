@@ -1,6 +1,7 @@
 #include "symbolloader.h"
 
 #include "core/aggregation.h"
+#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/datetime.h"
 #include "core/logging.h"
@@ -31,7 +32,6 @@ constexpr int64_t STALE_DAYS = 150;
 constexpr int M15 = 15;
 constexpr auto BUSY_WAIT = std::chrono::milliseconds(200);
 constexpr double LOAD_ADJUST_THRESHOLD = 0.98;
-constexpr QStringView M15_SUFFIX = u".m15";
 
 struct HistoryPaths {
     QString mM1;
@@ -89,10 +89,10 @@ QCoro::Task<> fetchHistory(QString wireName, QPointer<QObject> window, DownloadP
     options.window = window;
     const QString dir = QStringLiteral("data");
     if (plan.mM1) {
-        co_await downloadFile(dir, wireName + QStringLiteral(".gz"), options);
+        co_await downloadFile(dir, wireName + GZ_SUFFIX, options);
     }
     if (plan.mM15) {
-        co_await downloadFile(dir, wireName + QStringLiteral(".m15.gz"), options);
+        co_await downloadFile(dir, wireName + M15_SUFFIX + GZ_SUFFIX, options);
     }
 }
 
@@ -400,7 +400,7 @@ bool corruptionFrom(const std::vector<Bar> &bars, size_t i, double jump) {
 }
 
 void readSymInfo(Symbol &symbol) {
-    const std::optional<QString> path = symbolFilePath(QStringLiteral("syminfo"));
+    const std::optional<QString> path = appFilePath(SYMINFO_FILE);
     if (!path) {
         return;
     }
