@@ -9,6 +9,7 @@
 #include "core/symbolfile.h"
 #include "core/symbolservices.h"
 #include "core/symbolwindow.h"
+#include "core/syminfo.h"
 #include "core/timeframe.h"
 #include "core/translations.h"
 #include "net/download.h"
@@ -413,19 +414,11 @@ void readSymInfo(Symbol &symbol) {
         spdlog::error("getSymInfo: cannot open {}: {}", *path, file.errorString());
         return;
     }
-    while (!file.atEnd()) {
-        QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (fields.size() == 6) { // the description holds a comma
-            const QString rest = fields.takeAt(2);
-            fields[1] += QLatin1Char(',') + rest;
-        }
-        if (fields.size() == 5 && fields[0] == symbol.mName) {
-            symbol.mInfo1 = fields[1].trimmed();
-            symbol.mInfo2 = fields[2].trimmed();
-            symbol.mInfo3 = fields[3].trimmed();
-            symbol.mInfo4 = fields[4].trimmed();
-            return;
-        }
+    if (const auto info = findSymInfo(file, symbol.mName)) {
+        symbol.mInfo1 = (*info)[0];
+        symbol.mInfo2 = (*info)[1];
+        symbol.mInfo3 = (*info)[2];
+        symbol.mInfo4 = (*info)[3];
     }
 }
 
