@@ -2,6 +2,7 @@
 
 #include "core/aggregation.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/datetime.h"
 #include "core/historyappend.h"
 #include "core/historyrescale.h"
@@ -285,7 +286,7 @@ bool Symbol::save2File() {
         return false;
     }
     const std::optional<QString> m1Path = symbolFilePath(mName);
-    const std::optional<QString> m15Path = symbolFilePath(mName, u".m15");
+    const std::optional<QString> m15Path = symbolFilePath(mName, M15_SUFFIX);
     if (!m1Path || !m15Path) {
         mToSave = false;
         return false;

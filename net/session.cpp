@@ -15,6 +15,7 @@
 #include "httprequest.h"
 #include "livelink.h"
 #include "livestream.h"
+#include "loginreply.h"
 #include "periodic.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
@@ -27,8 +28,6 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QWebSocket>
 
 #include <set>
@@ -58,30 +57,6 @@ QString shownError(QString error) {
 
 void snack(const QString &message) {
     presenter()->showToast(message, SNACK_MILLISECONDS);
-}
-
-struct LoginReply {
-    QString mToken;
-    QString mUserId;
-    QString mEmail;
-    QString mPsw;
-};
-
-// The "/login" and "/desktoplogin" replies: a JSON object with a non-empty text "token"; no value
-// when the reply is not one.
-std::optional<LoginReply> parseLoginReply(const QByteArray &body) {
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    LoginReply reply;
-    reply.mToken = object.value(QLatin1String("token")).toString();
-    const QJsonValue id = object.value(QLatin1String("id"));
-    reply.mUserId = id.isDouble() ? QString::number(id.toInteger()) : id.toString();
-    reply.mEmail = object.value(QLatin1String("email")).toString();
-    reply.mPsw = object.value(QLatin1String("psw")).toString();
-    if (reply.mToken.isEmpty()) {
-        spdlog::error("sign-in reply without a token ({} bytes)", body.size());
-        return std::nullopt;
-    }
-    return reply;
 }
 
 void storeAccount() {

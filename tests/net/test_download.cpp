@@ -130,7 +130,7 @@ TEST_F(DownloadTest, NothingNewerIsA412AndLeavesTheFile) {
 }
 
 TEST_F(DownloadTest, UnsafeNamesNeverReachTheServerOrTheDisk) {
-    for (const char *name : {"../escape.gz", "data/VNM.gz", "VNM", "1.gz"}) {
+    for (const char *name : {"../escape.gz", "data/VNM.gz", "VNM", "1.gz", "1adjustment.gz", "VNM.bad.gz", "CON.gz"}) {
         LogCapture log;
         EXPECT_FALSE(download("data", name)) << name;
         EXPECT_TRUE(log.contains("refused file name")) << name;

@@ -3,15 +3,19 @@
 #include "../logcapture.h"
 #include "../server/serverharness.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/symbolservices.h"
 #include "core/translations.h"
 #include "net/symbolloader.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -367,6 +371,57 @@ TEST_F(LoaderServerTest, ACorruptedHistoryIsRepairedWithoutLosingTheOldFiles) {
     EXPECT_FALSE(isDataCorrupted(symbol.mTnBars));
     EXPECT_NE(readBytes(path(WORLD)), corrupted);
     EXPECT_TRUE(QDir(mDir.path()).entryList({QStringLiteral("*.bad")}).isEmpty()) << "the copies aside are dropped";
+}
+
+// Every file of the folder with its content.
+std::map<QString, QByteArray> folderContent(const QString &dir) {
+    std::map<QString, QByteArray> content;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        content[name] = readBytes(QDir(dir).filePath(name));
+    }
+    return content;
+}
+
+// A symbol named after another file of the app folder is refused before anything is asked or
+// touched, whether the server has no such file (the app's own names) or answers one ("VNM.m15" is
+// asked for as "VNM.m15.gz", which is VNM's fifteen-minute file): every file keeps its content.
+TEST_F(LoaderServerTest, ANameOfAnotherFileOfTheFolderChangesNoFile) {
+    for (const QLatin1String file : APP_FILES) {
+        ASSERT_TRUE(writeBytes(path(file), QByteArray("kept: ") + file.data() + QByteArray(58, '.')));
+    }
+    Symbol &vnm = *mRegistry.add(QStringLiteral("VNM"), 5).mSymbol;
+    vnm.mTF = 5;
+    ASSERT_TRUE(load(vnm));
+    ASSERT_TRUE(writeHistory(mDir.path(), WORLD, recentMinutes(2), true));
+    ASSERT_TRUE(writeBytes(path(WORLD + JOURNAL_SUFFIX), "20240102;0.5;1.1;"));
+    const std::map<QString, QByteArray> before = folderContent(mDir.path());
+    ASSERT_TRUE(before.count(QStringLiteral("VNM.m15")) == 1 && before.count(WORLD + ASIDE_SUFFIX) == 0);
+    const nlohmann::ordered_json served{{"dir", "data"}, {"name", "VNM.m15.gz"}};
+    ASSERT_EQ(post(mServer.port(), QStringLiteral("/download"), served, appData.mToken.toLatin1()).mStatus, 200);
+    const QString asked = QStringLiteral("POST /download ");
+    const qsizetype downloads = mServer.log().count(asked);
+
+    const char *names[] = {"appv2.conf.md5", "account.md5", "adjustment",  "symlist",      "syminfo",    "gensigs.md5",
+                           "analytics.md5",  "market_info", "tessaro.log", "tessaro.json", "symlist.gz", "VNM.m15",
+                           "vnm.M15",        "1VNM.m15",    "EUR-USD.adj", "EUR-USD.bad",  "CON",        "nul.txt"};
+    for (const char *name : names) {
+        for (const int tf : {1, 5, 60}) {
+            Symbol &symbol = *mRegistry.add(QString::fromLatin1(name), tf).mSymbol;
+            symbol.mTF = tf;
+            EXPECT_FALSE(load(symbol)) << name << " m" << tf;
+            EXPECT_FALSE(loadMore(symbol)) << name << " m" << tf;
+            symbol.mT1Bars = lastOf(recentMinutes(1), 30);
+            symbol.mToSave = true;
+            EXPECT_FALSE(symbol.save2File()) << name << " m" << tf;
+        }
+    }
+    EXPECT_EQ(mServer.log().count(asked), downloads) << "nothing was downloaded for these names";
+    const std::map<QString, QByteArray> after = folderContent(mDir.path());
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto &[file, bytes] : before) {
+        const auto now = after.find(file);
+        EXPECT_TRUE(now != after.end() && now->second == bytes) << file.toStdString() << " changed";
+    }
 }
 
 } // namespace
