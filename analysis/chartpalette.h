@@ -23,6 +23,7 @@ struct ChartPalette {
     int mLabelSize = 9;
 
     // --- The price area, grids and texts ---
+    QRgb mBackground = 0xFFFFFFFF;    // behind a chart painted into an image
     QRgb mText = 0xFF000000;          // status text, price and time labels, OHLC line, names
     QRgb mChartFrame = 0xFF000000;    // the edges of the price area
     QRgb mDividerGrip = 0xFF424242;   // the grip lines on the divider to the panels

@@ -176,3 +176,14 @@ double Indicator::getPX1() const {
 void Indicator::logGuardError(const char *prefix, const char *what) {
     spdlog::error("{}{}", prefix, what);
 }
+
+std::vector<Indicator *> indicatorsOf(const IndicatorList &list) {
+    std::vector<Indicator *> indicators;
+    indicators.reserve(list.size());
+    for (const auto &item : list) {
+        if (auto *indicator = dynamic_cast<Indicator *>(item.get())) {
+            indicators.push_back(indicator);
+        }
+    }
+    return indicators;
+}

@@ -12,6 +12,7 @@
 #include "analysis/indicatorvalue.h"
 #include "analysis/series.h"
 #include "core/bar.h"
+#include "core/indicatorlist.h"
 #include "core/symbolindicator.h"
 
 #include <QString>
@@ -212,3 +213,6 @@ private:
     static void logGuardError(const char *prefix, const char *what);
     bool storeNumber(int index, const ParamSpec &spec, ParamTarget target, const IndicatorValue &value);
 };
+
+// The indicators of a list, in list order (the chart paints them through this interface).
+std::vector<Indicator *> indicatorsOf(const IndicatorList &list);

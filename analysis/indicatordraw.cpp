@@ -5,6 +5,7 @@
 #include "core/symbol.h"
 #include "indicator.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -55,15 +56,17 @@ void Indicator::drawLabel(QPainter &canvas, const QRectF &rect, double lo, doubl
     const double h = rect.height();
     const double r = metrics.height;
     const double quarterRow = (hi - lo) * r / h / 4.0;
-    canvas.setFont(palette.textFont(palette.mLabelSize));
+    const QFont font = palette.textFont(palette.mLabelSize);
+    const QFontMetricsF fontMetrics(font);
+    const auto label = [&](double value) { return fitLabel(value, metrics.width, fontMetrics); };
+    canvas.setFont(font);
     canvas.setPen(QColor::fromRgba(palette.mPanelText));
 
     const double topValue = bRSI && lo < RSI_HIGH && RSI_HIGH < hi ? RSI_HIGH : hi - quarterRow;
-    drawTextAt(canvas, QPointF(rect.right(), rect.top() + (hi - topValue) / (hi - lo) * h - r / 3.0),
-               formatLabel(topValue));
+    drawTextAt(canvas, QPointF(rect.right(), rect.top() + (hi - topValue) / (hi - lo) * h - r / 3.0), label(topValue));
     const double bottomValue = bRSI && lo < RSI_LOW && RSI_LOW < hi ? RSI_LOW : lo + quarterRow;
     drawTextAt(canvas, QPointF(rect.right(), rect.bottom() - (bottomValue - lo) / (hi - lo) * h - r / 3.0),
-               formatLabel(bottomValue));
+               label(bottomValue));
 
     if (bZeroLine && lo < 0.0 && 0.0 < hi) {
         const double y = rect.bottom() + lo / (hi - lo) * h;
@@ -73,7 +76,7 @@ void Indicator::drawLabel(QPainter &canvas, const QRectF &rect, double lo, doubl
         const double y = rect.bottom() - (value - lo) / (hi - lo) * h;
         canvas.fillRect(QRectF(rect.right(), y - r / 2.0, metrics.width, r), QColor::fromRgba(palette.mLabelBox));
         canvas.setPen(QColor::fromRgba(palette.mPanelText));
-        drawTextAt(canvas, QPointF(rect.right(), y - r / 2.0 + r / 6.0), formatLabel(value));
+        drawTextAt(canvas, QPointF(rect.right(), y - r / 2.0 + r / 6.0), label(value));
     }
 }
 

@@ -50,15 +50,31 @@ QString formatLabel(std::optional<double> value) {
     if (!value || !std::isfinite(*value)) {
         return {};
     }
+    return formatDecimal(*value, fractionDigits(*value));
+}
+
+QString formatDecimal(double value, int maxFractionDigits) {
+    if (!std::isfinite(value)) {
+        return {};
+    }
     // The decimal text of the binary value, rounded once, so that 0.123456 gives 0.1235 and
     // 999.9996 gives 1,000.
-    QString text = QString::number(*value, 'f', fractionDigits(*value));
+    QString text = QString::number(value, 'f', maxFractionDigits);
     dropTrailingZeros(text);
     if (text == QLatin1String("-0")) {
         // A tiny negative value rounds to zero; a sign on it would only confuse.
         text = QStringLiteral("0");
     }
     groupThousands(text);
+    return text;
+}
+
+QString fitLabel(double value, double maxWidth, const QFontMetricsF &metrics) {
+    int digits = fractionDigits(value);
+    QString text = formatDecimal(value, digits);
+    while (digits > 0 && metrics.horizontalAdvance(text) > maxWidth) {
+        text = formatDecimal(value, --digits);
+    }
     return text;
 }
 

@@ -14,12 +14,21 @@
 #include <optional>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 class QRectF;
 
 // "#,##0.###" in the English (United States) convention, with at most 4 fraction digits below 10,
 // 3 below 1000 and 2 from there on; trailing zeros are dropped. No value gives the empty text.
 QString formatLabel(std::optional<double> value);
+
+// A number with at most maxFractionDigits fraction digits (none forced), a point as the decimal
+// mark and a comma between thousands: "#,##0.##..." in the English (United States) convention.
+QString formatDecimal(double value, int maxFractionDigits);
+
+// formatLabel, with fraction digits dropped while the text is wider than maxWidth: the label column
+// is as wide as "300000", so 26,494.12 is shown as 26,494 rather than cut off at the edge.
+QString fitLabel(double value, double maxWidth, const QFontMetricsF &metrics);
 
 // The crossing of segment A from (x1, yA1) to (x2, yA2) with segment B from (x1, yB1) to (x2, yB2),
 // or (-1, 0) when they do not cross between x1 and x2 (parallel segments never cross).

@@ -1,0 +1,533 @@
+#include "barpainter.h"
+
+#include "analysis/chartpalette.h"
+#include "analysis/indicator.h"
+#include "analysis/indicators/levelsindicator.h"
+#include "analysis/indicators/pivotpointindicator.h"
+#include "chart/chartfonts.h"
+#include "chart/chartgeometry.h"
+#include "chart/chartview.h"
+#include "chart/chartwindowsetting.h"
+#include "chart/patternmarks.h"
+#include "chart/priceframe.h"
+#include "chart/textstyle.h"
+#include "chart/timegrid.h"
+#include "core/appdata.h"
+#include "core/datetime.h"
+#include "core/logging.h"
+#include "core/stophandle.h"
+#include "core/symbol.h"
+#include "core/timeframe.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The price scale leaves this share of the range free under the lowest low, twice that over the
+// highest high.
+constexpr double PRICE_MARGIN = 0.05;
+// Two time grid lines are at least this many bars apart.
+constexpr int64_t TIME_GRID_SPACING = 12;
+// A bar colour lighter than this gets a black outline and wick.
+constexpr double LIGHT_LUMINANCE = 0.8;
+// Volume bars take at most this share of the price area.
+constexpr double VOLUME_SHARE = 1.0 / 8.0;
+constexpr int D1 = 1440;
+
+// Prices on the OHLC line: fewer decimals the higher the price.
+int ohlcDecimals(double close) {
+    if (close < 5) {
+        return 4;
+    }
+    if (close < 100) {
+        return 3;
+    }
+    return close < 2000 ? 2 : 1;
+}
+
+QString volumeText(int64_t volume) {
+    return formatDecimal(static_cast<double>(volume), 0);
+}
+
+// A triangle with its apex at (x, apexY) and its base `depth` below it (above it for a negative
+// depth), `halfWidth` to each side.
+QPolygonF triangle(double x, double apexY, double depth, double halfWidth) {
+    return QPolygonF({QPointF(x, apexY), QPointF(x - halfWidth, apexY + depth), QPointF(x + halfWidth, apexY + depth)});
+}
+
+// Candles and volume bars collected over a run of bars and painted kind by kind: bars never
+// overlap one another, so this gives what painting them one by one gives, in far fewer calls.
+class CandleBatch {
+public:
+    struct Style {
+        QRgb body;
+        QRgb outline;
+    };
+
+    void add(const Bar &bar, const PriceFrame &frame, int i, Style style, QRgb volumeColour, double vmax) {
+        Part &part = partFor(style);
+        const double x = frame.left(i);
+        const double xc = frame.wick(i);
+        if (bar.mLow < bar.mHigh) {
+            part.wicks.emplace_back(xc, frame.y(bar.mLow), xc, frame.y(bar.mHigh));
+        }
+        if (bar.mOpen == bar.mClose) {
+            part.dojis.emplace_back(x, frame.y(bar.mOpen), x + frame.bodyWidth, frame.y(bar.mOpen));
+        } else {
+            part.bodies.push_back(
+                QRectF(QPointF(x, frame.y(bar.mClose)), QPointF(x + frame.bodyWidth, frame.y(bar.mOpen))).normalized());
+        }
+        const double top =
+            vmax > 0 ? frame.height - static_cast<double>(bar.mVol) / vmax * frame.height * VOLUME_SHARE : frame.height;
+        volumesFor(volumeColour).emplace_back(xc, frame.height, xc, top);
+    }
+
+    void paint(QPainter &canvas) {
+        for (Part &part : mParts) {
+            canvas.setPen(QPen(QColor::fromRgba(part.style.outline), 1.0));
+            canvas.drawLines(part.wicks.data(), static_cast<int>(part.wicks.size()));
+        }
+        for (Part &part : mParts) {
+            canvas.setPen(QPen(QColor::fromRgba(part.style.outline), 1.0));
+            canvas.setBrush(QColor::fromRgba(part.style.body));
+            canvas.drawRects(part.bodies.data(), static_cast<int>(part.bodies.size()));
+            canvas.drawLines(part.dojis.data(), static_cast<int>(part.dojis.size()));
+        }
+        canvas.setBrush(Qt::NoBrush);
+        for (auto &[colour, lines] : mVolumes) {
+            canvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
+            canvas.drawLines(lines.data(), static_cast<int>(lines.size()));
+            lines.clear();
+        }
+        for (Part &part : mParts) {
+            part.wicks.clear();
+            part.bodies.clear();
+            part.dojis.clear();
+        }
+    }
+
+private:
+    struct Part {
+        Style style{};
+        std::vector<QLineF> wicks;
+        std::vector<QRectF> bodies;
+        std::vector<QLineF> dojis;
+    };
+
+    Part &partFor(Style style) {
+        for (Part &part : mParts) {
+            if (part.style.body == style.body && part.style.outline == style.outline) {
+                return part;
+            }
+        }
+        mParts.push_back(Part{style, {}, {}, {}});
+        return mParts.back();
+    }
+
+    std::vector<QLineF> &volumesFor(QRgb colour) {
+        for (auto &[key, lines] : mVolumes) {
+            if (key == colour) {
+                return lines;
+            }
+        }
+        mVolumes.emplace_back(colour, std::vector<QLineF>());
+        return mVolumes.back().second;
+    }
+
+    std::vector<Part> mParts;
+    std::vector<std::pair<QRgb, std::vector<QLineF>>> mVolumes;
+};
+
+class BarPainter {
+public:
+    BarPainter(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight)
+        : mCanvas(canvas)
+        , mView(view)
+        , mSymbol(view.symbol)
+        , mBars(view.symbol.getDrawBars())
+        , mPalette(chartPalette())
+        , mLabel(mPalette.textFont(mPalette.mTagSize), mPalette.mText)
+        , mTag(mPalette.textFont(mPalette.mTagSize), mPalette.mTagText)
+        , mInfoLine(mPalette.textFont(mPalette.mInfoLineSize), mPalette.mText) {
+        const LabelMetrics metrics = labelMetrics();
+        const BarDrawSize &size = appData.mBARDRAWSZ[static_cast<size_t>(
+            std::clamp(view.setting.barDrawSzIdx, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1))];
+        mFrame.width = priceSize.width();
+        mFrame.height = priceSize.height();
+        mFrame.fullHeight = fullHeight;
+        mFrame.labelWidth = metrics.width;
+        mFrame.labelHeight = metrics.height;
+        mFrame.pixPerBar = size.mPixPerBar;
+        mFrame.wickOffset = size.mWickOffset;
+        mFrame.bodyWidth = size.mBodyWidth;
+        mFrame.first = mSymbol.mDrawBarIdx;
+        mFrame.count = count;
+        mTF = getTF(view.setting.tf).value_or(1);
+    }
+
+    void paint() {
+        correctTableOffsets();
+        if (mBars.empty()) {
+            return;
+        }
+        const auto n = static_cast<int64_t>(mBars.size());
+        mSymbol.mLive = mFrame.first > n - mFrame.count - 2;
+        if (mFrame.count <= 0 || mFrame.first < 0 || mFrame.first + mFrame.count > n) {
+            return;
+        }
+        const std::vector<Indicator *> indicators = indicatorsOf(mSymbol.mIndicators);
+        fitPriceScale(indicators);
+        const std::vector<int64_t> buys = buyMarks();
+        const double range = mFrame.hi - mFrame.lo;
+        const double step = priceStep(range, appData.mPriceSteps);
+        drawFrame();
+        if (drawsPriceGrid(range, step)) {
+            drawPriceGrid(step);
+        }
+        drawLastPrice();
+        drawTimeGrid();
+        const std::optional<int> crosshair = drawCrosshairOrVolume();
+        drawNameLines();
+        drawOfflineGlyph();
+        drawCandlesAndMarks(buys);
+        for (Indicator *indicator : indicators) {
+            if (indicator->mEnabled && indicator->usePriceWindow()) {
+                indicator->draw(mCanvas, QRectF(0.0, 0.0, mFrame.width, mFrame.height), mFrame.count, mFrame.lo,
+                                mFrame.hi);
+            }
+        }
+        drawPatternMarks(mCanvas, mSymbol, mBars, mFrame, crosshair);
+    }
+
+private:
+    // A stored table offset outside [0, 1] is put back: left to the edge, top to the divider.
+    void correctTableOffsets() {
+        ChartWindowSetting &setting = mView.setting;
+        if (setting.tableOffsetX < 0.0 || setting.tableOffsetX > 1.0) {
+            setting.tableOffsetX = 0.0;
+        }
+        if (setting.tableOffsetY < 0.0 || setting.tableOffsetY > 1.0) {
+            setting.tableOffsetY = setting.hBarsRatio;
+        }
+    }
+
+    [[nodiscard]] double bodyWidth() const { return mFrame.width + mFrame.labelWidth; }
+
+    [[nodiscard]] const Bar &drawn(int i) const { return mBars.at(static_cast<size_t>(mFrame.first + i)); }
+
+    void fitPriceScale(const std::vector<Indicator *> &indicators) {
+        double lo = std::numeric_limits<double>::max();
+        double hi = 0.0;
+        for (int i = 0; i < mFrame.count; ++i) {
+            const Bar &bar = drawn(i);
+            lo = std::min(lo, bar.mLow);
+            hi = std::max(hi, bar.mHigh);
+            mVolumeMax = std::max(mVolumeMax, static_cast<double>(bar.mVol));
+        }
+        for (const Indicator *indicator : indicators) {
+            // The levels belong to the latest price: they widen the scale only while it is in view.
+            const bool levels = dynamic_cast<const LevelsIndicator *>(indicator) != nullptr;
+            if (indicator->mEnabled && indicator->usePriceWindow() && (mSymbol.mLive || !levels)) {
+                const auto [low, high] = indicator->getMinMax(static_cast<int>(mFrame.first), mFrame.count);
+                lo = std::min(lo, low);
+                hi = std::max(hi, high);
+            }
+        }
+        double margin = (hi - lo) * PRICE_MARGIN;
+        if (!(margin > 0.0)) {
+            // Bars without any range (a flat price) still need a scale to be drawn on.
+            margin = std::max(std::abs(hi) * PRICE_MARGIN, appData.mPriceSteps.back());
+        }
+        mFrame.lo = lo - margin;
+        mFrame.hi = hi + 2.0 * margin;
+        mFrame.k = mFrame.height / (mFrame.hi - mFrame.lo);
+    }
+
+    // The datetimes of the buy signals of this symbol and timeframe between the first and the last
+    // drawn bar.
+    std::vector<int64_t> buyMarks() const {
+        std::vector<int64_t> marks;
+        const QString key = mSymbol.mName + QLatin1Char('|') + mView.setting.tf + QStringLiteral("|BUY");
+        const auto trades = appData.mTrade.find(key);
+        if (trades == appData.mTrade.end()) {
+            return marks;
+        }
+        const int64_t from = drawn(0).mDateTime;
+        const int64_t to = drawn(mFrame.count - 1).mDateTime;
+        for (const Trade &trade : trades->second) {
+            if (trade.datetime >= from && trade.datetime <= to) {
+                marks.push_back(trade.datetime);
+            }
+        }
+        return marks;
+    }
+
+    void line(QRgb colour, QPointF from, QPointF to) {
+        mCanvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
+        mCanvas.drawLine(from, to);
+    }
+
+    void drawFrame() {
+        const double w = mFrame.width;
+        const double h = mFrame.height;
+        line(mPalette.mDividerGrip, QPointF(w / 2.5, h - 2.0), QPointF(w - w / 2.5, h - 2.0));
+        line(mPalette.mDividerGrip, QPointF(w / 2.5, h + 2.0), QPointF(w - w / 2.5, h + 2.0));
+        line(mPalette.mChartFrame, QPointF(w, 0.0), QPointF(w, mFrame.fullHeight));
+        line(mPalette.mChartFrame, QPointF(0.0, h), QPointF(w, h));
+    }
+
+    void drawPriceGrid(double step) {
+        std::vector<QLineF> lines;
+        const std::vector<double> levels = priceGridLevels(mFrame.lo, mFrame.hi, step);
+        for (const double level : levels) {
+            lines.emplace_back(0.0, mFrame.y(level), mFrame.width, mFrame.y(level));
+        }
+        mCanvas.setPen(QPen(QColor::fromRgba(mPalette.mGrid), 1.0));
+        mCanvas.drawLines(lines.data(), static_cast<int>(lines.size()));
+        for (const double level : levels) {
+            if (mFrame.y(level) > mFrame.labelHeight / 2.0) {
+                mLabel.draw(mCanvas, QPointF(mFrame.width, mFrame.y(level) - mFrame.labelHeight / 3.0),
+                            fitLabel(level, mFrame.labelWidth, mLabel.metrics()));
+            }
+        }
+    }
+
+    // A tag in the label column at height y: its colour behind the price.
+    void priceTag(double y, QRgb colour, double price) {
+        const double lh = mFrame.labelHeight;
+        const double top = y - lh / 2.0;
+        mCanvas.fillRect(QRectF(mFrame.width, top, mFrame.labelWidth, lh), QColor::fromRgba(colour));
+        mTag.draw(mCanvas, QPointF(mFrame.width, top + lh / 5.0), fitLabel(price, mFrame.labelWidth, mTag.metrics()));
+    }
+
+    void drawLastPrice() {
+        const Bar &last = mBars.back();
+        const double y = mFrame.y(last.mClose);
+        const double lh = mFrame.labelHeight;
+        if (lh / 2.0 < y && y < mFrame.height - lh / 2.0) {
+            priceTag(y, last.mClose >= last.mOpen ? mPalette.mPriceUp : mPalette.mPriceDown, last.mClose);
+        }
+    }
+
+    void drawTimeGrid() {
+        const double h = mFrame.fullHeight;
+        const double lh = mFrame.labelHeight;
+        const bool fx = mSymbol.isFx();
+        std::vector<QLineF> lines;
+        std::vector<std::pair<double, QString>> labels;
+        int64_t last = -TIME_GRID_SPACING;
+        for (int i = 0; i < mFrame.count; ++i) {
+            const int64_t a = mFrame.first + i;
+            if (a < 1 || a - last < TIME_GRID_SPACING) {
+                continue;
+            }
+            const int grid = toDrawTimeGrid(a, mBars, mTF, fx);
+            if (grid > 0) {
+                const double x = mFrame.left(i);
+                lines.emplace_back(x, h - lh, x, 0.0);
+                labels.emplace_back(x, timeLabel(a, mBars, mTF, grid));
+                last = a;
+            }
+        }
+        mCanvas.setPen(QPen(QColor::fromRgba(mPalette.mGrid), 1.0));
+        mCanvas.drawLines(lines.data(), static_cast<int>(lines.size()));
+        for (const auto &[x, label] : labels) {
+            // Centred on its line, but never cut off at an edge of the body.
+            mLabel.drawCentredWithin(mCanvas, x, h - lh + lh / 8.0, label, 0.0, bodyWidth());
+        }
+    }
+
+    // The crosshair with its price, date and OHLC line, or without one the volume line; gives the
+    // drawn index of the crosshair's bar.
+    std::optional<int> drawCrosshairOrVolume() {
+        const bool fullInfo = !mSymbol.mInfo1.isEmpty() && mView.fullInfo;
+        const double lineY = fullInfo ? 2.0 * mFrame.labelHeight : 1.0;
+        const QPointF tap = mView.tapPoint;
+        if (tap.x() <= 1.0) {
+            drawVolumeLine(lineY);
+            return std::nullopt;
+        }
+        const auto n = static_cast<int64_t>(mBars.size());
+        const auto j = static_cast<int>(std::lround(tap.x() / mFrame.pixPerBar));
+        int64_t index = mFrame.first + j;
+        if (index == n) {
+            index = n - 1;
+        }
+        if (index < 0 || index >= n) {
+            return std::nullopt;
+        }
+        const Bar &bar = mBars[static_cast<size_t>(index)];
+        const double x = j * mFrame.pixPerBar + mFrame.wickOffset;
+        line(mPalette.mCrosshairLine, QPointF(x, 0.0), QPointF(x, mFrame.fullHeight));
+        line(mPalette.mCrosshairLine, QPointF(0.0, tap.y()), QPointF(mFrame.width, tap.y()));
+        if (tap.y() < mFrame.height) {
+            priceTag(tap.y(), mPalette.mCrosshairTag, mFrame.price(tap.y()));
+        }
+        drawDateTag(tap.x(), bar.mDateTime);
+        const int decimals = ohlcDecimals(bar.mClose);
+        const QString ohlc =
+            QStringLiteral("O %1 H %2 L %3 C %4, V %5")
+                .arg(formatDecimal(bar.mOpen, decimals), formatDecimal(bar.mHigh, decimals),
+                     formatDecimal(bar.mLow, decimals), formatDecimal(bar.mClose, decimals), volumeText(bar.mVol));
+        mInfoLine.draw(mCanvas, QPointF(1.0, lineY), ohlc);
+        return j;
+    }
+
+    void drawDateTag(double x, int64_t dateTime) {
+        const double h = mFrame.fullHeight;
+        const double lh = mFrame.labelHeight;
+        const QString text = crosshairDateLabel(dateTime, mTF);
+        const double width = mTag.width(text);
+        const double left = TextStyle::leftWithin(x, width, 0.0, bodyWidth());
+        const QRectF tag(QPointF(left, h - lh + lh / 8.0), QPointF(left + width, h - lh / 8.0));
+        mCanvas.fillRect(tag, QColor::fromRgba(mPalette.mCrosshairTag));
+        mTag.draw(mCanvas, QPointF(tag.left(), tag.top() + 1.0), text);
+    }
+
+    void drawVolumeLine(double lineY) {
+        QString text = QStringLiteral("Vol ");
+        const std::shared_ptr<StopHandle> &updater = mSymbol.mUpdaterScheduler;
+        if (updater && updater->isCompleted() && mSymbol.mLastVolDelta >= 1) {
+            text += QLatin1Char('+') + QString::number(mSymbol.mLastVolDelta) + QLatin1Char(' ');
+        }
+        mInfoLine.draw(mCanvas, QPointF(1.0, lineY), text + volumeText(mBars.back().mVol));
+    }
+
+    void drawNameLines() {
+        if (mSymbol.mInfo1.isEmpty() || !mView.fullInfo) {
+            return;
+        }
+        const TextStyle name(mPalette.textFont(mPalette.mNameSize), mPalette.mText);
+        const QString longName = name.width(mSymbol.mInfo1) > mFrame.width ? mSymbol.mInfo2 : mSymbol.mInfo1;
+        name.draw(mCanvas, QPointF(1.0, 1.0), longName);
+        const QString second =
+            mSymbol.mInfo4.isEmpty() ? mSymbol.mInfo3 : mSymbol.mInfo4 + QStringLiteral(" | ") + mSymbol.mInfo3;
+        mInfoLine.draw(mCanvas, QPointF(1.0, mFrame.labelHeight), second);
+    }
+
+    void drawOfflineGlyph() {
+        if (appData.isConnected()) {
+            return;
+        }
+        const TextStyle glyph(mPalette.iconFont(mPalette.mGlyphSize), mPalette.mOffline);
+        const QString text = QString::fromUcs4(&OFFLINE_GLYPH, 1);
+        glyph.draw(mCanvas, QPointF(mFrame.width - glyph.width(text), 1.0), text);
+    }
+
+    void drawCandlesAndMarks(const std::vector<int64_t> &buys) {
+        CandleBatch batch;
+        const CandleBatch::Style up{appData.mUpBarColor, appData.mUpBarLuminance > LIGHT_LUMINANCE
+                                                             ? mPalette.mLightOutline
+                                                             : appData.mUpBarColor};
+        const CandleBatch::Style down{appData.mDownBarColor, appData.mDownBarLuminance > LIGHT_LUMINANCE
+                                                                 ? mPalette.mLightOutline
+                                                                 : appData.mDownBarColor};
+        const bool analytics = mTF == D1 && !mSymbol.isFx();
+        const PivotPointIndicator *pivots = pivotIndicator();
+        for (int i = 0; i < mFrame.count; ++i) {
+            const Bar &bar = drawn(i);
+            const bool rising = bar.mClose > bar.mOpen;
+            batch.add(bar, mFrame, i, rising ? up : down, rising ? mPalette.mVolumeUp : mPalette.mVolumeDown,
+                      mVolumeMax);
+            const bool bought = std::any_of(buys.begin(), buys.end(),
+                                            [&bar](int64_t mark) { return mark / 100 == bar.mDateTime / 100; });
+            const std::optional<Pivot> pivot =
+                pivots != nullptr ? pivots->pivot(static_cast<size_t>(mFrame.first + i)) : std::nullopt;
+            const int analyticsMark = analytics && !bought ? analyticsMarkOf(bar) : 0;
+            if (bought || analyticsMark != 0 || pivot) {
+                // Marks reach over the neighbours: what came before them is painted first.
+                batch.paint(mCanvas);
+                drawMarks(i, bar, bought, analyticsMark, pivot);
+            }
+        }
+        batch.paint(mCanvas);
+    }
+
+    const PivotPointIndicator *pivotIndicator() const {
+        const auto *pivots =
+            dynamic_cast<const PivotPointIndicator *>(mSymbol.getIndicator(QStringLiteral("Pivot Point")));
+        return pivots != nullptr && pivots->mEnabled ? pivots : nullptr;
+    }
+
+    // 1 for a buy-list day, 2 for a "ds" day, 3 for a sell-list day, else 0.
+    int analyticsMarkOf(const Bar &bar) const {
+        const auto day = static_cast<int>(dt::date(bar.mDateTime));
+        if (mSymbol.mBuyListDays.contains(day)) {
+            return 1;
+        }
+        if (mSymbol.mDsDays.contains(day)) {
+            return 2;
+        }
+        return mSymbol.mSellListDays.contains(day) ? 3 : 0;
+    }
+
+    void drawMarks(int i, const Bar &bar, bool bought, int analyticsMark, const std::optional<Pivot> &pivot) {
+        const double xc = mFrame.wick(i);
+        const double ppb = mFrame.pixPerBar;
+        const bool antialiased = mCanvas.testRenderHint(QPainter::Antialiasing);
+        mCanvas.setRenderHint(QPainter::Antialiasing, true);
+        if (bought) {
+            filledTriangle(triangle(xc, mFrame.y(bar.mLow) + 20.0, 1.8 * ppb, ppb), mPalette.mBuyMark);
+        } else if (analyticsMark == 1) {
+            outlinedTriangle(triangle(xc, mFrame.y(bar.mLow) + 25.0, ppb, ppb), mPalette.mBuyMark);
+        } else if (analyticsMark == 2) {
+            outlinedTriangle(triangle(xc, mFrame.y(bar.mHigh) - 25.0, -2.0 * ppb, ppb), mPalette.mDsMark);
+        } else if (analyticsMark == 3) {
+            filledTriangle(triangle(xc, mFrame.y(bar.mHigh) - 20.0, -1.8 * ppb, ppb), mPalette.mSellMark);
+        }
+        mCanvas.setRenderHint(QPainter::Antialiasing, antialiased);
+        if (pivot) {
+            const bool low = pivot->kind == PivotKind::Low;
+            const TextStyle text(mPalette.textFont(mPalette.mTagSize), low ? mPalette.mPivotLow : mPalette.mPivotHigh);
+            // Kept inside the price area: a low near the bottom would write over the time labels.
+            const double top = std::clamp(low ? mFrame.y(bar.mLow) + 15.0 : mFrame.y(bar.mHigh) - 15.0, 0.0,
+                                          mFrame.height - text.height());
+            text.drawCentredWithin(mCanvas, mFrame.left(i) + ppb / 2.0, top, formatLabel(pivot->price), 0.0,
+                                   mFrame.width);
+        }
+    }
+
+    void filledTriangle(const QPolygonF &shape, QRgb colour) {
+        mCanvas.setPen(Qt::NoPen);
+        mCanvas.setBrush(QColor::fromRgba(colour));
+        mCanvas.drawPolygon(shape);
+        mCanvas.setBrush(Qt::NoBrush);
+    }
+
+    void outlinedTriangle(const QPolygonF &shape, QRgb colour) {
+        mCanvas.setPen(QPen(QColor::fromRgba(colour), 1.5));
+        mCanvas.setBrush(Qt::NoBrush);
+        mCanvas.drawPolygon(shape);
+    }
+
+    QPainter &mCanvas;
+    const ChartView &mView;
+    Symbol &mSymbol;
+    const std::vector<Bar> &mBars;
+    const ChartPalette &mPalette;
+    TextStyle mLabel;    // black labels: prices, times
+    TextStyle mTag;      // white text on a tag
+    TextStyle mInfoLine; // the OHLC or volume line
+    PriceFrame mFrame;
+    double mVolumeMax = 0.0;
+    int mTF = 1;
+};
+
+} // namespace
+
+void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight) {
+    try {
+        BarPainter(canvas, view, priceSize, count, fullHeight).paint();
+    } catch (const std::exception &error) {
+        spdlog::error("drawBars {}", error.what());
+    }
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Everything inside and beside the price area: the price and time grids with their labels, the
+// last-price tag, the crosshair with its labels or the volume line, the name lines, the offline
+// glyph, the candles and volume bars, the signal, analytics and pivot marks, the indicators that
+// share the price scale, and the candlestick-pattern marks, in that order.
+
+#include <QSizeF>
+
+class QPainter;
+struct ChartView;
+
+// Paints count bars from the symbol's first drawn bar into the price area of priceSize (W, H), in a
+// body fullHeight high. Any failure is logged with "drawBars" and ends the painting of the price
+// area for this frame; the caller paints the panels all the same.
+void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight);

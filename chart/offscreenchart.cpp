@@ -1,0 +1,54 @@
+#include "offscreenchart.h"
+
+#include "analysis/chartpalette.h"
+#include "chart/chartpainter.h"
+#include "core/symbol.h"
+#include "core/timeframe.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+OffscreenChart::OffscreenChart(ChartWindowSetting setting)
+    : mSetting(std::move(setting))
+    , mSymbol(std::make_unique<Symbol>(mSetting.sym)) {
+    mSymbol->mWindow = this;
+    mSymbol->mTF = windowTF();
+}
+
+OffscreenChart::~OffscreenChart() {
+    mSymbol->mWindow = nullptr;
+}
+
+int OffscreenChart::windowTF() const {
+    return getTF(mSetting.tf).value_or(1);
+}
+
+void OffscreenChart::setBars(std::vector<Bar> bars) {
+    mSymbol->resetIndicators();
+    mSymbol->mTF = windowTF();
+    if (mSymbol->mTF == 1) {
+        mSymbol->mT1Bars = std::move(bars);
+        mSymbol->mTnBars.clear();
+    } else {
+        mSymbol->mT1Bars.clear();
+        if (!bars.empty()) {
+            mSymbol->mT1Bars.push_back(bars.back());
+        }
+        mSymbol->mTnBars = std::move(bars);
+    }
+    mSymbol->updateIndicators();
+}
+
+QImage OffscreenChart::render(QSize size, double devicePixelRatio) {
+    QImage image(QSize(static_cast<int>(std::lround(size.width() * devicePixelRatio)),
+                       static_cast<int>(std::lround(size.height() * devicePixelRatio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(QColor::fromRgba(chartPalette().mBackground));
+    QPainter canvas(&image);
+    ChartPainter painter(ChartView{mSetting, *mSymbol, mTap, mStatusText, mLoading, mFullInfo, {}});
+    painter.paint(canvas, QSizeF(size));
+    canvas.end();
+    return image;
+}

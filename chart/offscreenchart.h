@@ -1,0 +1,74 @@
+#pragma once
+
+// A chart without a window: a symbol and its window setting, painted into an image by the chart
+// painter. The export command, the painting tests and the benchmarks paint through it, the same
+// way a chart window paints its body.
+
+#include "chart/chartwindowsetting.h"
+#include "core/bar.h"
+#include "core/symbolwindow.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class Symbol;
+
+class OffscreenChart : public SymbolWindow {
+public:
+    // A chart of the setting's symbol, timeframe, zoom and pattern choice; the indicators are the
+    // symbol's defaults until the setting's choices are applied (applyIdcSetting).
+    explicit OffscreenChart(ChartWindowSetting setting);
+    ~OffscreenChart() override;
+
+    OffscreenChart(const OffscreenChart &) = delete;
+    OffscreenChart &operator=(const OffscreenChart &) = delete;
+
+    Symbol &chartSymbol() { return *mSymbol; }
+
+    ChartWindowSetting &setting() { return mSetting; }
+
+    // Gives the symbol its bars: one-minute bars for an "m1" chart, else the bars of the chart's
+    // timeframe, with their newest one standing in for the one-minute series. The indicators are
+    // computed afresh.
+    void setBars(std::vector<Bar> bars);
+
+    // Paints the chart body into an image of size logical pixels at the pixel ratio, on the
+    // palette's background. The crosshair is the tap point.
+    QImage render(QSize size, double devicePixelRatio = 1.0);
+
+    // SymbolWindow
+    Symbol *symbol() override { return mSymbol.get(); }
+
+    [[nodiscard]] int windowTF() const override;
+
+    [[nodiscard]] QPointF tapPoint() const override { return mTap; }
+
+    void setTapPoint(QPointF point) override { mTap = point; }
+
+    [[nodiscard]] int barDrawSzIdx() const override { return mSetting.barDrawSzIdx; }
+
+    [[nodiscard]] bool useAllPatterns() const override { return mSetting.useAllPatterns; }
+
+    [[nodiscard]] bool patternOn(const QString &code) const override { return mSetting.patternOn(code); }
+
+    [[nodiscard]] int64_t lastUserActionTick() const override { return 0; }
+
+    void setStatusText(const QString &text) override { mStatusText = text; }
+
+    void setLoading(bool loading) override { mLoading = loading; }
+
+    void redraw() override {}
+
+    bool mFullInfo = false; // show the name lines, as a window does just after its symbol was set
+
+private:
+    ChartWindowSetting mSetting;
+    std::unique_ptr<Symbol> mSymbol;
+    QPointF mTap;
+    QString mStatusText;
+    bool mLoading = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+// The candlestick-pattern marks over the drawn bars: a circled code per bar where patterns end,
+// moved apart where marks would overlap, and the names of the patterns at the crosshair's bar.
+
+#include "chart/priceframe.h"
+#include "core/bar.h"
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+class Symbol;
+
+// crosshair is the drawn index (0 = first drawn bar) of the crosshair's bar, if there is one.
+void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
+                      std::optional<int> crosshair);

@@ -1,0 +1,30 @@
+#pragma once
+
+// The geometry of one paint of the price area: its size, the bars in view and the price scale.
+
+#include <cstdint>
+
+struct PriceFrame {
+    double width = 0.0;      // W: the price area and the panels end here; the label column follows
+    double height = 0.0;     // H: the price area's height
+    double fullHeight = 0.0; // h: the body's height, label strip included
+    double labelWidth = 0.0;
+    double labelHeight = 0.0;
+    double pixPerBar = 0.0;
+    double wickOffset = 0.0;
+    double bodyWidth = 0.0;
+    int64_t first = 0; // the first drawn bar
+    int count = 0;     // how many are drawn
+    double lo = 0.0;   // the price at the bottom edge
+    double hi = 0.0;   // the price at the top edge
+    double k = 0.0;    // pixels per price unit
+
+    [[nodiscard]] double y(double price) const { return height - (price - lo) * k; }
+
+    [[nodiscard]] double price(double yPos) const { return lo + (height - yPos) / k; }
+
+    // The left edge of drawn bar i, and its wick.
+    [[nodiscard]] double left(int i) const { return i * pixPerBar; }
+
+    [[nodiscard]] double wick(int i) const { return i * pixPerBar + wickOffset; }
+};

@@ -1,0 +1,252 @@
+// The chart painter: golden images of whole charts painted from fixed bars with the packaged
+// fonts, and the rules a picture shows less well (the failure rule, the viewport it leaves, the
+// layout it writes back, the table offsets it corrects).
+
+#include "../logcapture.h"
+#include "analysis/indicatorfactory.h"
+#include "analysis/indicators/ichimokuindicator.h"
+#include "analysis/patterns.h"
+#include "chart/chartfonts.h"
+#include "chart/chartpainter.h"
+#include "chartscenes.h"
+#include "core/appdata.h"
+#include "core/symbolservices.h"
+#include "core/translations.h"
+#include "goldenimage.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using scenes::chart;
+using scenes::enableOnly;
+
+class ChartPainterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::optional<ChartFonts> fonts = loadChartFonts();
+        ASSERT_TRUE(fonts) << "the packaged fonts must load";
+        ASSERT_EQ(fonts->text, QStringLiteral("DejaVu Sans"));
+        installIndicatorFactory();
+        allTranslations().setNewLanguage(QStringLiteral("en"));
+        appData.mSymsName = {QStringLiteral("EURUSD"), QStringLiteral("VNM")};
+        // Measured with the packaged font, whatever measured them before.
+        appData.mWLabel.reset();
+        appData.mHLabel.reset();
+    }
+
+    void TearDown() override {
+        symbolServices() = SymbolServices{};
+        appData.mSymsName.clear();
+        appData.mTrade.clear();
+        appData.setUpBarColor(0xFFFFFFFF);
+        appData.setDownBarColor(0xFF000000);
+    }
+};
+
+std::vector<Bar> minuteBars(size_t count, uint32_t seed = 1) {
+    return scenes::pricePath(scenes::sessionMinutes(count), 52.0, 0.25, seed);
+}
+
+std::vector<Bar> dailyBars(size_t count, uint32_t seed = 2) {
+    return scenes::pricePath(scenes::dailyOpens(count), 24000.0, 300.0, seed);
+}
+
+// The drawn index of the first bar in view where patterns end, for the crosshair.
+std::optional<int> barWithPatterns(OffscreenChart &offscreen, int fromRight) {
+    Symbol &symbol = offscreen.chartSymbol();
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    const auto last = static_cast<int>(bars.size()) - 1 - fromRight;
+    for (int k = last; k > last - 60; --k) {
+        if (!getPatterns(symbol, k, bars).empty()) {
+            return k - static_cast<int>(symbol.mDrawBarIdx);
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ChartPainterTest, CandlesAndVolume) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
+    enableOnly(offscreen->chartSymbol(), {});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 360)), QStringLiteral("candles_volume")));
+}
+
+TEST_F(ChartPainterTest, OverlaysWithOnePanel) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band", "Relative Strength Index"});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("overlays_one_panel")));
+}
+
+TEST_F(ChartPainterTest, OverlaysWithOnePanelAtPixelRatioTwo) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band", "Relative Strength Index"});
+    const QImage image = offscreen->render(QSize(480, 300), 2.0);
+    EXPECT_EQ(image.size(), QSize(960, 600));
+    EXPECT_TRUE(matchesGolden(image, QStringLiteral("overlays_one_panel_dpr2")));
+}
+
+TEST_F(ChartPainterTest, OverlaysWithFourPanels) {
+    const auto offscreen = chart(QStringLiteral("m5"), 1, scenes::fold(minuteBars(2000, 3), 5));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band", "Trend", "Relative Strength Index",
+                                          "MACD", "Stochastic Oscillator", "Average Directional Index"});
+    // In the third panel (RSI; panels follow the indicator list): its value there is labelled.
+    offscreen->setTapPoint(QPointF(300.0, 420.0));
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 600)), QStringLiteral("overlays_four_panels")));
+}
+
+TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
+    offscreen->setting().useAllPatterns = true;
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Trend"});
+    symbol.mInfo1 = QStringLiteral("Vietnam Dairy Products");
+    symbol.mInfo2 = QStringLiteral("Vinamilk");
+    symbol.mInfo3 = QStringLiteral("HOSE");
+    symbol.mInfo4 = QStringLiteral("Food");
+    offscreen->mFullInfo = true;
+    offscreen->render(QSize(640, 400)); // resolves the viewport
+    const std::optional<int> marked = barWithPatterns(*offscreen, 5);
+    ASSERT_TRUE(marked) << "the fixed bars hold patterns near their end";
+    offscreen->setTapPoint(QPointF(*marked * 10.0, 150.0));
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("patterns_crosshair")));
+}
+
+TEST_F(ChartPainterTest, IchimokuCloudCrossing) {
+    std::vector<Bar> bars = dailyBars(160, 5);
+    // A long rise, then a fall: span A crosses span B inside the view.
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const double shift = i < 80 ? static_cast<double>(i) * 80.0 : (160.0 - static_cast<double>(i)) * 80.0;
+        bars[i].mOpen += shift;
+        bars[i].mHigh += shift;
+        bars[i].mLow += shift;
+        bars[i].mClose += shift;
+    }
+    const auto offscreen = chart(QStringLiteral("D1"), 1, bars);
+    enableOnly(offscreen->chartSymbol(), {"Ichimoku"});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 360)), QStringLiteral("ichimoku_cloud")));
+}
+
+TEST_F(ChartPainterTest, LightUpBarsGetBlackOutlines) {
+    appData.setUpBarColor(0xFFFFF9C4);   // light yellow: outlined in black
+    appData.setDownBarColor(0xFFF44336); // red: outlined in itself
+    const auto offscreen = chart(QStringLiteral("m1"), 4, minuteBars(120, 6));
+    enableOnly(offscreen->chartSymbol(), {});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(480, 300)), QStringLiteral("light_up_bars")));
+}
+
+TEST_F(ChartPainterTest, DailyMarks) {
+    const auto offscreen = chart(QStringLiteral("D1"), 2, dailyBars(150, 7));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Pivot Point"});
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    appData.mTrade[QStringLiteral("VNM|D1|BUY")] = {Trade{bars[120].mDateTime, std::nullopt}};
+    symbol.mBuyListDays = {static_cast<int>(bars[110].mDateTime / 1000000)};
+    symbol.mDsDays = {static_cast<int>(bars[130].mDateTime / 1000000)};
+    symbol.mSellListDays = {static_cast<int>(bars[140].mDateTime / 1000000)};
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 360)), QStringLiteral("daily_marks")));
+}
+
+TEST_F(ChartPainterTest, NoDataAndLoadingTexts) {
+    const auto empty = chart(QStringLiteral("m1"), 2, {});
+    EXPECT_TRUE(matchesGolden(empty->render(QSize(320, 160)), QStringLiteral("no_data")));
+    empty->setLoading(true);
+    empty->setStatusText(QStringLiteral("Downloading VNM"));
+    EXPECT_TRUE(matchesGolden(empty->render(QSize(320, 160)), QStringLiteral("loading")));
+}
+
+TEST_F(ChartPainterTest, NothingWithoutSymbolNames) {
+    appData.mSymsName.clear();
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(100));
+    const QImage image = offscreen->render(QSize(200, 100));
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::white);
+    EXPECT_EQ(image, blank);
+}
+
+// An overlay whose range cannot be read: the failure ends the price area, not the panels.
+class BrokenOverlay : public Indicator {
+public:
+    BrokenOverlay()
+        : Indicator(QStringLiteral("Broken")) {
+        mEnabled = true;
+    }
+
+    bool updateData() override { return true; }
+
+    [[nodiscard]] bool usePriceWindow() const override { return true; }
+
+    [[nodiscard]] std::pair<double, double> getMinMax(int /*first*/, int /*count*/) const override {
+        throw std::runtime_error("no range");
+    }
+};
+
+TEST_F(ChartPainterTest, AFailureInDrawBarsIsLoggedAndThePanelsAreStillPainted) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(200));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Relative Strength Index"});
+    symbol.mIndicators.push_back(std::make_unique<BrokenOverlay>());
+    const LogCapture log;
+    const QImage image = offscreen->render(QSize(400, 300));
+    EXPECT_TRUE(log.contains("drawBars no range")) << log.text();
+    // One panel: a sixth of the body under a price area that stays blank.
+    const double labelHeight = *appData.mHLabel;
+    const int panelTop = static_cast<int>(300.0 - 300.0 / 6.0 - labelHeight);
+    int darkInPanel = 0;
+    int darkInPrice = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 200;
+            (y > panelTop + 1 ? darkInPanel : darkInPrice) += dark ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darkInPanel, 300) << "the RSI panel: frame, caption and line";
+    EXPECT_EQ(darkInPrice, 0) << "nothing of the price area";
+}
+
+TEST_F(ChartPainterTest, ThePaintResolvesTheViewportAndWritesTheLayoutBack) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(500));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Relative Strength Index"});
+    offscreen->setting().hBarsRatio = 0.05;
+    offscreen->setting().tableOffsetX = 1.5;
+    offscreen->setting().tableOffsetY = -1.0;
+    ASSERT_EQ(symbol.mDrawBarIdx, SHOW_LATEST);
+    offscreen->render(QSize(800, 600));
+
+    const double labelWidth = *appData.mWLabel;
+    const double labelHeight = *appData.mHLabel;
+    const auto fit = static_cast<int64_t>(std::lround((800.0 - labelWidth) / 8.0)) - 4;
+    EXPECT_EQ(symbol.mDrawBarIdx, 500 - fit) << "the newest bars with four empty slots";
+    EXPECT_TRUE(symbol.mLive);
+    EXPECT_DOUBLE_EQ(offscreen->setting().hBarsRatio, (600.0 - 100.0 - labelHeight) / 600.0);
+    EXPECT_DOUBLE_EQ(offscreen->setting().tableOffsetX, 0.0);
+    EXPECT_DOUBLE_EQ(offscreen->setting().tableOffsetY, offscreen->setting().hBarsRatio);
+
+    symbol.mDrawBarIdx = 100;
+    symbol.mLive = false;
+    offscreen->render(QSize(800, 600));
+    EXPECT_EQ(symbol.mDrawBarIdx, 100) << "a chart scrolled back stays";
+    EXPECT_FALSE(symbol.mLive);
+}
+
+TEST_F(ChartPainterTest, AJumpToASignalShowsSixBarsBeforeIt) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(500));
+    Symbol &symbol = offscreen->chartSymbol();
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    symbol.mSigToShow = SigInfo{bars[200].mDateTime + 12, 2, QStringLiteral("m1"), true};
+    symbol.mLive = true;
+    offscreen->render(QSize(800, 400));
+    EXPECT_EQ(symbol.mDrawBarIdx, 194) << "seconds are ignored; six bars before the signal";
+    EXPECT_FALSE(symbol.mSigToShow.has_value());
+
+    symbol.mSigToShow = SigInfo{bars[300].mDateTime, 2, QStringLiteral("D1"), true};
+    offscreen->render(QSize(800, 400));
+    EXPECT_EQ(symbol.mDrawBarIdx, 194) << "a signal of another timeframe waits";
+    EXPECT_TRUE(symbol.mSigToShow.has_value());
+}
+
+} // namespace
