@@ -369,4 +369,57 @@ TEST_F(LoaderServerTest, ACorruptedHistoryIsRepairedWithoutLosingTheOldFiles) {
     EXPECT_TRUE(QDir(mDir.path()).entryList({QStringLiteral("*.bad")}).isEmpty()) << "the copies aside are dropped";
 }
 
+// The minute after the bar, as a live bar of that minute.
+Bar nextMinute(const Bar &bar) {
+    const QDateTime time =
+        QDateTime::fromString(QString::number(bar.mDateTime), QStringLiteral("yyyyMMddHHmmss")).addSecs(60);
+    return {time.toString(QStringLiteral("yyyyMMdd")).toLongLong(),
+            time.toString(QStringLiteral("HHmmss")).toLongLong(),
+            bar.mClose,
+            bar.mClose + 0.01,
+            bar.mClose - 0.01,
+            bar.mClose,
+            7};
+}
+
+// The ".m15" download is held back by a rate limit while the one-minute file is there: live minutes
+// saved meanwhile leave the ".m15" file missing instead of making one of a few bars that would look
+// complete, so the next load downloads it and an H1 chart shows the whole history.
+TEST_F(LoaderServerTest, LiveMinutesDoNotStandInForAHeldBackM15Download) {
+    const QString m15 = path(WORLD + QStringLiteral(".m15"));
+    ASSERT_TRUE(load(*mRegistry.add(WORLD, 1).mSymbol));
+    ASSERT_TRUE(QFile::remove(m15));
+
+    ServerProcess limited;
+    ASSERT_TRUE(limited.start(serverArguments({QStringLiteral("--download-429")})));
+    useServer(limited);
+    Symbol &live = *mRegistry.add(WORLD, 5).mSymbol;
+    live.mTF = 5;
+    {
+        LogCapture log;
+        ASSERT_TRUE(load(live)) << "minute timeframes read the one-minute file";
+        EXPECT_TRUE(log.contains("429"));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Bar bar = nextMinute(live.mT1Bars.back());
+        ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
+    }
+    EXPECT_FALSE(live.mToSave);
+    EXPECT_FALSE(QFile::exists(m15)) << "no .m15 file of three bars";
+
+    appData.mTick += 60; // the rate limit has passed
+    useServer(mServer);
+    FakeWindow &chart = mRegistry.add(WORLD, 60);
+    chart.mSymbol->mTF = 60;
+    ASSERT_TRUE(load(*chart.mSymbol));
+    EXPECT_GE(chart.mSymbol->mTnBars.size(), 600U) << "the H1 chart shows the downloaded history";
+
+    const Bar bar = nextMinute(live.mT1Bars.back());
+    ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
+    const std::vector<Bar> minutes = readHistoryFile(path(WORLD));
+    const std::vector<Bar> quarters = readHistoryFile(m15);
+    EXPECT_EQ(serialize(quarters), serialize(foldedTo(minutes, 15, true)))
+        << "the next save folds the live minutes into the downloaded file";
+}
+
 } // namespace
