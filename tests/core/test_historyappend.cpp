@@ -192,38 +192,6 @@ std::string barsText(const QByteArray &records) {
     return text;
 }
 
-// A disk with room bytes left: a write that grows a file takes from the room; once it is used up a
-// write stops short, and the next one fails with the system's reason, as on a full disk.
-class FullDisk {
-public:
-    explicit FullDisk(qint64 room)
-        : mRoom(room) {
-        historyWriteCall() = [this](QFile &file, QByteArrayView bytes, QString &why) {
-            return write(file, bytes, why);
-        };
-    }
-
-    ~FullDisk() { historyWriteCall() = writeToDisk; }
-
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
-
-    qint64 mRoom;
-
-private:
-    qint64 write(QFile &file, QByteArrayView bytes, QString &why) {
-        const qint64 inPlace = std::max<qint64>(0, file.size() - file.pos());
-        const qint64 allowed = std::min<qint64>(bytes.size(), inPlace + mRoom);
-        if (allowed == 0) {
-            why = QString::fromStdString(std::generic_category().message(ENOSPC));
-            return -1;
-        }
-        const qint64 written = writeToDisk(file, bytes.first(allowed), why);
-        mRoom -= std::max<qint64>(0, written - inPlace);
-        return written;
-    }
-};
-
 // A disk that fills while live minutes arrive for more than a day of sessions: every save fails,
 // the series grows well past the length at which it is cut, and once space returns the next save
 // writes every minute, so the files hold what they would have held without the fault.

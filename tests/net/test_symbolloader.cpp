@@ -70,6 +70,27 @@ std::vector<Bar> lastOf(const std::vector<Bar> &bars, size_t count) {
     return {bars.end() - static_cast<std::ptrdiff_t>(std::min(count, bars.size())), bars.end()};
 }
 
+std::vector<int64_t> dateTimes(const std::vector<Bar> &bars) {
+    std::vector<int64_t> list;
+    for (const Bar &bar : bars) {
+        list.push_back(bar.mDateTime);
+    }
+    return list;
+}
+
+// The minute after the bar, as a live bar of that minute.
+Bar nextMinute(const Bar &bar) {
+    const QDateTime time =
+        QDateTime::fromString(QString::number(bar.mDateTime), QStringLiteral("yyyyMMddHHmmss")).addSecs(60);
+    return {time.toString(QStringLiteral("yyyyMMdd")).toLongLong(),
+            time.toString(QStringLiteral("HHmmss")).toLongLong(),
+            bar.mClose,
+            bar.mClose + 0.01,
+            bar.mClose - 0.01,
+            bar.mClose,
+            7};
+}
+
 TEST(DataCorruption, AJumpIsCorruptOnlyWhenALaterJumpCancelsIt) {
     struct Case {
         const char *what;
@@ -237,6 +258,33 @@ TEST_F(LoaderTest, PagingReachesBackToTheSignalToShow) {
     EXPECT_LT(symbol.mTnBars.size(), minutes.size() / 5) << "but not the whole file";
 }
 
+// Paging while saves fail (a full disk): the minutes held only in memory stay after the paged ones,
+// and the save that succeeds once space returns writes them.
+TEST_F(LoaderTest, PagingKeepsTheMinutesThatAFailingSaveHasNotWritten) {
+    const std::vector<Bar> minutes = recentMinutes(3);
+    const std::vector<Bar> stored(minutes.begin(), minutes.end() - 5);
+    ASSERT_TRUE(writeHistory(mDir.path(), WORLD, stored, true));
+    Symbol &symbol = *mRegistry.add(WORLD, 1).mSymbol;
+    ASSERT_TRUE(load(symbol));
+    {
+        FullDisk disk(0);
+        LogCapture quiet;
+        for (auto bar = minutes.end() - 5; bar != minutes.end(); ++bar) {
+            ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&*bar, 1)));
+        }
+        ASSERT_TRUE(symbol.mToSave);
+        ASSERT_TRUE(loadMore(symbol));
+        EXPECT_GT(symbol.mT1Bars.size(), 1000U);
+        EXPECT_EQ(dateTimes(lastOf(symbol.mT1Bars, 6)), dateTimes(lastOf(minutes, 6)));
+    }
+    const Bar next = nextMinute(minutes.back());
+    ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&next, 1)));
+    EXPECT_FALSE(symbol.mToSave);
+    std::vector<Bar> expected = minutes;
+    expected.push_back(next);
+    EXPECT_EQ(readBytes(path(WORLD)), serialize(expected));
+}
+
 TEST_F(LoaderTest, SymbolInfoComesFromItsLine) {
     ASSERT_TRUE(writeBytes(path(QStringLiteral("syminfo")), "FPT,FPT Corporation,HOSE,Technology,VN30\n"
                                                             "VNM,Vinamilk, dairy products,HOSE,Food,VN30\n"
@@ -367,19 +415,6 @@ TEST_F(LoaderServerTest, ACorruptedHistoryIsRepairedWithoutLosingTheOldFiles) {
     EXPECT_FALSE(isDataCorrupted(symbol.mTnBars));
     EXPECT_NE(readBytes(path(WORLD)), corrupted);
     EXPECT_TRUE(QDir(mDir.path()).entryList({QStringLiteral("*.bad")}).isEmpty()) << "the copies aside are dropped";
-}
-
-// The minute after the bar, as a live bar of that minute.
-Bar nextMinute(const Bar &bar) {
-    const QDateTime time =
-        QDateTime::fromString(QString::number(bar.mDateTime), QStringLiteral("yyyyMMddHHmmss")).addSecs(60);
-    return {time.toString(QStringLiteral("yyyyMMdd")).toLongLong(),
-            time.toString(QStringLiteral("HHmmss")).toLongLong(),
-            bar.mClose,
-            bar.mClose + 0.01,
-            bar.mClose - 0.01,
-            bar.mClose,
-            7};
 }
 
 // The ".m15" download is held back by a rate limit while the one-minute file is there: live minutes
