@@ -192,7 +192,7 @@ std::string barsText(const QByteArray &records) {
     return text;
 }
 
-// A disk that fills while live minutes arrive for more than a day of sessions: every save fails,
+// A disk that fills while live minutes arrive for six days of sessions (1,541 minutes): every save fails,
 // the series grows well past the length at which it is cut, and once space returns the next save
 // writes every minute, so the files hold what they would have held without the fault.
 TEST_F(HistoryAppendTest, ASaveFailingForHoursWritesEverythingOnceSpaceReturns) {
