@@ -350,6 +350,12 @@ std::vector<Bar> readPage(QFile &file, qint64 bytes, int tf, bool isFx) {
     return folded;
 }
 
+// Minutes that only memory holds (a save failed, and is retried with the next minute) follow the
+// paged ones, so the retry still finds them.
+void keepUnsavedMinutes(std::vector<Bar> &paged, const std::vector<Bar> &shown) {
+    paged.insert(paged.end(), std::upper_bound(shown.begin(), shown.end(), paged.back()), shown.end());
+}
+
 void reanchor(Symbol &symbol, const std::vector<Bar> &list, const Bar &anchor) {
     const auto later = std::upper_bound(list.begin(), list.end(), anchor);
     if (later != list.end()) {
@@ -382,6 +388,9 @@ bool pageOlderHistory(Symbol &symbol) {
     if (paged.empty()) {
         spdlog::error("loadMoreData failed");
         return false;
+    }
+    if (tf == 1) {
+        keepUnsavedMinutes(paged, list);
     }
     list = std::move(paged);
     symbol.resetIndicators();

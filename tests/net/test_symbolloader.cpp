@@ -74,6 +74,27 @@ std::vector<Bar> lastOf(const std::vector<Bar> &bars, size_t count) {
     return {bars.end() - static_cast<std::ptrdiff_t>(std::min(count, bars.size())), bars.end()};
 }
 
+std::vector<int64_t> dateTimes(const std::vector<Bar> &bars) {
+    std::vector<int64_t> list;
+    for (const Bar &bar : bars) {
+        list.push_back(bar.mDateTime);
+    }
+    return list;
+}
+
+// The minute after the bar, as a live bar of that minute.
+Bar nextMinute(const Bar &bar) {
+    const QDateTime time =
+        QDateTime::fromString(QString::number(bar.mDateTime), QStringLiteral("yyyyMMddHHmmss")).addSecs(60);
+    return {time.toString(QStringLiteral("yyyyMMdd")).toLongLong(),
+            time.toString(QStringLiteral("HHmmss")).toLongLong(),
+            bar.mClose,
+            bar.mClose + 0.01,
+            bar.mClose - 0.01,
+            bar.mClose,
+            7};
+}
+
 TEST(DataCorruption, AJumpIsCorruptOnlyWhenALaterJumpCancelsIt) {
     struct Case {
         const char *what;
@@ -239,6 +260,33 @@ TEST_F(LoaderTest, PagingReachesBackToTheSignalToShow) {
     ASSERT_TRUE(loadMore(symbol));
     EXPECT_LE(symbol.mTnBars.front().mDateTime, signal) << "one page reaches the signal";
     EXPECT_LT(symbol.mTnBars.size(), minutes.size() / 5) << "but not the whole file";
+}
+
+// Paging while saves fail (a full disk): the minutes held only in memory stay after the paged ones,
+// and the save that succeeds once space returns writes them.
+TEST_F(LoaderTest, PagingKeepsTheMinutesThatAFailingSaveHasNotWritten) {
+    const std::vector<Bar> minutes = recentMinutes(3);
+    const std::vector<Bar> stored(minutes.begin(), minutes.end() - 5);
+    ASSERT_TRUE(writeHistory(mDir.path(), WORLD, stored, true));
+    Symbol &symbol = *mRegistry.add(WORLD, 1).mSymbol;
+    ASSERT_TRUE(load(symbol));
+    {
+        FullDisk disk(0);
+        LogCapture quiet;
+        for (auto bar = minutes.end() - 5; bar != minutes.end(); ++bar) {
+            ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&*bar, 1)));
+        }
+        ASSERT_TRUE(symbol.mToSave);
+        ASSERT_TRUE(loadMore(symbol));
+        EXPECT_GT(symbol.mT1Bars.size(), 1000U);
+        EXPECT_EQ(dateTimes(lastOf(symbol.mT1Bars, 6)), dateTimes(lastOf(minutes, 6)));
+    }
+    const Bar next = nextMinute(minutes.back());
+    ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&next, 1)));
+    EXPECT_FALSE(symbol.mToSave);
+    std::vector<Bar> expected = minutes;
+    expected.push_back(next);
+    EXPECT_EQ(readBytes(path(WORLD)), serialize(expected));
 }
 
 TEST_F(LoaderTest, SymbolInfoComesFromItsLine) {
@@ -422,6 +470,46 @@ TEST_F(LoaderServerTest, ANameOfAnotherFileOfTheFolderChangesNoFile) {
         const auto now = after.find(file);
         EXPECT_TRUE(now != after.end() && now->second == bytes) << file.toStdString() << " changed";
     }
+}
+
+// The ".m15" download is held back by a rate limit while the one-minute file is there: live minutes
+// saved meanwhile leave the ".m15" file missing instead of making one of a few bars that would look
+// complete, so the next load downloads it and an H1 chart shows the whole history.
+TEST_F(LoaderServerTest, LiveMinutesDoNotStandInForAHeldBackM15Download) {
+    const QString m15 = path(WORLD + QStringLiteral(".m15"));
+    ASSERT_TRUE(load(*mRegistry.add(WORLD, 1).mSymbol));
+    ASSERT_TRUE(QFile::remove(m15));
+
+    ServerProcess limited;
+    ASSERT_TRUE(limited.start(serverArguments({QStringLiteral("--download-429")})));
+    useServer(limited);
+    Symbol &live = *mRegistry.add(WORLD, 5).mSymbol;
+    live.mTF = 5;
+    {
+        LogCapture log;
+        ASSERT_TRUE(load(live)) << "minute timeframes read the one-minute file";
+        EXPECT_TRUE(log.contains("429"));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Bar bar = nextMinute(live.mT1Bars.back());
+        ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
+    }
+    EXPECT_FALSE(live.mToSave);
+    EXPECT_FALSE(QFile::exists(m15)) << "no .m15 file of three bars";
+
+    appData.mTick += 60; // the rate limit has passed
+    useServer(mServer);
+    FakeWindow &chart = mRegistry.add(WORLD, 60);
+    chart.mSymbol->mTF = 60;
+    ASSERT_TRUE(load(*chart.mSymbol));
+    EXPECT_GE(chart.mSymbol->mTnBars.size(), 600U) << "the H1 chart shows the downloaded history";
+
+    const Bar bar = nextMinute(live.mT1Bars.back());
+    ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
+    const std::vector<Bar> minutes = readHistoryFile(path(WORLD));
+    const std::vector<Bar> quarters = readHistoryFile(m15);
+    EXPECT_EQ(serialize(quarters), serialize(foldedTo(minutes, 15, true)))
+        << "the next save folds the live minutes into the downloaded file";
 }
 
 } // namespace
