@@ -1,6 +1,7 @@
 #include "chartbody.h"
 
 #include "chart/chartfonts.h"
+#include "chart/chartpainter.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/spinner.h"
@@ -238,8 +239,20 @@ void ChartBody::placeOverlays() {
 }
 
 void ChartBody::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(GREY_300));
+    QPainter canvas(this);
+    canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
+    Symbol *symbol = mWindow.symbol();
+    if (symbol == nullptr) {
+        return;
+    }
+    QPointer<ChartWindow> window(&mWindow);
+    ChartPainter painter(ChartView{mWindow.setting, *symbol, mWindow.tapPoint(), mWindow.mStatusText,
+                                   mWindow.mLoading, mWindow.toShowFullInfo(), [window] {
+                                       if (window) {
+                                           window->resetGoLiveCounter();
+                                       }
+                                   }});
+    painter.paint(canvas, QSizeF(size()));
 }
 
 void ChartBody::resizeEvent(QResizeEvent *) {
