@@ -8,6 +8,7 @@
 #include "core/symbolfile.h"
 #include "core/symbolservices.h"
 #include "core/symbolwindow.h"
+#include "core/syminfoline.h"
 #include "core/timeframe.h"
 #include "core/translations.h"
 #include "net/download.h"
@@ -414,11 +415,7 @@ void readSymInfo(Symbol &symbol) {
         return;
     }
     while (!file.atEnd()) {
-        QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (fields.size() == 6) { // the description holds a comma
-            const QString rest = fields.takeAt(2);
-            fields[1] += QLatin1Char(',') + rest;
-        }
+        const QStringList fields = symInfoFields(QString::fromUtf8(file.readLine()));
         if (fields.size() == 5 && fields[0] == symbol.mName) {
             symbol.mInfo1 = fields[1].trimmed();
             symbol.mInfo2 = fields[2].trimmed();
