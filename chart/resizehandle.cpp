@@ -1,6 +1,7 @@
 #include "resizehandle.h"
 
 #include "chart/chartwindow.h"
+#include "core/appdata.h"
 
 #include <QMouseEvent>
 
@@ -42,6 +43,7 @@ void ResizeHandle::mouseMoveEvent(QMouseEvent *event) {
     }
     if (changed) {
         mWindow.applyGeometry();
+        appData.mToSaveSetting = true;
     }
     event->accept();
 }

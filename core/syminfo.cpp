@@ -10,8 +10,7 @@ constexpr qsizetype SPLIT_DESCRIPTION_FIELDS = 6;
 QStringList symInfoFields(const QString &line) {
     QStringList fields = line.trimmed().split(QLatin1Char(','));
     if (fields.size() == SPLIT_DESCRIPTION_FIELDS) {
-        const QString rest = fields.takeAt(2);
-        fields[1] += QLatin1Char(',') + rest;
+        fields[1] += fields.takeAt(2);
     }
     return fields;
 }

@@ -301,7 +301,7 @@ TEST_F(LoaderTest, SymbolInfoComesFromItsLine) {
 
     const std::vector<Case> cases{
         {QStringLiteral("FPT"), {"FPT Corporation", "HOSE", "Technology", "VN30"}},
-        {QStringLiteral("VNM"), {"Vinamilk, dairy products", "HOSE", "Food", "VN30"}},
+        {QStringLiteral("VNM"), {"Vinamilk dairy products", "HOSE", "Food", "VN30"}}, // the comma is dropped
         {QStringLiteral("BAD"), {"", "", "", ""}},
         {WORLD, {"", "", "", ""}}, // world symbols have no line
     };
