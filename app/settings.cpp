@@ -4,6 +4,7 @@
 #include "app/symbollists.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/compression.h"
 #include "core/deviceidentity.h"
 #include "core/logging.h"
@@ -36,8 +37,14 @@ QString &preferencesFile() {
     return file;
 }
 
+// Only the app's own files are named here; a name the folder's list does not know is a fault of
+// this program, not of its input.
 QString appPath(const QString &name) {
-    return QDir(appData.mAppDocDir).filePath(name);
+    const std::optional<QString> path = appFilePath(name);
+    if (!path) {
+        throw std::runtime_error("not a file of the app folder: " + name.toStdString());
+    }
+    return *path;
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes) {
@@ -75,7 +82,7 @@ bool copyPackagedList(const QString &localName) {
 }
 
 bool copyPackagedConf() {
-    if (QFile::exists(appPath(QString::fromLatin1(APP_CONF_FILE)))) {
+    if (QFile::exists(appPath(APP_CONF_FILE))) {
         return false;
     }
     writeSecurely({QString::fromUtf8(readAsset(QStringLiteral("appv2.conf")))}, QString::fromLatin1(APP_CONF_FILE));
@@ -83,10 +90,10 @@ bool copyPackagedConf() {
 }
 
 void readOldFiles() {
-    if (QFile::exists(appPath(QStringLiteral("appv2.conf"))) && !QFile::remove(appPath(QStringLiteral("appv2.conf")))) {
+    if (QFile::exists(appPath(LEGACY_APP_CONF_FILE)) && !QFile::remove(appPath(LEGACY_APP_CONF_FILE))) {
         spdlog::error("settings: cannot delete the old appv2.conf");
     }
-    QFile market(appPath(QStringLiteral("market_info")));
+    QFile market(appPath(MARKET_INFO_FILE));
     if (!market.exists()) {
         return;
     }
@@ -204,7 +211,7 @@ std::vector<ChartWindowSetting> readWindows(const QSettings &store) {
         spdlog::info("windows: {}", windows.size());
         return windows;
     }
-    QFile legacy(appPath(QStringLiteral("tessaro.json")));
+    QFile legacy(appPath(LEGACY_SETTINGS_FILE));
     if (legacy.exists() && legacy.open(QIODevice::ReadOnly)) {
         if (std::optional<ChartWindowSetting> window = convertLegacySettings(legacy.readAll())) {
             return {*window};
@@ -313,8 +320,8 @@ void setPreferencesFile(const QString &file) {
 bool copyPackagedFiles() {
     bool all = false;
     try {
-        const bool symlist = copyPackagedList(QStringLiteral("symlist"));
-        const bool syminfo = copyPackagedList(QStringLiteral("syminfo"));
+        const bool symlist = copyPackagedList(SYMLIST_FILE);
+        const bool syminfo = copyPackagedList(SYMINFO_FILE);
         const bool conf = copyPackagedConf();
         all = symlist && syminfo && conf;
         if (all) {

@@ -1,6 +1,7 @@
 #include "symbollists.h"
 
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/detached.h"
 #include "core/logging.h"
 #include "core/symbolfile.h"
@@ -39,7 +40,7 @@ bool isPlainEntry(const QString &entry) {
 }
 
 qint64 localSize(const QString &name) {
-    const std::optional<QString> path = symbolFilePath(name);
+    const std::optional<QString> path = appFilePath(name);
     return path ? QFileInfo(*path).size() : 0;
 }
 
@@ -92,7 +93,7 @@ std::map<int, int> firstLetterIndex(const QStringList &sortedNames) {
 }
 
 QCoro::Task<> parseSymListData() {
-    const std::optional<QString> path = symbolFilePath(QStringLiteral("symlist"));
+    const std::optional<QString> path = appFilePath(SYMLIST_FILE);
     if (!path) {
         co_return;
     }
@@ -112,7 +113,7 @@ QCoro::Task<> parseSymListData() {
 }
 
 QCoro::Task<> getSymListInfo() {
-    const std::optional<QString> path = symbolFilePath(QStringLiteral("symlist"));
+    const std::optional<QString> path = appFilePath(SYMLIST_FILE);
     if (appData.mSymsName.isEmpty() && path && QFile::exists(*path)) {
         co_await parseSymListData();
     }
@@ -122,10 +123,10 @@ QCoro::Task<> getSymListInfo() {
     if (appData.mToken.isEmpty()) {
         co_return;
     }
-    startDetached(download(QStringLiteral("symlist.gz")), QStringLiteral("symlist download"));
+    startDetached(download(SYMLIST_GZ_FILE), QStringLiteral("symlist download"));
     if (QDate::currentDate().day() % SYMINFO_DAY_STEP == 0 && !symInfoRequested()) {
         symInfoRequested() = true;
-        startDetached(download(QStringLiteral("syminfo.gz")), QStringLiteral("syminfo download"));
+        startDetached(download(SYMINFO_GZ_FILE), QStringLiteral("syminfo download"));
     }
 }
 
