@@ -246,8 +246,8 @@ void ChartBody::paintEvent(QPaintEvent *) {
         return;
     }
     QPointer<ChartWindow> window(&mWindow);
-    ChartPainter painter(ChartView{mWindow.setting, *symbol, mWindow.tapPoint(), mWindow.mStatusText,
-                                   mWindow.mLoading, mWindow.toShowFullInfo(), [window] {
+    ChartPainter painter(ChartView{mWindow.setting, *symbol, mWindow.tapPoint(), mWindow.mStatusText, mWindow.mLoading,
+                                   mWindow.toShowFullInfo(), [window] {
                                        if (window) {
                                            window->resetGoLiveCounter();
                                        }
