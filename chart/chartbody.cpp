@@ -4,6 +4,7 @@
 #include "chart/chartpainter.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/sidemenu.h"
 #include "chart/spinner.h"
 #include "core/appdata.h"
 #include "core/datetime.h"
@@ -153,8 +154,7 @@ void ChartBody::buildOverlays() {
     mNotice->setWordWrap(true);
     mNotice->setMargin(NOTICE_MARGIN);
 
-    mMenu = new QListWidget(this);
-    mMenu->setStyleSheet(QStringLiteral("QListWidget { background: #37474f; border: none; }"));
+    mMenu = new SideMenu(this);
     syncOverlays();
 }
 
@@ -236,13 +236,14 @@ void ChartBody::placeOverlays() {
                          noticeHeight);
     mMenu->setGeometry(rect());
     mSuggestList->raise();
+    mMenu->raise(); // the menu takes the body's place, suggestions included
 }
 
 void ChartBody::paintEvent(QPaintEvent *) {
     QPainter canvas(this);
     canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
     Symbol *symbol = mWindow.symbol();
-    if (symbol == nullptr) {
+    if (symbol == nullptr || mWindow.state.mMenuOpen) { // the menu covers the whole body
         return;
     }
     QPointer<ChartWindow> window(&mWindow);

@@ -25,6 +25,7 @@ class DepthTable;
 class QLabel;
 class QListWidget;
 class QToolButton;
+class SideMenu;
 
 class ChartBody : public QWidget {
     Q_OBJECT
@@ -62,7 +63,7 @@ public:
 
     [[nodiscard]] QLabel *noticeCard() const { return mNotice; }
 
-    [[nodiscard]] QListWidget *sideMenu() const { return mMenu; }
+    [[nodiscard]] SideMenu *sideMenu() const { return mMenu; }
 
 protected:
     bool event(QEvent *event) override;
@@ -106,7 +107,7 @@ private:
     QToolButton *mZoomIn = nullptr;
     QToolButton *mZoomOut = nullptr;
     QLabel *mNotice = nullptr;
-    QListWidget *mMenu = nullptr;
+    SideMenu *mMenu = nullptr;
 
     Drag mDrag = Drag::None;
     QPointF mPressPos;

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <set>
+
 namespace {
 
 const QStringList NAMES{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("BID"),
@@ -211,4 +213,50 @@ TEST_F(ChartWindowTest, HoverSynchronisesTheCrosshairSevenHoursEarlierOnForex) {
     ASSERT_NE(at, fxBars.end());
     const int64_t offset = (at - fxBars.begin()) - forex.symbol()->mDrawBarIdx;
     EXPECT_EQ(forex.state.mTapPoint, QPointF(offset * forex.getPixPerBar(), forex.setting.currentHeight - 2));
+}
+
+class ChartBodyPaintTest : public ChartWindowTest {
+protected:
+    static constexpr QRgb UP = 0xFF26A69A;
+    static constexpr QRgb DOWN = 0xFFAB47BC;
+
+    void SetUp() override {
+        ChartWindowTest::SetUp();
+        appData.mSymsName = {QStringLiteral("FPT"), QStringLiteral("VNM")}; // the painter waits for the list
+        appData.setUpBarColor(UP);
+        appData.setDownBarColor(DOWN);
+    }
+
+    void TearDown() override {
+        appData.mSymsName.clear();
+        appData.setUpBarColor(0xFFFFFFFF);
+        appData.setDownBarColor(0xFF000000);
+        ChartWindowTest::TearDown();
+    }
+};
+
+// The body paints the loaded bars through the chart painter: candles of both bar colours lie in
+// the price area, over many columns, not just the body's grey.
+TEST_F(ChartBodyPaintTest, TheBodyPaintsTheLoadedCandles) {
+    ChartWindow &window = open(WORLD, QStringLiteral("m15"));
+    ASSERT_GT(window.symbol()->getDrawBars().size(), 100U);
+    const QImage body = window.body()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    ASSERT_TRUE(appData.mWLabel.has_value());
+    const int priceRight = body.width() - static_cast<int>(*appData.mWLabel);
+    const int priceBottom = static_cast<int>(window.setting.hBarsRatio * body.height());
+    std::set<int> upColumns;
+    std::set<int> downColumns;
+    for (int y = 0; y < priceBottom; ++y) {
+        for (int x = 0; x < priceRight; ++x) {
+            const QRgb pixel = body.pixel(x, y);
+            if (pixel == UP) {
+                upColumns.insert(x);
+            } else if (pixel == DOWN) {
+                downColumns.insert(x);
+            }
+        }
+    }
+    EXPECT_GE(upColumns.size(), 20U);
+    EXPECT_GE(downColumns.size(), 20U);
 }
