@@ -28,11 +28,6 @@ void hairline(QPainter &canvas, QRgb colour, QPointF from, QPointF to) {
     canvas.drawLine(from, to);
 }
 
-void line(QPainter &canvas, QRgb colour, QPointF from, QPointF to) {
-    canvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
-    canvas.drawLine(from, to);
-}
-
 } // namespace
 
 void Indicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double /*fMin*/, double /*fMax*/) {
@@ -40,7 +35,7 @@ void Indicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double
         return;
     }
     const ChartPalette &palette = chartPalette();
-    line(canvas, palette.mPanelFrame, QPointF(0.0, rect.bottom()), QPointF(rect.right(), rect.bottom()));
+    horizontalLine(canvas, 0.0, rect.right(), rect.bottom(), palette.mPanelFrame);
     canvas.setPen(QColor::fromRgba(palette.mPanelText));
     canvas.setFont(palette.textFont(palette.mCaptionSize));
     drawTextAt(canvas, QPointF(3.0, rect.top() + 3.0), getFullName());
@@ -99,8 +94,7 @@ void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, 
     if (labels.bRSI) {
         for (const double level : {RSI_LOW, RSI_HIGH}) {
             if (scale->lo < level && level < scale->hi) {
-                line(canvas, chartPalette().mLevelLine, QPointF(0.0, scale->y(level)),
-                     QPointF(rect.width(), scale->y(level)));
+                horizontalLine(canvas, 0.0, rect.width(), scale->y(level), chartPalette().mLevelLine);
             }
         }
     }

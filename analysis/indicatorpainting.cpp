@@ -4,6 +4,7 @@
 #include "core/appdata.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
@@ -13,6 +14,9 @@
 #include <limits>
 
 namespace {
+
+// Qt blends fewer rows than this on the painting thread (see verticalLine).
+constexpr double TRANSLUCENT_PIECE_ROWS = 64.0;
 
 int fractionDigits(double value) {
     if (value < 10) {
@@ -98,6 +102,28 @@ LabelMetrics labelMetrics() {
         appData.mHLabel = 1.5 * std::ceil(metrics.height());
     }
     return {*appData.mWLabel, *appData.mHLabel};
+}
+
+void verticalLine(QPainter &canvas, double x, double y0, double y1, QRgb colour) {
+    const QColor fill = QColor::fromRgba(colour);
+    const double top = std::min(y0, y1);
+    const double bottom = std::max(y0, y1);
+    if (qAlpha(colour) == 0xFF) {
+        canvas.fillRect(QRectF(x, top, 1.0, bottom - top), fill);
+        return;
+    }
+    // A translucent fill is blended row by row, and Qt hands a blend of many rows to its thread
+    // pool: for a line one pixel wide the hand-over costs far more than the rows. Short pieces
+    // stay on this thread.
+    const double ratio = canvas.device() != nullptr ? canvas.device()->devicePixelRatioF() : 1.0;
+    const double piece = TRANSLUCENT_PIECE_ROWS / ratio;
+    for (double y = top; y < bottom; y += piece) {
+        canvas.fillRect(QRectF(x, y, 1.0, std::min(piece, bottom - y)), fill);
+    }
+}
+
+void horizontalLine(QPainter &canvas, double x0, double x1, double y, QRgb colour) {
+    canvas.fillRect(QRectF(std::min(x0, x1), y, std::abs(x1 - x0), 1.0), QColor::fromRgba(colour));
 }
 
 void drawTextAt(QPainter &canvas, QPointF topLeft, const QString &text) {

@@ -43,6 +43,12 @@ struct LabelMetrics {
 
 LabelMetrics labelMetrics();
 
+// A line one logical pixel wide along an axis, from (x, y0) to (x, y1) or from (x0, y) to (x1, y),
+// filled as a rectangle: a fill writes row by row, where the painter's line drawing visits a
+// vertical line pixel by pixel. The line covers the pixel column (row) right of (below) x (y).
+void verticalLine(QPainter &canvas, double x, double y0, double y1, QRgb colour);
+void horizontalLine(QPainter &canvas, double x0, double x1, double y, QRgb colour);
+
 // Paints text with the top left of its layout at topLeft, in the painter's font and pen.
 void drawTextAt(QPainter &canvas, QPointF topLeft, const QString &text);
 

@@ -19,7 +19,6 @@
 #include "core/symbol.h"
 #include "core/timeframe.h"
 
-#include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -76,50 +75,64 @@ public:
         const double x = frame.left(i);
         const double xc = frame.wick(i);
         if (bar.mLow < bar.mHigh) {
-            part.wicks.emplace_back(xc, frame.y(bar.mLow), xc, frame.y(bar.mHigh));
+            part.wicks.push_back(verticalAt(xc, frame.y(bar.mHigh), frame.y(bar.mLow)));
         }
         if (bar.mOpen == bar.mClose) {
-            part.dojis.emplace_back(x, frame.y(bar.mOpen), x + frame.bodyWidth, frame.y(bar.mOpen));
+            part.dojis.emplace_back(x, frame.y(bar.mOpen), frame.bodyWidth, 1.0);
         } else {
             part.bodies.push_back(
                 QRectF(QPointF(x, frame.y(bar.mClose)), QPointF(x + frame.bodyWidth, frame.y(bar.mOpen))).normalized());
         }
         const double top =
             vmax > 0 ? frame.height - static_cast<double>(bar.mVol) / vmax * frame.height * VOLUME_SHARE : frame.height;
-        volumesFor(volumeColour).emplace_back(xc, frame.height, xc, top);
+        volumesFor(volumeColour).push_back(verticalAt(xc, top, frame.height));
     }
 
     void paint(QPainter &canvas) {
         for (Part &part : mParts) {
-            canvas.setPen(QPen(QColor::fromRgba(part.style.outline), 1.0));
-            canvas.drawLines(part.wicks.data(), static_cast<int>(part.wicks.size()));
+            fill(canvas, part.wicks, part.style.outline);
         }
         for (Part &part : mParts) {
-            canvas.setPen(QPen(QColor::fromRgba(part.style.outline), 1.0));
-            canvas.setBrush(QColor::fromRgba(part.style.body));
-            canvas.drawRects(part.bodies.data(), static_cast<int>(part.bodies.size()));
-            canvas.drawLines(part.dojis.data(), static_cast<int>(part.dojis.size()));
-        }
-        canvas.setBrush(Qt::NoBrush);
-        for (auto &[colour, lines] : mVolumes) {
-            canvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
-            canvas.drawLines(lines.data(), static_cast<int>(lines.size()));
-            lines.clear();
-        }
-        for (Part &part : mParts) {
-            part.wicks.clear();
+            const QColor body = QColor::fromRgba(part.style.body);
+            for (const QRectF &rect : part.bodies) {
+                canvas.fillRect(rect, body);
+                outline(canvas, rect, part.style.outline);
+            }
             part.bodies.clear();
-            part.dojis.clear();
+            fill(canvas, part.dojis, part.style.outline);
+        }
+        for (auto &[colour, rects] : mVolumes) {
+            fill(canvas, rects, colour);
         }
     }
 
 private:
     struct Part {
         Style style{};
-        std::vector<QLineF> wicks;
+        std::vector<QRectF> wicks;
         std::vector<QRectF> bodies;
-        std::vector<QLineF> dojis;
+        std::vector<QRectF> dojis;
     };
+
+    // The outline a one-pixel pen draws around rect, its right and bottom edges included, filled
+    // as four lines: a stroke would hand its rows to Qt's thread pool (see verticalLine).
+    static void outline(QPainter &canvas, const QRectF &rect, QRgb colour) {
+        horizontalLine(canvas, rect.left(), rect.right() + 1.0, rect.top(), colour);
+        horizontalLine(canvas, rect.left(), rect.right() + 1.0, rect.bottom(), colour);
+        verticalLine(canvas, rect.left(), rect.top(), rect.bottom(), colour);
+        verticalLine(canvas, rect.right(), rect.top(), rect.bottom(), colour);
+    }
+
+    // A vertical line one pixel wide from top to bottom, as verticalLine fills it.
+    static QRectF verticalAt(double x, double top, double bottom) { return {x, top, 1.0, bottom - top}; }
+
+    static void fill(QPainter &canvas, std::vector<QRectF> &rects, QRgb colour) {
+        const QColor fillColour = QColor::fromRgba(colour);
+        for (const QRectF &rect : rects) {
+            canvas.fillRect(rect, fillColour);
+        }
+        rects.clear();
+    }
 
     Part &partFor(Style style) {
         for (Part &part : mParts) {
@@ -131,18 +144,18 @@ private:
         return mParts.back();
     }
 
-    std::vector<QLineF> &volumesFor(QRgb colour) {
-        for (auto &[key, lines] : mVolumes) {
+    std::vector<QRectF> &volumesFor(QRgb colour) {
+        for (auto &[key, rects] : mVolumes) {
             if (key == colour) {
-                return lines;
+                return rects;
             }
         }
-        mVolumes.emplace_back(colour, std::vector<QLineF>());
+        mVolumes.emplace_back(colour, std::vector<QRectF>());
         return mVolumes.back().second;
     }
 
     std::vector<Part> mParts;
-    std::vector<std::pair<QRgb, std::vector<QLineF>>> mVolumes;
+    std::vector<std::pair<QRgb, std::vector<QRectF>>> mVolumes;
 };
 
 class BarPainter {
@@ -269,28 +282,20 @@ private:
         return marks;
     }
 
-    void line(QRgb colour, QPointF from, QPointF to) {
-        mCanvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
-        mCanvas.drawLine(from, to);
-    }
-
     void drawFrame() {
         const double w = mFrame.width;
         const double h = mFrame.height;
-        line(mPalette.mDividerGrip, QPointF(w / 2.5, h - 2.0), QPointF(w - w / 2.5, h - 2.0));
-        line(mPalette.mDividerGrip, QPointF(w / 2.5, h + 2.0), QPointF(w - w / 2.5, h + 2.0));
-        line(mPalette.mChartFrame, QPointF(w, 0.0), QPointF(w, mFrame.fullHeight));
-        line(mPalette.mChartFrame, QPointF(0.0, h), QPointF(w, h));
+        horizontalLine(mCanvas, w / 2.5, w - w / 2.5, h - 2.0, mPalette.mDividerGrip);
+        horizontalLine(mCanvas, w / 2.5, w - w / 2.5, h + 2.0, mPalette.mDividerGrip);
+        verticalLine(mCanvas, w, 0.0, mFrame.fullHeight, mPalette.mChartFrame);
+        horizontalLine(mCanvas, 0.0, w, h, mPalette.mChartFrame);
     }
 
     void drawPriceGrid(double step) {
-        std::vector<QLineF> lines;
         const std::vector<double> levels = priceGridLevels(mFrame.lo, mFrame.hi, step);
         for (const double level : levels) {
-            lines.emplace_back(0.0, mFrame.y(level), mFrame.width, mFrame.y(level));
+            horizontalLine(mCanvas, 0.0, mFrame.width, mFrame.y(level), mPalette.mGrid);
         }
-        mCanvas.setPen(QPen(QColor::fromRgba(mPalette.mGrid), 1.0));
-        mCanvas.drawLines(lines.data(), static_cast<int>(lines.size()));
         for (const double level : levels) {
             if (mFrame.y(level) > mFrame.labelHeight / 2.0) {
                 mLabel.draw(mCanvas, QPointF(mFrame.width, mFrame.y(level) - mFrame.labelHeight / 3.0),
@@ -320,7 +325,6 @@ private:
         const double h = mFrame.fullHeight;
         const double lh = mFrame.labelHeight;
         const bool fx = mSymbol.isFx();
-        std::vector<QLineF> lines;
         std::vector<std::pair<double, QString>> labels;
         int64_t last = -TIME_GRID_SPACING;
         for (int i = 0; i < mFrame.count; ++i) {
@@ -331,13 +335,11 @@ private:
             const int grid = toDrawTimeGrid(a, mBars, mTF, fx);
             if (grid > 0) {
                 const double x = mFrame.left(i);
-                lines.emplace_back(x, h - lh, x, 0.0);
+                verticalLine(mCanvas, x, 0.0, h - lh, mPalette.mGrid);
                 labels.emplace_back(x, timeLabel(a, mBars, mTF, grid));
                 last = a;
             }
         }
-        mCanvas.setPen(QPen(QColor::fromRgba(mPalette.mGrid), 1.0));
-        mCanvas.drawLines(lines.data(), static_cast<int>(lines.size()));
         for (const auto &[x, label] : labels) {
             // Centred on its line, but never cut off at an edge of the body.
             mLabel.drawCentredWithin(mCanvas, x, h - lh + lh / 8.0, label, 0.0, bodyWidth());
@@ -365,8 +367,8 @@ private:
         }
         const Bar &bar = mBars[static_cast<size_t>(index)];
         const double x = j * mFrame.pixPerBar + mFrame.wickOffset;
-        line(mPalette.mCrosshairLine, QPointF(x, 0.0), QPointF(x, mFrame.fullHeight));
-        line(mPalette.mCrosshairLine, QPointF(0.0, tap.y()), QPointF(mFrame.width, tap.y()));
+        verticalLine(mCanvas, x, 0.0, mFrame.fullHeight, mPalette.mCrosshairLine);
+        horizontalLine(mCanvas, 0.0, mFrame.width, tap.y(), mPalette.mCrosshairLine);
         if (tap.y() < mFrame.height) {
             priceTag(tap.y(), mPalette.mCrosshairTag, mFrame.price(tap.y()));
         }

@@ -24,7 +24,6 @@ void ADXIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double 
             return;
         }
         const VisibleBars bars = visible(count, mADX.size());
-        canvas.setPen(QPen(QColor::fromRgba(chartPalette().mLevelLine), 1.0));
         for (int i = 0; i + 1 < bars.count; ++i) {
             const int64_t m = bars.first + i;
             if (m < static_cast<int64_t>(from) || m < FIRST_MARKED_BAR) {
@@ -32,7 +31,7 @@ void ADXIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double 
             }
             const double adx = valueAt(mADX, m);
             if (valueAt(mADX, m + 1) > adx && valueAt(mADX, m - 1) > adx) {
-                canvas.drawLine(QPointF(barX(i), rect.top()), QPointF(barX(i), rect.bottom()));
+                verticalLine(canvas, barX(i), rect.top(), rect.bottom(), chartPalette().mLevelLine);
             }
         }
     });

@@ -1,12 +1,10 @@
 #include "analysis/chartpalette.h"
 #include "macdindicator.h"
 
-#include <QLineF>
 #include <QPainter>
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 void MACDIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     Indicator::draw(canvas, rect, count, fMin, fMax);
@@ -27,22 +25,11 @@ void MACDIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double
         // value lies on one side of it.
         const double zero =
             std::max(rect.top(), rect.bottom() + std::min(scale->lo, 0.0) * rect.height() / (scale->hi - scale->lo));
-        std::vector<QLineF> histogram;
-        const auto paintHistogram = [&] {
-            canvas.setPen(QPen(QColor::fromRgba(mMACDColor), 1.0));
-            canvas.drawLines(histogram.data(), static_cast<int>(histogram.size()));
-        };
-        try {
-            const int64_t firstSegment = std::max<int64_t>(0, static_cast<int64_t>(from) - bars.first);
-            for (int64_t i = firstSegment; i + 1 < bars.count; ++i) {
-                const double x = barX(static_cast<int>(i)) + getPixPerBar();
-                histogram.emplace_back(x, scale->y(valueAt(mMACD, bars.first + i + 1)), x, zero);
-            }
-        } catch (const MissingValue &) {
-            paintHistogram();
-            throw;
+        const int64_t firstSegment = std::max<int64_t>(0, static_cast<int64_t>(from) - bars.first);
+        for (int64_t i = firstSegment; i + 1 < bars.count; ++i) {
+            const double x = barX(static_cast<int>(i)) + getPixPerBar();
+            verticalLine(canvas, x, scale->y(valueAt(mMACD, bars.first + i + 1)), zero, mMACDColor);
         }
-        paintHistogram();
         strokeSeries(canvas, bars, *scale, mSignal, from, mSignalColor);
         drawLabel(canvas, rect, scale->lo, scale->hi, panelLabels(rect, *scale, std::nullopt), false, true);
     });

@@ -1,0 +1,100 @@
+// Painting one chart body of 1600 x 900 into an image: 300 visible bars of 1,200 with volume, the
+// moving average and Bollinger bands, three panels (RSI, MACD, Stochastic), every candlestick
+// pattern and a crosshair. Goals: a full paint under 2 ms, a paint where only the crosshair moved
+// under 0.5 ms.
+
+#include "../tests/chart/chartscenes.h"
+#include "analysis/indicatorfactory.h"
+#include "chart/chartfonts.h"
+#include "chart/chartpainter.h"
+#include "core/appdata.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WIDTH = 1600;
+constexpr int HEIGHT = 900;
+constexpr size_t BARS = 1200;
+constexpr int VISIBLE = 300;
+
+std::unique_ptr<OffscreenChart> scene() {
+    appData.mSymsName = {QStringLiteral("VNM")};
+    // Zoom preset 0 (4 pixels per bar) fits more than 300 bars: the view starts 300 bars before the
+    // newest one, scrolled back, so 300 are drawn.
+    auto chart =
+        scenes::chart(QStringLiteral("m1"), 0, scenes::pricePath(scenes::sessionMinutes(BARS), 52.0, 0.25, 11));
+    chart->setting().useAllPatterns = true;
+    scenes::enableOnly(chart->chartSymbol(), {"Moving Average", "Bollinger Band", "Relative Strength Index", "MACD",
+                                              "Stochastic Oscillator"});
+    chart->chartSymbol().mDrawBarIdx = static_cast<int64_t>(BARS) - VISIBLE;
+    chart->chartSymbol().mLive = false;
+    return chart;
+}
+
+ChartView viewOf(OffscreenChart &chart, QPointF tap) {
+    chart.setTapPoint(tap);
+    return ChartView{chart.setting(), chart.chartSymbol(), tap, {}, false, false, {}};
+}
+
+// Paints the body, cleared first, as a window repaints it; the crosshair moves by one bar after
+// every paint when `moving`.
+void paintLoop(benchmark::State &state, bool moving) {
+    const std::unique_ptr<OffscreenChart> chart = scene();
+    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF tap(400.0 + (moving ? (step++ % 200) * 4.0 : 0.0), 300.0);
+        image.fill(Qt::white);
+        QPainter canvas(&image);
+        ChartPainter(viewOf(*chart, tap)).paint(canvas, QSizeF(WIDTH, HEIGHT));
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// Everything painted: what a new bar, a scroll or a zoom asks for.
+void BM_fullPaint(benchmark::State &state) {
+    paintLoop(state, false);
+}
+
+// Only the crosshair moved since the last paint (a hover). Nothing is kept between paints, so this
+// paints everything too.
+void BM_crosshairMove(benchmark::State &state) {
+    paintLoop(state, true);
+}
+
+// What the clearing alone costs, to tell it from the painting.
+void BM_clearOnly(benchmark::State &state) {
+    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_fullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_crosshairMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_clearOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    spdlog::set_level(spdlog::level::off);
+    installIndicatorFactory();
+    if (!loadChartFonts()) {
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
