@@ -38,16 +38,19 @@ void exponentialAverage(size_t count, Series &destination, int n, Value value) {
         throw MissingValue("no slot for the seed of an average of " + std::to_string(n) + " over " +
                            std::to_string(count) + " values");
     }
-    if (!hasValue(destination[start])) {
+    size_t from = start;
+    if (start == period || !hasValue(destination[start - 1])) {
+        // A fresh series, or one whose slots before the last were never filled: seed it again.
         double sum = 0.0;
         for (size_t i = 0; i < period; ++i) {
             destination[i] = 0.0;
             sum += value(i);
         }
-        destination[start] = sum / n;
+        destination[period] = sum / n;
+        from = period + 1;
     }
     const double k = 2.0 / (n + 1);
-    for (size_t i = start + 1; i < count; ++i) {
+    for (size_t i = from; i < count; ++i) {
         destination[i] = value(i) * k + valueAt(destination, static_cast<std::ptrdiff_t>(i) - 1) * (1.0 - k);
     }
 }

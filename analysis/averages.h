@@ -13,7 +13,8 @@
 void MA(Series &source, Series &destination, int n);
 
 // Exponential moving average (k = 2 / (n + 1)) of the closes, seeded at slot n with the mean of the
-// first n closes; slots before the seed hold 0.0. Only slots that did not exist are computed.
+// first n closes; slots before the seed hold 0.0. Like MA it recomputes the last stored slot, whose
+// bar may have changed in place.
 void EMA(const std::vector<Bar> &bars, Series &destination, int n);
 
 // EMA of a series; a source whose first slot is empty has its first n slots set to 0.0 first.

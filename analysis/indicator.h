@@ -138,6 +138,20 @@ protected:
         }
     }
 
+    // The shape every update shares: nothing to do when switched off or without bars, otherwise
+    // step(bars) inside the guard.
+    template <typename Step>
+    bool guardedUpdate(const char *prefix, Step step) {
+        if (!mEnabled) {
+            return false;
+        }
+        const std::vector<Bar> &bars = getBars();
+        if (bars.empty()) {
+            return false;
+        }
+        return guarded(prefix, [&] { return step(bars); });
+    }
+
     // Runs a painting step inside the guard: a missing value or any other error stops this
     // indicator's painting for the frame and is logged with the prefix; the chart paints on.
     template <typename Step>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,13 @@ inline double valueAt(const Series &series, std::ptrdiff_t i) {
 // Grows or shrinks the series to n slots; new slots are empty.
 inline void resizeSeries(Series &series, size_t n) {
     series.resize(n, EMPTY_SLOT);
+}
+
+// Grows or shrinks every one of the series to n slots.
+inline void resizeSeries(std::initializer_list<Series *> all, size_t n) {
+    for (Series *series : all) {
+        resizeSeries(*series, n);
+    }
 }
 
 // The range an indicator asks of the price area when it has nothing to show.

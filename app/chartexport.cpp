@@ -2,6 +2,7 @@
 
 #include "analysis/indicator.h"
 #include "analysis/indicatorfactory.h"
+#include "app/symbollists.h"
 #include "chart/chartfonts.h"
 #include "chart/offscreenchart.h"
 #include "core/aggregation.h"
@@ -14,6 +15,7 @@
 #include "core/timeframe.h"
 #include "platform/deviceinfo.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,24 +77,15 @@ std::optional<QByteArray> symbolList() {
     return std::nullopt;
 }
 
-// Fills the names of the known symbols and of the world symbols ("1" + name in the list).
+// Fills the names of the known symbols and of the world symbols from the symbol list.
 bool loadSymbolNames() {
-    const std::optional<QByteArray> list = symbolList();
-    if (!list) {
+    const std::optional<QByteArray> text = symbolList();
+    const std::optional<SymLists> lists = text ? parseSymList(*text, QDate::currentDate().year() % 100) : std::nullopt;
+    if (!lists) {
         return false;
     }
-    appData.mSymsName.clear();
-    appData.mFxSymsName.clear();
-    for (const QByteArray &entry : list->split(',')) {
-        const QString name = QString::fromLatin1(entry.trimmed());
-        if (name.startsWith(QLatin1Char('1')) && name.size() > 1) {
-            appData.mFxSymsName << name.mid(1);
-        } else if (!name.isEmpty()) {
-            appData.mSymsName << name;
-        }
-    }
-    appData.mSymsName.sort();
-    appData.mFxSymsName.sort();
+    appData.mSymsName = lists->names;
+    appData.mFxSymsName = lists->fxNames;
     return true;
 }
 
@@ -123,7 +116,7 @@ std::vector<Bar> folded(const std::vector<Bar> &bars, int tf, bool fx) {
 std::variant<std::pair<std::vector<Bar>, std::vector<Bar>>, Failure> readHistory(Symbol &symbol, int tf) {
     const QString name = symbol.mName;
     const std::optional<QString> m1Path = symbolFilePath(name);
-    const std::optional<QString> m15Path = symbolFilePath(name, u".m15");
+    const std::optional<QString> m15Path = symbolFilePath(name, QStringLiteral(".m15"));
     if (!m1Path || !m15Path) {
         return Failure{QStringLiteral("no history file name for %1").arg(name)};
     }

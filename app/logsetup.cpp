@@ -1,5 +1,6 @@
 #include "logsetup.h"
 
+#include "core/appfiles.h"
 #include "core/logging.h"
 
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -18,7 +19,7 @@ void initLogger(const QString &dir) {
     QString fileError;
     if (!dir.isEmpty()) {
         try {
-            const std::string path = (dir + QStringLiteral("/tessaro.log")).toStdString();
+            const std::string path = (dir + QLatin1Char('/') + LOG_FILE).toStdString();
             sinks.push_back(
                 std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, LOG_FILE_BYTES, LOG_FILES_KEPT));
         } catch (const spdlog::spdlog_ex &error) {

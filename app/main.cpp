@@ -4,6 +4,8 @@
 #include "app/instanceguard.h"
 #include "app/logsetup.h"
 #include "app/myapp.h"
+#include "app/quitsignals.h"
+#include "app/settings.h"
 #include "app/startoptions.h"
 #include "app/widgetpresenter.h"
 #include "chart/chartfonts.h"
@@ -59,10 +61,13 @@ int main(int argc, char **argv) {
     }
     setStartOptions(options);
     setFormFactor(options.formFactor);
+    setPreferencesFile(options.settingsFile);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
+
+    quitOnTerminationSignals();
 
     InstanceGuard guard;
     if (!isMobile() && !guard.acquire()) {

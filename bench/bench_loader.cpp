@@ -8,57 +8,20 @@
 // the ten-year file is read whole and the ratio follows the files' lengths.
 
 #include "analysis/indicatorfactory.h"
-#include "core/aggregation.h"
 #include "core/appdata.h"
-#include "core/barfile.h"
 #include "core/symbol.h"
+#include "historyfiles.h"
 #include "net/symbolloader.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
-#include <cmath>
 
 namespace {
-
-constexpr int WEEKDAYS_PER_YEAR = 250;
-
-// Vietnamese session minutes of the given number of weekdays, the last one today.
-std::vector<Bar> sessionMinutes(int weekdays) {
-    std::vector<QDate> days;
-    for (QDate day = QDate::currentDate(); static_cast<int>(days.size()) < weekdays; day = day.addDays(-1)) {
-        if (day.dayOfWeek() <= 5) {
-            days.push_back(day);
-        }
-    }
-    std::vector<Bar> bars;
-    bars.reserve(static_cast<size_t>(weekdays) * 260);
-    for (auto it = days.rbegin(); it != days.rend(); ++it) {
-        const int64_t ymd = it->year() * 10000 + it->month() * 100 + it->day();
-        for (int minute = 9 * 60; minute <= 14 * 60 + 45; ++minute) {
-            const int hhmm = (minute / 60) * 100 + minute % 60;
-            if (hhmm > 1130 && hhmm < 1300) {
-                continue;
-            }
-            const double price = 50.0 + 5.0 * std::sin(static_cast<double>(bars.size()) / 3000.0);
-            bars.emplace_back(ymd, hhmm * 100, price, price + 0.1, price - 0.1, price + 0.02, 100 + minute);
-        }
-    }
-    return bars;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        std::abort();
-    }
-}
 
 // The app folder with "Y1" (one year of minutes) and "Y10" (ten years), written once per run.
 struct LoaderSetup {
@@ -68,15 +31,8 @@ struct LoaderSetup {
         appData.mServer = QStringLiteral("127.0.0.1:1"); // fresh files are never fetched; if they were, this fails fast
         installIndicatorFactory();
         installSymbolLoader();
-        for (const auto &[name, years] : {std::pair{"Y1", 1}, std::pair{"Y10", 10}}) {
-            const std::vector<Bar> minutes = sessionMinutes(years * WEEKDAYS_PER_YEAR);
-            std::vector<Bar> quarters;
-            for (const Bar &bar : minutes) {
-                addBar2TnBarList(bar, 15, quarters, false);
-            }
-            writeFile(mDir.filePath(QString::fromLatin1(name)), serialize(minutes));
-            writeFile(mDir.filePath(QString::fromLatin1(name) + QStringLiteral(".m15")), serialize(quarters));
-        }
+        writeYears(QDir(mDir.path()), QStringLiteral("Y1"), 1);
+        writeYears(QDir(mDir.path()), QStringLiteral("Y10"), 10);
     }
 
     int mArgc = 1;

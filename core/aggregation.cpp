@@ -25,7 +25,9 @@ void addIntraHour(const Bar &bar, int tf, std::vector<Bar> &list, bool isFx) {
         return;
     }
     Bar &last = list.back();
-    const bool sessionEnd = slot == MORNING_CLOSE || slot == CLOSING_AUCTION || (tf == 30 && hhmm == CLOSING_AUCTION);
+    // The auction's minute lies in the 14:40 slot at m10 and the 14:30 slot at m30, so its own time
+    // decides, not only its slot.
+    const bool sessionEnd = slot == MORNING_CLOSE || slot == CLOSING_AUCTION || hhmm == CLOSING_AUCTION;
     if ((!isFx && sessionEnd) || slot <= dt::hhmm(last.mDateTime)) {
         last.addBar(bar);
     } else {

@@ -2,17 +2,26 @@
 
 #include "core/aggregation.h"
 #include "core/barfile.h"
+#include "core/datetime.h"
 #include "core/logging.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-#include <optional>
+#include <algorithm>
 
 namespace {
 
 // How far back from a file's end a damaged tail is searched for the last valid record.
 constexpr qint64 TAIL_SEARCH_RECORDS = 64;
+
+// The first read of the one-minute records behind the ".m15" file's last bar: a slot holds at most
+// sixteen minutes, so an up-to-date ".m15" file needs one read; a lagging one needs a few more.
+constexpr qint64 REFOLD_FIRST_RECORDS = 64;
+constexpr qint64 REFOLD_GROWTH = 4;
+
+constexpr int M15 = 15;
+
+// Both files are written without Qt's write buffer: every write reaches the system at once, and a
+// failing one carries the system's reason.
+constexpr QIODevice::OpenMode HISTORY_OPEN_MODE = QIODevice::ReadWrite | QIODevice::Unbuffered;
 
 struct StoredRecord {
     qint64 position = 0; // byte offset of the record in its file
@@ -47,20 +56,25 @@ std::optional<StoredRecord> lastValidRecord(QFile &file, const QString &path) {
     return std::nullopt;
 }
 
-// Writes bytes at position, replacing everything from there to the end.
+// Writes bytes at position, replacing everything from there to the end. A write that stops short
+// (a nearly full disk) is followed by one for the rest, so that the write which fails is the one
+// the system gives its reason for.
 bool writeTail(QFile &file, const QString &path, qint64 position, const QByteArray &bytes) {
-    if (!file.seek(position) || file.write(bytes) != bytes.size() || !file.flush() ||
-        (file.size() != position + bytes.size() && !file.resize(position + bytes.size()))) {
-        spdlog::error("save2File: writing {} failed: {}", path, file.errorString());
+    if (!file.seek(position)) {
+        spdlog::error("save2File: cannot seek in {}: {}", path, file.errorString());
         return false;
     }
-    return true;
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        spdlog::error("save2File: writing {} failed: {}", path, file.errorString());
+    for (qint64 done = 0; done < bytes.size();) {
+        QString why;
+        const qint64 written = historyWriteCall()(file, QByteArrayView(bytes).sliced(done), why);
+        if (written <= 0) {
+            spdlog::error("save2File: writing {} failed after {} of {} bytes: {}", path, done, bytes.size(), why);
+            return false;
+        }
+        done += written;
+    }
+    if (file.size() != position + bytes.size() && !file.resize(position + bytes.size())) {
+        spdlog::error("save2File: cannot cut {}: {}", path, file.errorString());
         return false;
     }
     return true;
@@ -76,45 +90,109 @@ std::optional<size_t> findInSeries(const std::vector<Bar> &bars, int64_t dateTim
     return std::nullopt;
 }
 
-// Brings the stored fifteen-minute bar up to date with what live data added to its last minute.
-void growSeed(Bar &seed, const Bar &stored, const Bar &current) {
-    seed.mVol += current.mVol - stored.mVol;
-    seed.mHigh = std::max(seed.mHigh, current.mHigh);
-    seed.mLow = std::min(seed.mLow, current.mLow);
-    seed.mClose = current.mClose;
+struct MinuteTail {
+    std::vector<Bar> bars;    // the valid records from the minute asked for on
+    bool reachesBack = false; // the file holds that minute or an earlier one
+};
+
+// The one-minute records from the minute of from on, read from the file's end in growing steps
+// until the read holds an earlier record or the whole file: the cost follows how far the ".m15"
+// file lags, not the length of the history.
+std::optional<MinuteTail> minutesFrom(QFile &file, const QString &path, int64_t from) {
+    const int64_t fromMinute = dt::minuteStart(from);
+    const qint64 whole = file.size() - file.size() % BAR_RECORD_SIZE;
+    for (qint64 span = std::min(whole, REFOLD_FIRST_RECORDS * BAR_RECORD_SIZE);;
+         span = std::min(whole, span * REFOLD_GROWTH)) {
+        if (!file.seek(whole - span)) {
+            spdlog::error("save2File: cannot seek in {}: {}", path, file.errorString());
+            return std::nullopt;
+        }
+        const QByteArray bytes = file.read(span);
+        if (bytes.size() != span) {
+            spdlog::error("save2File: cannot read the tail of {}: {}", path, file.errorString());
+            return std::nullopt;
+        }
+        std::vector<Bar> bars = byteToBars(bytes);
+        const bool earlier = !bars.empty() && dt::minuteStart(bars.front().mDateTime) < fromMinute;
+        if (earlier || span == whole) {
+            MinuteTail tail;
+            tail.reachesBack = !bars.empty() && dt::minuteStart(bars.front().mDateTime) <= fromMinute;
+            const auto first = std::find_if(
+                bars.begin(), bars.end(), [&](const Bar &bar) { return dt::minuteStart(bar.mDateTime) >= fromMinute; });
+            tail.bars.assign(first, bars.end());
+            return tail;
+        }
+    }
 }
 
-bool appendFifteen(const QString &m15Path, const std::vector<Bar> &t1Bars, size_t first, const Bar &stored, bool isFx) {
+// Whether the minute bar falls into the fifteen-minute bar's slot.
+bool inSlotOf(const Bar &quarter, const Bar &minute, bool isFx) {
+    std::vector<Bar> probe{quarter};
+    addBar2TnBarList(minute, M15, probe, isFx);
+    return probe.size() == 1;
+}
+
+// Rewrites the ".m15" file from its last valid record on with the fold of the one-minute records
+// from that record's first minute on, so a file that an interrupted save left behind catches up.
+bool appendFifteen(QFile &m1, const QString &m1Path, const QString &m15Path, bool isFx) {
     QFile file(m15Path);
-    std::optional<StoredRecord> seed;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadWrite)) {
-            spdlog::error("save2File: cannot open {}: {}", m15Path, file.errorString());
-            return false;
-        }
-        if (file.size() >= BAR_RECORD_SIZE) {
-            seed = lastValidRecord(file, m15Path);
-            if (!seed) {
-                // Keep the file as it is: the loader judges and repairs a file without valid records.
-                return false;
-            }
-        }
+    if (!file.exists() || file.size() < BAR_RECORD_SIZE) {
+        spdlog::debug("save2File: no fifteen-minute history in {}; the loader downloads it", m15Path);
+        return true;
     }
-    std::vector<Bar> accumulator;
-    if (seed) {
-        accumulator.push_back(seed->bar);
-        if (stored.mVol < t1Bars[first].mVol) {
-            growSeed(accumulator.front(), stored, t1Bars[first]);
+    if (!file.open(HISTORY_OPEN_MODE)) {
+        spdlog::error("save2File: cannot open {}: {}", m15Path, file.errorString());
+        return false;
+    }
+    const std::optional<StoredRecord> seed = lastValidRecord(file, m15Path);
+    if (!seed) {
+        // Keep the file as it is: the loader judges and repairs a file without valid records.
+        return false;
+    }
+    const std::optional<MinuteTail> minutes = minutesFrom(m1, m1Path, seed->bar.mDateTime);
+    if (!minutes) {
+        return false;
+    }
+    std::vector<Bar> quarters;
+    for (const Bar &bar : minutes->bars) {
+        addBar2TnBarList(bar, M15, quarters, isFx);
+    }
+    if (quarters.empty()) {
+        return true; // the ".m15" file reaches further than the one-minute file
+    }
+    if (!minutes->reachesBack) {
+        // The one-minute file starts after the seed's first minute: the seed keeps what only it holds.
+        if (inSlotOf(seed->bar, quarters.front(), isFx)) {
+            quarters.erase(quarters.begin());
         }
+        quarters.insert(quarters.begin(), seed->bar);
     }
-    for (size_t k = seed ? first + 1 : first; k < t1Bars.size(); ++k) {
-        addBar2TnBarList(t1Bars[k], 15, accumulator, isFx);
-    }
-    const QByteArray bytes = serialize(accumulator);
-    return seed ? writeTail(file, m15Path, seed->position, bytes) : writeWhole(m15Path, bytes);
+    return writeTail(file, m15Path, seed->position, serialize(quarters));
 }
 
 } // namespace
+
+HistoryWriteCall &historyWriteCall() {
+    static HistoryWriteCall call = writeToDisk;
+    return call;
+}
+
+qint64 writeToDisk(QFile &file, QByteArrayView bytes, QString &why) {
+    const qint64 written = file.write(bytes.data(), bytes.size());
+    if (written <= 0) {
+        why = file.errorString();
+    }
+    return written;
+}
+
+std::optional<Bar> lastStoredBar(const QString &m1Path) {
+    QFile file(m1Path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const std::optional<StoredRecord> last = lastValidRecord(file, m1Path);
+    return last ? std::optional<Bar>(last->bar) : std::nullopt;
+}
 
 AppendResult appendHistory(const QString &m1Path, const QString &m15Path, const std::vector<Bar> &t1Bars, bool isFx) {
     if (t1Bars.empty()) {
@@ -124,7 +202,7 @@ AppendResult appendHistory(const QString &m1Path, const QString &m15Path, const 
     if (!file.exists()) {
         return AppendResult::NothingToWrite;
     }
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (!file.open(HISTORY_OPEN_MODE)) {
         spdlog::error("save2File: cannot open {}: {}", m1Path, file.errorString());
         return AppendResult::Failed;
     }
@@ -141,5 +219,5 @@ AppendResult appendHistory(const QString &m1Path, const QString &m15Path, const 
     if (!writeTail(file, m1Path, last->position, serialize(newBars))) {
         return AppendResult::Failed;
     }
-    return appendFifteen(m15Path, t1Bars, *first, last->bar, isFx) ? AppendResult::Written : AppendResult::Failed;
+    return appendFifteen(file, m1Path, m15Path, isFx) ? AppendResult::Written : AppendResult::Failed;
 }

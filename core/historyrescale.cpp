@@ -1,5 +1,6 @@
 #include "historyrescale.h"
 
+#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/datetime.h"
 #include "core/logging.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr QStringView JOURNAL_SUFFIX = u".adj";
-constexpr QStringView M15_SUFFIX = u".m15";
 constexpr qsizetype JOURNAL_FIELDS = 4;
 constexpr qint64 MAX_JOURNAL_BYTES = 256;
 
@@ -90,7 +89,7 @@ size_t barsBefore(const std::vector<Bar> &bars, int ymd) {
 
 // One file's turn: journal its close before the ex-date, then rewrite it; a journaled close that
 // no longer matches means this file was rewritten before a crash.
-bool rescaleFile(const QString &name, QStringView suffix, RescaleJournal &journal,
+bool rescaleFile(const QString &name, const QString &suffix, RescaleJournal &journal,
                  std::optional<double> RescaleJournal::*journaledClose) {
     const std::optional<QString> path = symbolFilePath(name, suffix);
     if (!path) {

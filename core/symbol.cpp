@@ -2,6 +2,7 @@
 
 #include "core/aggregation.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/datetime.h"
 #include "core/historyappend.h"
 #include "core/historyrescale.h"
@@ -261,15 +262,37 @@ void Symbol::refreshLastTnBar(size_t oldSize, const std::optional<Bar> &oldLast,
     }
 }
 
+size_t Symbol::minuteBarsToKeep() const {
+    if (!mToSave) {
+        return TRUNCATED_BARS;
+    }
+    // A save is pending: it joins the series to the file's last record and writes nothing once that
+    // bar is cut away, so the bars from it on stay until a save succeeds.
+    const std::optional<QString> path = symbolFilePath(mName);
+    const std::optional<Bar> stored = path ? lastStoredBar(*path) : std::nullopt;
+    if (!stored) {
+        return mT1Bars.size(); // nothing known about the file: nothing is dropped
+    }
+    for (size_t k = mT1Bars.size(); k-- > 0;) {
+        if (mT1Bars[k].mDateTime == stored->mDateTime) {
+            return std::max(TRUNCATED_BARS, mT1Bars.size() - k);
+        }
+    }
+    return TRUNCATED_BARS; // the series does not join the file; no save can write it
+}
+
 void Symbol::truncateSeries() {
     if (mLoadedMore) {
         return;
     }
     if (mT1Bars.size() > MAX_LIVE_BARS) {
-        spdlog::debug("truncate m1 bars");
-        keepLast(mT1Bars, TRUNCATED_BARS);
-        if (windowShowsOneMinute()) {
-            resetIndicators();
+        const size_t keep = minuteBarsToKeep();
+        if (keep < mT1Bars.size()) {
+            spdlog::debug("truncate m1 bars");
+            keepLast(mT1Bars, keep);
+            if (windowShowsOneMinute()) {
+                resetIndicators();
+            }
         }
     }
     if (mTnBars.size() > MAX_LIVE_BARS) {
@@ -285,7 +308,7 @@ bool Symbol::save2File() {
         return false;
     }
     const std::optional<QString> m1Path = symbolFilePath(mName);
-    const std::optional<QString> m15Path = symbolFilePath(mName, u".m15");
+    const std::optional<QString> m15Path = symbolFilePath(mName, M15_SUFFIX);
     if (!m1Path || !m15Path) {
         mToSave = false;
         return false;

@@ -26,7 +26,8 @@ class SymbolWindow;
 
 inline constexpr int64_t SHOW_LATEST = std::numeric_limits<int64_t>::max();
 
-// Live updates keep a series below this length by cutting it to TRUNCATED_BARS.
+// Live updates keep a series below this length by cutting it to TRUNCATED_BARS; while a save is
+// pending, the one-minute series keeps every bar from the history file's last record on.
 inline constexpr size_t MAX_LIVE_BARS = 1200;
 inline constexpr size_t TRUNCATED_BARS = 600;
 
@@ -40,7 +41,7 @@ public:
 
     int64_t mDrawBarIdx = SHOW_LATEST; // left-most drawn bar; SHOW_LATEST shows the latest bars
     int mTF = 1;                       // minutes of mTnBars
-    bool mToSave = false;              // mT1Bars holds data newer than the history file
+    bool mToSave = false;              // mT1Bars holds data newer than the history file; kept while saves fail
     int mIsFx = -1;                    // world symbol: -1 not yet known, 0 no, 1 yes
     bool mLive = false;                // the chart follows the latest bar
     QString mName;
@@ -116,6 +117,7 @@ private:
     void updateLastVolDelta(size_t oldSize, const std::optional<Bar> &oldLast);
     void refreshLastTnBar(size_t oldSize, const std::optional<Bar> &oldLast, bool toSave);
     void truncateSeries();
+    [[nodiscard]] size_t minuteBarsToKeep() const;
 
     // Lets a suspended coroutine find out whether the symbol was destroyed meanwhile.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);

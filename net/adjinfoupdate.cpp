@@ -2,8 +2,10 @@
 
 #include "core/adjustments.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/symbolfile.h"
+#include "net/adjreply.h"
 #include "net/httprequest.h"
 
 #include <QDate>
@@ -16,7 +18,6 @@ namespace {
 
 constexpr qsizetype MAX_FILE_LINES = 500;
 constexpr qsizetype KEPT_FILE_LINES = 250;
-constexpr qsizetype MIN_RECORD_LENGTH = 9;
 constexpr qsizetype STALE_MARK_FROM = 6; // where the mark of an outdated file is looked for
 constexpr qint64 VIETNAM_UTC_OFFSET_SECONDS = 7 * 3600;
 constexpr int EARLY_HHMM = 850; // before it, the previous day's fetch still counts as today's
@@ -94,32 +95,18 @@ bool alreadyUpdated(const TradingDay &day) {
     return day.mYmd == appData.mAdjUpdatedYmd || (day.mHhmm < EARLY_HHMM && day.mYmd - 1 == appData.mAdjUpdatedYmd);
 }
 
-// The lines of the reply's JSON text literal; no value when it is not one.
-std::optional<QStringList> replyLines(const QByteArray &body) {
-    const nlohmann::json text = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (text.is_discarded() || !text.is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(text.get<std::string>()).split(QLatin1Char('\n'));
-}
-
 bool takeReply(const HttpResult &reply, const TradingDay &day, const QString &path) {
     if (!reply.ok()) {
         spdlog::error("getadj: status {} {}", reply.status, reply.error);
         return false;
     }
-    const std::optional<QStringList> lines = replyLines(reply.body);
     const std::optional<QStringList> stored = readLines(path);
-    if (!lines || !stored) {
+    const std::optional<QStringList> newLines = stored ? newAdjLines(reply.body, *stored) : std::nullopt;
+    if (!newLines) {
         spdlog::error("getadj: unusable reply or file; nothing is changed");
         return false;
     }
-    QStringList fresh;
-    for (const QString &line : *lines) {
-        if (line.size() >= MIN_RECORD_LENGTH && !stored->contains(line) && !fresh.contains(line)) {
-            fresh << line;
-        }
-    }
+    const QStringList &fresh = *newLines;
     spdlog::info("getadj from {} {}", appData.mYmdAdj, printable(fresh.join(QLatin1Char(' '))));
     const int before = appData.mAdjUpdatedYmd;
     appData.mAdjUpdatedYmd = day.mHhmm <= LAST_PREVIOUS_DAY_HHMM ? day.mYmd - 1 : day.mYmd;
@@ -137,7 +124,7 @@ bool takeReply(const HttpResult &reply, const TradingDay &day, const QString &pa
 
 QCoro::Task<bool> updateAdjInfo(QDateTime nowUtc) {
     try {
-        const std::optional<QString> path = symbolFilePath(QStringLiteral("adjustment"));
+        const std::optional<QString> path = appFilePath(ADJUSTMENT_FILE);
         if (!path) {
             co_return false;
         }

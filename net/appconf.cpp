@@ -13,12 +13,8 @@
 
 namespace {
 
-QString appConfFileName() {
-    return QString::fromLatin1(APP_CONF_FILE);
-}
-
 bool appConfFileExists() {
-    return !appData.mAppDocDir.isEmpty() && QFileInfo(QDir(appData.mAppDocDir).filePath(appConfFileName())).isFile();
+    return !appData.mAppDocDir.isEmpty() && QFileInfo(QDir(appData.mAppDocDir).filePath(APP_CONF_FILE)).isFile();
 }
 
 // Whether a configuration text from a server may replace the stored one: not oversized, and
@@ -52,7 +48,7 @@ QCoro::Task<AppConfReply> applyNewConf(nlohmann::ordered_json body) {
     if (!isStorableAppConf(conf)) {
         co_return AppConfReply::Failed;
     }
-    writeSecurely(QStringList{conf}, appConfFileName());
+    writeSecurely(QStringList{conf}, APP_CONF_FILE);
     co_await loadAppConfFromFile();
     co_return AppConfReply::Applied;
 }
@@ -87,7 +83,7 @@ QCoro::Task<bool> loadAppConfFromFile(PackagePlatform platform) {
     }
     try {
         AppConfParser parser(platform);
-        co_return co_await parser.apply(readSecurely(appConfFileName()));
+        co_return co_await parser.apply(readSecurely(APP_CONF_FILE));
     } catch (const std::exception &error) {
         spdlog::error("loadAppConfFromFile: {}", error.what());
         co_return false;
@@ -105,11 +101,10 @@ QCoro::Task<QStringList> loadLocalAppConf() {
 }
 
 QStringList readStoredSignals() {
-    const QString fileName = QString::fromLatin1(GEN_SIGS_FILE);
-    QStringList lines = readSecurely(fileName);
+    QStringList lines = readSecurely(GEN_SIGS_FILE);
     if (lines.size() > MAX_STORED_SIGNALS && !appData.mAppDocDir.isEmpty()) {
         spdlog::info("delete large gensigs.md5");
-        QFile::remove(QDir(appData.mAppDocDir).filePath(fileName));
+        QFile::remove(QDir(appData.mAppDocDir).filePath(GEN_SIGS_FILE));
     }
     spdlog::info("sigs loaded from file {}", lines.size());
     return lines;

@@ -4,6 +4,7 @@
 // does to it. The request itself, its time-out and the sweep over the relays belong to the request
 // layer, which hands each reply to handleAppConfReply and asks tryNextHostAfter what to do next.
 
+#include "core/appfiles.h"
 #include "platform/deviceinfo.h"
 
 #include <QCoro/QCoroTask>
@@ -11,9 +12,6 @@
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
-
-inline constexpr const char *APP_CONF_FILE = "appv2.conf.md5";
-inline constexpr const char *GEN_SIGS_FILE = "gensigs.md5";
 
 // More stored signal lines than this and the file is deleted after reading (the lines are still
 // used): the server sends them again, and the file does not grow for ever.

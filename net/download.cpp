@@ -1,6 +1,7 @@
 #include "download.h"
 
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/compression.h"
 #include "core/logging.h"
 #include "core/protocolsettings.h"
@@ -13,14 +14,58 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // After a 429 every download waits this many ticks.
 constexpr int64_t RATE_LIMIT_TICKS = 60;
 constexpr int NO_RESPONSE_TOAST_MS = 2000;
-const QLatin1String GZ_SUFFIX(".gz");
+qint64 downloadRate = 16 * 1024;
+
+// The app's own files that arrive by download; every other download is a symbol's history file.
+constexpr std::array DOWNLOADED_APP_FILES{SYMLIST_FILE, SYMINFO_FILE};
+
+struct DownloadPaths {
+    QString mFile;
+    QString mGz;
+};
+
+bool isDownloadedAppFile(const QString &localName) {
+    return std::find(DOWNLOADED_APP_FILES.begin(), DOWNLOADED_APP_FILES.end(), localName) != DOWNLOADED_APP_FILES.end();
+}
+
+// A history file's local name is the symbol's name, or the name + ".m15".
+std::pair<QString, QString> historyNameAndSuffix(const QString &localName) {
+    if (localName.endsWith(M15_SUFFIX)) {
+        return {localName.chopped(M15_SUFFIX.size()), M15_SUFFIX};
+    }
+    return {localName, QString()};
+}
+
+bool isDownloadName(const QString &localName) {
+    return isDownloadedAppFile(localName) || isSymbolFileName(historyNameAndSuffix(localName).first);
+}
+
+std::optional<DownloadPaths> downloadPaths(const QString &localName) {
+    std::optional<QString> file;
+    std::optional<QString> gz;
+    if (isDownloadedAppFile(localName)) {
+        file = appFilePath(localName);
+        gz = appFilePath(localName + GZ_SUFFIX);
+    } else {
+        const auto [name, suffix] = historyNameAndSuffix(localName);
+        file = symbolFilePath(name, suffix);
+        gz = symbolFilePath(name, suffix + GZ_SUFFIX);
+    }
+    if (!file || !gz) {
+        return std::nullopt;
+    }
+    return DownloadPaths{*file, *gz};
+}
 
 bool rateLimited(const QString &name) {
     if (appData.mTick - appData.mRateLimitTick >= RATE_LIMIT_TICKS) {
@@ -28,7 +73,7 @@ bool rateLimited(const QString &name) {
     }
     const int64_t seconds = appData.mRateLimitTick - appData.mTick + RATE_LIMIT_TICKS;
     spdlog::info("wait ... {}s before downloading {}", seconds, name);
-    if (!name.contains(QLatin1String(".m15"))) {
+    if (!name.contains(M15_SUFFIX)) {
         presenter()->showToast(::text(u"msg", u"wait") + QLatin1Char(' ') + QString::number(seconds) + QLatin1Char('s'),
                                DEFAULT_TOAST_MILLISECONDS);
     }
@@ -91,7 +136,7 @@ QCoro::Task<bool> onReply(HttpResult reply, QString name, bool keepGz) {
         }
         co_return false;
     }
-    if (reply.status == 412) {
+    if (reply.status == NOTHING_NEWER) {
         spdlog::info("{} already up-to-date", name);
         co_return false;
     }
@@ -109,7 +154,7 @@ QCoro::Task<bool> onReply(HttpResult reply, QString name, bool keepGz) {
         co_return false;
     }
     spdlog::info("downloaded {}", name);
-    if (localNameOf(name).startsWith(QLatin1String("symlist")) && downloadHooks().symbolListChanged) {
+    if (localNameOf(name) == SYMLIST_FILE && downloadHooks().symbolListChanged) {
         co_await downloadHooks().symbolListChanged();
     }
     co_return true;
@@ -124,16 +169,15 @@ QString localNameOf(const QString &serverName) {
 
 QString progressNameOf(const QString &serverName) {
     QString name = localNameOf(serverName);
-    if (name.endsWith(QLatin1String(".m15"))) {
+    if (name.endsWith(M15_SUFFIX)) {
         name = name.chopped(3) + QLatin1String("idx");
     }
     return name;
 }
 
 bool storeDownload(const QString &localName, const QByteArray &gzip, bool keepGz) {
-    const std::optional<QString> path = symbolFilePath(localName);
-    const std::optional<QString> gzPath = symbolFilePath(localName, u".gz");
-    if (!path || !gzPath) {
+    const std::optional<DownloadPaths> paths = downloadPaths(localName);
+    if (!paths) {
         return false;
     }
     const std::optional<QByteArray> content = inflateAny(gzip, maxReplyBytes());
@@ -141,14 +185,14 @@ bool storeDownload(const QString &localName, const QByteArray &gzip, bool keepGz
         spdlog::error("download {}: the file does not inflate; the local copy is kept", localName);
         return false;
     }
-    if (keepGz && !writeFile(*gzPath, gzip)) {
+    if (keepGz && !writeFile(paths->mGz, gzip)) {
         return false;
     }
-    return writeFile(*path, *content);
+    return writeFile(paths->mFile, *content);
 }
 
 QCoro::Task<bool> downloadFile(QString dir, QString name, DownloadOptions options) {
-    if (!name.endsWith(GZ_SUFFIX) || !isSafeFileName(name) || !isSafeFileName(localNameOf(name))) {
+    if (!name.endsWith(GZ_SUFFIX) || !isSafeFileName(name) || !isDownloadName(localNameOf(name))) {
         spdlog::error("download: refused file name \"{}\"", printable(name));
         co_return false;
     }
@@ -156,6 +200,7 @@ QCoro::Task<bool> downloadFile(QString dir, QString name, DownloadOptions option
         co_return false;
     }
     HttpOptions http;
+    http.minBytesPerSecond = downloadRate;
     const QString endpoint = endpointAndToken(http);
     if (!options.window.isNull()) {
         http.progress = [window = options.window, shown = progressNameOf(name)](qint64 received, qint64 total) {
@@ -165,6 +210,14 @@ QCoro::Task<bool> downloadFile(QString dir, QString name, DownloadOptions option
     spdlog::info("downloading {}/{}", dir, name);
     const HttpResult reply = co_await postRequest(endpoint, requestBody(dir, name, options), http);
     co_return co_await onReply(reply, name, options.keepGz);
+}
+
+qint64 minDownloadRate() {
+    return downloadRate;
+}
+
+void setMinDownloadRate(qint64 bytesPerSecond) {
+    downloadRate = bytesPerSecond;
 }
 
 DownloadHooks &downloadHooks() {

@@ -50,6 +50,13 @@ QString progressNameOf(const QString &serverName);
 // inflated and was written.
 bool storeDownload(const QString &localName, const QByteArray &gzip, bool keepGz);
 
+// The slowest average rate a download may keep (bytes per second): besides the request time-out it
+// is given one second for every this many bytes the server announces (or sends, when it announces
+// none). 16 KiB/s by default, so a poor mobile link still finishes a history file while a reply
+// that drips ends. A setting, so that tests and odd networks can change it.
+qint64 minDownloadRate();
+void setMinDownloadRate(qint64 bytesPerSecond);
+
 // Work other layers hang on a download: reading a new symbol list, and reopening the live
 // connection after a switch of server. Installed at start-up; until then nothing is done.
 struct DownloadHooks {

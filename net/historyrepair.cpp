@@ -1,5 +1,6 @@
 #include "historyrepair.h"
 
+#include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/symbolfile.h"
 
@@ -9,16 +10,14 @@
 
 namespace {
 
-const QLatin1String ASIDE_SUFFIX(".bad");
-
 struct AsidePaths {
     QString mFile;
     QString mAside;
 };
 
-std::optional<AsidePaths> asidePaths(const QString &name, QStringView suffix) {
+std::optional<AsidePaths> asidePaths(const QString &name, const QString &suffix) {
     const std::optional<QString> file = symbolFilePath(name, suffix);
-    const std::optional<QString> aside = symbolFilePath(name, suffix.toString() + ASIDE_SUFFIX);
+    const std::optional<QString> aside = symbolFilePath(name, suffix + ASIDE_SUFFIX);
     if (!file || !aside) {
         return std::nullopt;
     }
@@ -27,7 +26,7 @@ std::optional<AsidePaths> asidePaths(const QString &name, QStringView suffix) {
 
 } // namespace
 
-bool setHistoryAside(const QString &name, QStringView suffix) {
+bool setHistoryAside(const QString &name, const QString &suffix) {
     const std::optional<AsidePaths> paths = asidePaths(name, suffix);
     if (!paths || !QFile::exists(paths->mFile)) {
         return false;
@@ -44,7 +43,7 @@ bool setHistoryAside(const QString &name, QStringView suffix) {
     return true;
 }
 
-AsideOutcome settleHistoryAside(const QString &name, QStringView suffix) {
+AsideOutcome settleHistoryAside(const QString &name, const QString &suffix) {
     const std::optional<AsidePaths> paths = asidePaths(name, suffix);
     if (!paths || !QFile::exists(paths->mAside)) {
         return AsideOutcome::None;

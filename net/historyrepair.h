@@ -6,10 +6,9 @@
 // the symbol's checked name, so only that symbol's own files are ever renamed or deleted.
 
 #include <QString>
-#include <QStringView>
 
 // Moves the file aside, replacing an older copy aside; false (logged) when it could not be moved.
-bool setHistoryAside(const QString &name, QStringView suffix);
+bool setHistoryAside(const QString &name, const QString &suffix);
 
 enum class AsideOutcome {
     None,     // nothing was aside
@@ -18,4 +17,4 @@ enum class AsideOutcome {
 };
 
 // Settles the copy aside after a download attempt: a file in place means that a new copy arrived.
-AsideOutcome settleHistoryAside(const QString &name, QStringView suffix);
+AsideOutcome settleHistoryAside(const QString &name, const QString &suffix);

@@ -5,12 +5,14 @@
 #include "core/protocolsettings.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,17 +35,92 @@ QNetworkRequest buildRequest(const QString &path, const HttpOptions &options) {
     } else if (options.token == HttpOptions::Token::Given) {
         request.setRawHeader("token", options.givenToken);
     }
-    request.setTransferTimeout(static_cast<int>(options.timeout.value_or(requestTimeout).count()));
     return request;
 }
 
+// How a reply is watched: why this side ended it (empty while it runs on its own), and the
+// deadline as it stands. Qt's own transfer timer restarts with every byte and is a coarse timer
+// that may fire a few percent early, so both limits here are precise timers of their own.
+struct Watch {
+    QString endedBy;
+    std::chrono::milliseconds timeout{0};
+    qint64 minBytesPerSecond = 0;
+    qint64 announced = 0; // the size the reply's header gave
+    qint64 received = 0;
+    std::chrono::milliseconds allowed{0}; // the deadline, counted from sinceSent
+    QElapsedTimer sinceSent;
+};
+
+QString seconds(std::chrono::milliseconds span) {
+    return QString::number(static_cast<double>(span.count()) / 1000.0);
+}
+
+// The reason is set before the abort: aborting finishes the reply, which resumes the request at once.
+void endReply(QNetworkReply *reply, Watch &watch, const QString &why) {
+    if (watch.endedBy.isEmpty()) {
+        watch.endedBy = why;
+        reply->abort();
+    }
+}
+
+QTimer *preciseTimer(QNetworkReply *reply, std::function<void()> onTimeout) {
+    auto *timer = new QTimer(reply);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, std::move(onTimeout));
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    return timer;
+}
+
+// Sets the deadline from what is known of the reply's size and starts it for the time that is left.
+void armDeadline(QTimer *deadline, Watch &watch) {
+    std::chrono::milliseconds allowance{0};
+    if (watch.minBytesPerSecond > 0) {
+        const qint64 bytes = std::min(std::max(watch.announced, watch.received), replyLimit);
+        allowance = std::chrono::milliseconds(bytes * 1000 / watch.minBytesPerSecond);
+    }
+    watch.allowed = watch.timeout + allowance;
+    const std::chrono::milliseconds left = watch.allowed - std::chrono::milliseconds(watch.sinceSent.elapsed());
+    deadline->start(std::max(left, std::chrono::milliseconds(0)));
+}
+
+void watchTime(QNetworkReply *reply, const std::shared_ptr<Watch> &watch) {
+    QTimer *idle = preciseTimer(reply, [reply, watch] {
+        endReply(reply, *watch, QStringLiteral("no transfer for %1 s").arg(seconds(watch->timeout)));
+    });
+    QTimer *deadline = preciseTimer(reply, [reply, watch] {
+        endReply(reply, *watch, QStringLiteral("deadline of %1 s passed").arg(seconds(watch->allowed)));
+    });
+    const auto moved = [idle, watch] { idle->start(watch->timeout); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, moved);
+    QObject::connect(reply, &QNetworkReply::readyRead, idle, moved);
+    // Connecting is bounded by the inactivity time-out; the deadline counts again once the request
+    // is out, so the server has the whole of it to answer.
+    QObject::connect(reply, &QNetworkReply::requestSent, deadline, [deadline, watch] {
+        watch->sinceSent.restart();
+        armDeadline(deadline, *watch);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, deadline, [reply, deadline, watch] {
+        watch->announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        armDeadline(deadline, *watch);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, deadline, [deadline, watch](qint64 received, qint64) {
+        watch->received = received;
+        armDeadline(deadline, *watch);
+    });
+    watch->sinceSent.start();
+    idle->start(watch->timeout);
+    armDeadline(deadline, *watch);
+}
+
 // Reports progress and aborts a reply that grows past the limit.
-void watchTransfer(QNetworkReply *reply, const HttpOptions &options, const std::shared_ptr<bool> &tooLarge) {
+void watchSize(QNetworkReply *reply, const HttpOptions &options, const std::shared_ptr<Watch> &watch) {
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, progress = options.progress, tooLarge](qint64 received, qint64 total) {
+                     [reply, progress = options.progress, watch](qint64 received, qint64 total) {
                          if (received > replyLimit || total > replyLimit) {
-                             *tooLarge = true;
-                             reply->abort();
+                             endReply(reply, *watch,
+                                      QStringLiteral("reply larger than %1 bytes refused").arg(replyLimit));
                              return;
                          }
                          if (progress) {
@@ -65,17 +142,19 @@ bool isSocketError(QNetworkReply::NetworkError error) {
     }
 }
 
-HttpResult resultOf(QNetworkReply *reply, bool tooLarge) {
+// A reply this side ended is no response, even when its header had come: its body is cut off.
+HttpResult resultOf(QNetworkReply *reply, const Watch &watch) {
     HttpResult result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool ended = !watch.endedBy.isEmpty();
     // A 4xx or 5xx reply is a network error to Qt, yet its status and body are what the caller needs.
-    result.responded = status.isValid() && !tooLarge;
+    result.responded = status.isValid() && !ended;
     result.status = status.toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    result.socketError = !result.responded && isSocketError(reply->error());
-    if (tooLarge) {
-        result.error = QStringLiteral("reply larger than %1 bytes refused").arg(replyLimit);
+    result.socketError = !result.responded && !ended && isSocketError(reply->error());
+    if (ended) {
+        result.error = watch.endedBy;
     } else {
         result.body = reply->readAll();
         if (reply->error() != QNetworkReply::NoError) {
@@ -83,6 +162,17 @@ HttpResult resultOf(QNetworkReply *reply, bool tooLarge) {
         }
     }
     return result;
+}
+
+// "Nothing newer" is an answer, not a fault.
+void logOutcome(const QString &path, const QString &host, const HttpResult &result) {
+    if (!result.responded) {
+        spdlog::error("request {} to {}: {}", path, host, result.error);
+    } else if (result.status == NOTHING_NEWER) {
+        spdlog::info("request {} to {}: status {}, nothing newer", path, host, result.status);
+    } else if (!result.ok()) {
+        spdlog::error("request {} to {}: status {} {}", path, host, result.status, result.error);
+    }
 }
 
 } // namespace
@@ -97,13 +187,14 @@ QCoro::Task<HttpResult> postRequest(QString path, nlohmann::ordered_json body, H
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         networkManager().post(request, QByteArray(text.data(), static_cast<qsizetype>(text.size()))),
         [](QNetworkReply *r) { r->deleteLater(); });
-    auto tooLarge = std::make_shared<bool>(false);
-    watchTransfer(reply.get(), options, tooLarge);
+    auto watch = std::make_shared<Watch>();
+    watch->timeout = options.timeout.value_or(requestTimeout);
+    watch->minBytesPerSecond = options.minBytesPerSecond;
+    watchSize(reply.get(), options, watch);
+    watchTime(reply.get(), watch);
     co_await reply.get();
-    HttpResult result = resultOf(reply.get(), *tooLarge);
-    if (!result.ok()) {
-        spdlog::error("request {} to {}: status {} {}", path, request.url().host(), result.status, result.error);
-    }
+    HttpResult result = resultOf(reply.get(), *watch);
+    logOutcome(path, request.url().host(), result);
     co_return result;
 }
 

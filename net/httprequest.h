@@ -2,8 +2,9 @@
 
 // The one form of every request to the data server: a POST of a JSON body to the current host
 // ("http" for the development host, "https" otherwise), with the session token in the "token"
-// header. Every request ends after a bounded time without transfer, and a reply larger than
-// maxReplyBytes() is refused; TLS certificate errors are never ignored.
+// header. Every request ends after a bounded time without transfer and at an overall deadline (a
+// reply that drips a byte at a time cannot hold it open), and a reply larger than maxReplyBytes()
+// is refused; TLS certificate errors are never ignored.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -16,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+// The status by which the server says it has nothing newer than what the request names.
+inline constexpr int NOTHING_NEWER = 412;
+
 struct HttpOptions {
     // The "token" header: the session token by default, none, or a value of the caller's.
     enum class Token { Session, None, Given };
@@ -23,8 +27,13 @@ struct HttpOptions {
     QByteArray givenToken;
     // "application/json" for the configured client, UTF-8 text for the plain one.
     bool jsonContent = false;
-    // The request ends with an error when no byte moved for this long.
+    // The request ends with an error when no byte moved for this long, and at the latest when this
+    // long passed since it went out (defaultRequestTimeout() when not given).
     std::optional<std::chrono::milliseconds> timeout;
+    // For a transfer whose size only the reply tells (a download): the deadline grows by one second
+    // for every this many bytes announced or received, so a large file at a fair rate finishes while
+    // a dripping one still ends. 0: the time-out alone.
+    qint64 minBytesPerSecond = 0;
     // Bytes received and the total (-1 when unknown), as they arrive.
     std::function<void(qint64, qint64)> progress;
     // The host to ask instead of appData.mServer.
@@ -32,7 +41,7 @@ struct HttpOptions {
 };
 
 struct HttpResult {
-    bool responded = false; // an HTTP response arrived (of any status)
+    bool responded = false; // a whole HTTP response arrived (of any status), not cut off by a time-out
     int status = 0;
     QByteArray body;
     QString contentType;

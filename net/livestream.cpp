@@ -1,6 +1,7 @@
 #include "livestream.h"
 
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/compression.h"
 #include "core/detached.h"
@@ -227,7 +228,7 @@ void onSignals(const QString &text) {
         refreshHome();
     }
     if (added > 0 || changed) {
-        writeSecurely(appData.mGenSigs, QStringLiteral("gensigs.md5"));
+        writeSecurely(appData.mGenSigs, GEN_SIGS_FILE);
     }
     spdlog::info("received sigs: {}, added: {}", lines.size(), added);
 }

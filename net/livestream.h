@@ -37,5 +37,6 @@ QDate referenceDay(QDate today);
 QDate historyToday();
 void setHistoryToday(std::function<QDate()> query);
 
-// The time-out of the HTTP gap fill.
+// The receive time-out of the HTTP gap fill: no byte for this long, or this long in all since the
+// request went out, ends it.
 inline constexpr int GAP_FILL_TIMEOUT_MS = 15000;

@@ -34,18 +34,19 @@ QByteArray pkcs7Pad(QByteArray bytes) {
     return bytes;
 }
 
-// The error text names "corrupted" so that readSecurely deletes such a file.
-QByteArray pkcs7Unpad(const QByteArray &bytes) {
+// No value when the bytes are not whole blocks ending in a valid pad: a key of another device, or
+// damage.
+std::optional<QByteArray> pkcs7Unpad(const QByteArray &bytes) {
     if (bytes.isEmpty() || bytes.size() % BLOCK_BYTES != 0) {
-        throw std::runtime_error("corrupted data: length is not a whole number of blocks");
+        return std::nullopt;
     }
     const int pad = static_cast<unsigned char>(bytes.back());
     if (pad < 1 || pad > BLOCK_BYTES) {
-        throw std::runtime_error("corrupted pad block");
+        return std::nullopt;
     }
     for (qsizetype i = bytes.size() - pad; i < bytes.size(); ++i) {
         if (static_cast<unsigned char>(bytes[i]) != pad) {
-            throw std::runtime_error("corrupted pad block");
+            return std::nullopt;
         }
     }
     return bytes.left(bytes.size() - pad);
@@ -74,19 +75,11 @@ QByteArray aes256Ctr(const QByteArray &input, const QByteArray &key) {
     return output;
 }
 
-std::optional<QString> pathOf(const QString &fileName) {
-    if (!isSafeFileName(fileName) || appData.mAppDocDir.isEmpty()) {
-        spdlog::error("protected file \"{}\": refused name or no app folder", printable(fileName));
-        return std::nullopt;
-    }
-    return appData.mAppDocDir + QLatin1Char('/') + fileName;
-}
-
 void removeLegacyList(const QString &fileName) {
     if (!fileName.endsWith(QLatin1String(".md5"))) {
         return;
     }
-    const std::optional<QString> legacy = pathOf(fileName.chopped(3) + QLatin1String("list"));
+    const std::optional<QString> legacy = appFilePath(fileName.chopped(3) + QLatin1String("list"));
     if (legacy && QFile::exists(*legacy) && !QFile::remove(*legacy)) {
         spdlog::error("cannot remove the legacy file {}", *legacy);
     }
@@ -125,14 +118,25 @@ QByteArray protectedFileIv() {
     return QByteArray::fromBase64(name.toLatin1());
 }
 
+QByteArray encryptLines(const QStringList &lines, const QString &fileName) {
+    return aes256Ctr(pkcs7Pad(lines.join(QLatin1Char('\n')).toUtf8()), protectedFileKey(fileName));
+}
+
+std::optional<QStringList> decryptLines(const QByteArray &cipher, const QString &fileName) {
+    const std::optional<QByteArray> plain = pkcs7Unpad(aes256Ctr(cipher, protectedFileKey(fileName)));
+    if (!plain) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(*plain).split(QLatin1Char('\n'));
+}
+
 void writeSecurely(const QStringList &lines, const QString &fileName) {
     try {
-        const std::optional<QString> path = pathOf(fileName);
+        const std::optional<QString> path = appFilePath(fileName);
         if (!path) {
             return;
         }
-        const QByteArray cipher =
-            aes256Ctr(pkcs7Pad(lines.join(QLatin1Char('\n')).toUtf8()), protectedFileKey(fileName));
+        const QByteArray cipher = encryptLines(lines, fileName);
         QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(cipher) != cipher.size() || !file.commit()) {
             throw std::runtime_error(file.errorString().toStdString());
@@ -144,13 +148,12 @@ void writeSecurely(const QStringList &lines, const QString &fileName) {
 }
 
 QStringList readSecurely(const QString &fileName) {
-    std::optional<QString> path;
     try {
         if (appData.mDeviceID.isEmpty()) {
             spdlog::error("empty identity");
         }
         removeLegacyList(fileName);
-        path = pathOf(fileName);
+        const std::optional<QString> path = appFilePath(fileName);
         if (!path || !QFileInfo(*path).isFile()) {
             return {};
         }
@@ -158,13 +161,17 @@ QStringList readSecurely(const QString &fileName) {
         if (!file.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(file.errorString().toStdString());
         }
-        const QByteArray plain = pkcs7Unpad(aes256Ctr(file.readAll(), protectedFileKey(fileName)));
-        return QString::fromUtf8(plain).split(QLatin1Char('\n'));
+        std::optional<QStringList> lines = decryptLines(file.readAll(), fileName);
+        if (!lines) {
+            // Written on another device or damaged: the data is fetched again.
+            spdlog::error("readSecurely {}: corrupted data", fileName);
+            file.close();
+            QFile::remove(*path);
+            return {};
+        }
+        return *lines;
     } catch (const std::exception &error) {
         spdlog::error("readSecurely {}: {}", fileName, error.what());
-        if (path && QString::fromUtf8(error.what()).contains(QLatin1String("corrupted"))) {
-            QFile::remove(*path);
-        }
         return {};
     }
 }

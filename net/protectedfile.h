@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 // The three character substitutions applied to the device identity before it enters the key.
@@ -29,6 +30,11 @@ void writeSecurely(const QStringList &lines, const QString &fileName);
 // The lines of fileName in the app folder; an empty list when it is absent, and (after deleting
 // it) when it was written on another device or is damaged.
 QStringList readSecurely(const QString &fileName);
+
+// The file's bytes for the lines, and the lines of a file's bytes: no value when the padding does
+// not check out (another device's key, or damage). Both throw only when the cipher itself fails.
+QByteArray encryptLines(const QStringList &lines, const QString &fileName);
+std::optional<QStringList> decryptLines(const QByteArray &cipher, const QString &fileName);
 
 // The MD5 digest of the UTF-8 text as 32 lower-case hexadecimal digits.
 QString generateMd5(const QString &text);

@@ -1,5 +1,6 @@
 #include "securestore.h"
 
+#include "core/appfiles.h"
 #include "core/logging.h"
 #include "platform/formfactor.h"
 #include "protectedfile.h"
@@ -20,7 +21,7 @@ public:
         for (const auto &[name, text] : entries) {
             lines << encode(name) + u'=' + encode(text);
         }
-        writeSecurely(lines, QString::fromLatin1(FILE_NAME));
+        writeSecurely(lines, ACCOUNT_FILE);
     }
 
     std::optional<QString> read(const QString &key) override {
@@ -30,15 +31,13 @@ public:
     }
 
 private:
-    static constexpr const char *FILE_NAME = "account.md5";
-
     static QString encode(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
     static QString decode(QStringView text) { return QUrl::fromPercentEncoding(text.toLatin1()); }
 
     static std::map<QString, QString> load() {
         std::map<QString, QString> entries;
-        for (const QString &line : readSecurely(QString::fromLatin1(FILE_NAME))) {
+        for (const QString &line : readSecurely(ACCOUNT_FILE)) {
             const qsizetype equals = line.indexOf(u'=');
             if (equals <= 0) {
                 spdlog::warn("account store: a malformed entry is skipped");

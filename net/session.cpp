@@ -15,6 +15,7 @@
 #include "httprequest.h"
 #include "livelink.h"
 #include "livestream.h"
+#include "loginreply.h"
 #include "periodic.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
@@ -27,11 +28,10 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QWebSocket>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -57,30 +57,6 @@ QString shownError(QString error) {
 
 void snack(const QString &message) {
     presenter()->showToast(message, SNACK_MILLISECONDS);
-}
-
-struct LoginReply {
-    QString mToken;
-    QString mUserId;
-    QString mEmail;
-    QString mPsw;
-};
-
-// The "/login" and "/desktoplogin" replies: a JSON object with a non-empty text "token"; no value
-// when the reply is not one.
-std::optional<LoginReply> parseLoginReply(const QByteArray &body) {
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    LoginReply reply;
-    reply.mToken = object.value(QLatin1String("token")).toString();
-    const QJsonValue id = object.value(QLatin1String("id"));
-    reply.mUserId = id.isDouble() ? QString::number(id.toInteger()) : id.toString();
-    reply.mEmail = object.value(QLatin1String("email")).toString();
-    reply.mPsw = object.value(QLatin1String("psw")).toString();
-    if (reply.mToken.isEmpty()) {
-        spdlog::error("sign-in reply without a token ({} bytes)", body.size());
-        return std::nullopt;
-    }
-    return reply;
 }
 
 void storeAccount() {
@@ -220,6 +196,7 @@ struct UpdateLoop {
     Symbol *mSymbol;
     std::shared_ptr<bool> mFirstCommand;
     std::weak_ptr<StopHandle> mHandle;
+    QString mUnsubName; // dropped by the first command only
 };
 
 QCoro::Task<bool> updatePass(std::shared_ptr<UpdateLoop> loop, int pass) {
@@ -244,8 +221,18 @@ QCoro::Task<bool> updatePass(std::shared_ptr<UpdateLoop> loop, int pass) {
     spdlog::info("{} update cmd shot {}", loop->mSymbol->mName, pass);
     const bool extras = *loop->mFirstCommand;
     *loop->mFirstCommand = false;
-    co_await sendHistoryCmd(*loop->mSymbol, QString(), !extras);
+    const QString unsubName = std::exchange(loop->mUnsubName, QString());
+    co_await sendHistoryCmd(*loop->mSymbol, unsubName, !extras);
     co_return true;
+}
+
+std::shared_ptr<StopHandle> startLoop(Symbol &symbol, std::shared_ptr<bool> firstCommand, QString unsubName) {
+    auto loop = std::make_shared<UpdateLoop>(
+        UpdateLoop{symbol.aliveToken(), &symbol, std::move(firstCommand), {}, std::move(unsubName)});
+    symbol.mUpdaterScheduler =
+        periodic(sessionTimings().updateInterval, [loop](int pass) { return updatePass(loop, pass); });
+    loop->mHandle = symbol.mUpdaterScheduler;
+    return symbol.mUpdaterScheduler;
 }
 
 void startUpdateLoops() {
@@ -256,10 +243,7 @@ void startUpdateLoops() {
             continue;
         }
         spdlog::info("set periodic in login for {}", symbol->mName);
-        auto loop = std::make_shared<UpdateLoop>(UpdateLoop{symbol->aliveToken(), symbol, firstCommand, {}});
-        symbol->mUpdaterScheduler =
-            periodic(sessionTimings().updateInterval, [loop](int pass) { return updatePass(loop, pass); });
-        loop->mHandle = symbol->mUpdaterScheduler;
+        startLoop(*symbol, firstCommand, QString());
     }
 }
 
@@ -482,4 +466,8 @@ QCoro::Task<> forceLogOut() {
     appData.mManualLogin = true;
     co_await ackAlert(text(u"caption", u"warning"), text(u"msg", u"logout"));
     refreshHome();
+}
+
+std::shared_ptr<StopHandle> startUpdateLoop(Symbol &symbol, QString unsubName) {
+    return startLoop(symbol, std::make_shared<bool>(false), std::move(unsubName));
 }

@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+
+class StopHandle;
+class Symbol;
 
 // Who asked: a screen that can show feedback (interactive), and whether the caller shows its own
 // progress and wants the failures told (feedback).
@@ -33,6 +37,11 @@ void logOut();
 
 // The server's sign-out order: closes the connection and keeps it closed until the user signs in.
 QCoro::Task<> forceLogOut();
+
+// The update loop of a chart window's new symbol: sends the history command every update interval
+// while connected, until the stream answers (the handle completes); the first command also drops
+// unsubName's live updates. Five unanswered commands close the connection, which reconnects.
+std::shared_ptr<StopHandle> startUpdateLoop(Symbol &symbol, QString unsubName);
 
 // The token was refused at the handshake rather than the host being unreachable.
 bool isHandshakeRefusal(const QString &error);

@@ -1,6 +1,7 @@
 #include "symbolloader.h"
 
 #include "core/aggregation.h"
+#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/datetime.h"
 #include "core/logging.h"
@@ -8,6 +9,7 @@
 #include "core/symbolfile.h"
 #include "core/symbolservices.h"
 #include "core/symbolwindow.h"
+#include "core/syminfo.h"
 #include "core/timeframe.h"
 #include "core/translations.h"
 #include "net/download.h"
@@ -31,7 +33,6 @@ constexpr int64_t STALE_DAYS = 150;
 constexpr int M15 = 15;
 constexpr auto BUSY_WAIT = std::chrono::milliseconds(200);
 constexpr double LOAD_ADJUST_THRESHOLD = 0.98;
-constexpr QStringView M15_SUFFIX = u".m15";
 
 struct HistoryPaths {
     QString mM1;
@@ -89,10 +90,10 @@ QCoro::Task<> fetchHistory(QString wireName, QPointer<QObject> window, DownloadP
     options.window = window;
     const QString dir = QStringLiteral("data");
     if (plan.mM1) {
-        co_await downloadFile(dir, wireName + QStringLiteral(".gz"), options);
+        co_await downloadFile(dir, wireName + GZ_SUFFIX, options);
     }
     if (plan.mM15) {
-        co_await downloadFile(dir, wireName + QStringLiteral(".m15.gz"), options);
+        co_await downloadFile(dir, wireName + M15_SUFFIX + GZ_SUFFIX, options);
     }
 }
 
@@ -349,6 +350,12 @@ std::vector<Bar> readPage(QFile &file, qint64 bytes, int tf, bool isFx) {
     return folded;
 }
 
+// Minutes that only memory holds (a save failed, and is retried with the next minute) follow the
+// paged ones, so the retry still finds them.
+void keepUnsavedMinutes(std::vector<Bar> &paged, const std::vector<Bar> &shown) {
+    paged.insert(paged.end(), std::upper_bound(shown.begin(), shown.end(), paged.back()), shown.end());
+}
+
 void reanchor(Symbol &symbol, const std::vector<Bar> &list, const Bar &anchor) {
     const auto later = std::upper_bound(list.begin(), list.end(), anchor);
     if (later != list.end()) {
@@ -382,6 +389,9 @@ bool pageOlderHistory(Symbol &symbol) {
         spdlog::error("loadMoreData failed");
         return false;
     }
+    if (tf == 1) {
+        keepUnsavedMinutes(paged, list);
+    }
     list = std::move(paged);
     symbol.resetIndicators();
     symbol.updateIndicators();
@@ -400,7 +410,7 @@ bool corruptionFrom(const std::vector<Bar> &bars, size_t i, double jump) {
 }
 
 void readSymInfo(Symbol &symbol) {
-    const std::optional<QString> path = symbolFilePath(QStringLiteral("syminfo"));
+    const std::optional<QString> path = appFilePath(SYMINFO_FILE);
     if (!path) {
         return;
     }
@@ -413,19 +423,11 @@ void readSymInfo(Symbol &symbol) {
         spdlog::error("getSymInfo: cannot open {}: {}", *path, file.errorString());
         return;
     }
-    while (!file.atEnd()) {
-        QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (fields.size() == 6) { // the description holds a comma
-            const QString rest = fields.takeAt(2);
-            fields[1] += QLatin1Char(',') + rest;
-        }
-        if (fields.size() == 5 && fields[0] == symbol.mName) {
-            symbol.mInfo1 = fields[1].trimmed();
-            symbol.mInfo2 = fields[2].trimmed();
-            symbol.mInfo3 = fields[3].trimmed();
-            symbol.mInfo4 = fields[4].trimmed();
-            return;
-        }
+    if (const auto info = findSymInfo(file, symbol.mName)) {
+        symbol.mInfo1 = (*info)[0];
+        symbol.mInfo2 = (*info)[1];
+        symbol.mInfo3 = (*info)[2];
+        symbol.mInfo4 = (*info)[3];
     }
 }
 

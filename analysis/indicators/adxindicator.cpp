@@ -31,27 +31,20 @@ ADXIndicator::ADXIndicator()
 }
 
 bool ADXIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    const bool hadAtr = hasAtr(mATR->mSmoothed);
-    mATR->forceUpdate();
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    if (n < 2) {
-        resizeOwnSeries(n);
-        return false;
-    }
-    if (mPlusDM.size() > n || (!hadAtr && hasAtr(mATR->mSmoothed))) {
-        // Slots of other bars, or slots computed before the ATR had values (with a divisor of 1)
-        // that a full computation would divide by the ATR: start over.
-        clearOwnSeries();
-    }
-    const int period = mPeriod;
-    return guarded("ADX update ", [&] {
+    return guardedUpdate("ADX update ", [this](const std::vector<Bar> &bars) {
+        const bool hadAtr = hasAtr(mATR->mSmoothed);
+        mATR->forceUpdate();
+        const size_t n = bars.size();
+        if (n < 2) {
+            resizeOwnSeries(n);
+            return false;
+        }
+        if (mPlusDM.size() > n || (!hadAtr && hasAtr(mATR->mSmoothed))) {
+            // Slots of other bars, or slots computed before the ATR had values (with a divisor of
+            // 1) that a full computation would divide by the ATR: start over.
+            clearOwnSeries();
+        }
+        const int period = mPeriod;
         const size_t stored = mPlusDM.size();
         const size_t start = stored > 2 ? stored - 1 : 1;
         resizeOwnSeries(n);

@@ -8,9 +8,6 @@
 //
 // Warm-up: slot 0 is never written; slots 1 ... period - 2 of each line hold 0.0, the first real
 // midpoint is at slot period - 1.
-//
-// An update computes only the slots that did not exist: a change of the last bar after its slot
-// was computed reaches the lines only after a reset.
 class IchimokuIndicator : public Indicator {
 public:
     IchimokuIndicator();

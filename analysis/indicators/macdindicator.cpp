@@ -35,20 +35,12 @@ MACDIndicator::MACDIndicator()
 }
 
 bool MACDIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    if (n < static_cast<size_t>(std::max(mSlowPeriod, 1))) {
-        resizeSeries(mMACD, n);
-        resizeSeries(mSignal, n);
-        return false;
-    }
-    return guarded("MACD update ", [&] {
+    return guardedUpdate("MACD update ", [this](const std::vector<Bar> &bars) {
+        const size_t n = bars.size();
+        if (n < static_cast<size_t>(std::max(mSlowPeriod, 1))) {
+            resizeSeries({&mMACD, &mSignal}, n);
+            return false;
+        }
         const auto signalPeriod = static_cast<size_t>(std::max(mPeriod, 1));
         if (mMACD.size() > n) {
             mMACD.clear();

@@ -7,8 +7,6 @@
 //
 // Warm-up: mMACD is filled from slot 0 (0.0 up to the fast period, the fast average alone up to
 // the slow period, a true MACD from the slow period on); the signal is seeded at slot mPeriod.
-// Like the averages it rests on, an update does not recompute the slot of a bar that changed in
-// place after it was computed.
 class MACDIndicator : public Indicator {
 public:
     MACDIndicator();

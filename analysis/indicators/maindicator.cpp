@@ -7,20 +7,13 @@ MAIndicator::MAIndicator()
 }
 
 bool MAIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    const int period = mPeriod;
-    if (period < 2 || static_cast<size_t>(period) >= n) {
-        resizeSeries(mValues, n);
-        return false;
-    }
-    return guarded("MA update ", [&] {
+    return guardedUpdate("MA update ", [this](const std::vector<Bar> &bars) {
+        const size_t n = bars.size();
+        const int period = mPeriod;
+        if (period < 2 || static_cast<size_t>(period) >= n) {
+            resizeSeries(mValues, n);
+            return false;
+        }
         const auto length = static_cast<size_t>(period);
         const size_t start = prepareUpdate(mValues, length - 1, n);
         double sum = 0.0;

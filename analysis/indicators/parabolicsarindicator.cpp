@@ -18,15 +18,8 @@ ParabolicSARIndicator::ParabolicSARIndicator()
 }
 
 bool ParabolicSARIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    return guarded("Parabolic SAR update ", [&] {
+    return guardedUpdate("Parabolic SAR update ", [this](const std::vector<Bar> &bars) {
+        const size_t n = bars.size();
         if (mValues.size() > n) {
             // The bars were replaced by fewer without a reset: the slots belong to other bars.
             mValues.clear();

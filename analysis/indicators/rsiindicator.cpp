@@ -37,20 +37,13 @@ RSIIndicator::RSIIndicator()
 }
 
 bool RSIIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    const int period = mPeriod;
-    if (period < 1 || n < static_cast<size_t>(period)) {
-        resizeSeries(mValues, n);
-        return false;
-    }
-    return guarded("RSI update ", [&] {
+    return guardedUpdate("RSI update ", [this](const std::vector<Bar> &bars) {
+        const size_t n = bars.size();
+        const int period = mPeriod;
+        if (period < 1 || n < static_cast<size_t>(period)) {
+            resizeSeries(mValues, n);
+            return false;
+        }
         const auto length = static_cast<size_t>(period);
         const size_t start = prepareUpdate(mValues, length - 1, n);
         Moves previous;

@@ -11,21 +11,14 @@ STDIndicator::STDIndicator()
 }
 
 bool STDIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    mMA->updateData();
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    const int period = mPeriod;
-    if (period < 2 || static_cast<size_t>(period) >= n) {
-        resizeSeries(mValues, n);
-        return false;
-    }
-    return guarded("STD update ", [&] {
+    return guardedUpdate("STD update ", [this](const std::vector<Bar> &bars) {
+        mMA->updateData();
+        const size_t n = bars.size();
+        const int period = mPeriod;
+        if (period < 2 || static_cast<size_t>(period) >= n) {
+            resizeSeries(mValues, n);
+            return false;
+        }
         const auto length = static_cast<size_t>(period);
         for (size_t b = prepareUpdate(mValues, length - 1, n); b < n; ++b) {
             const double mean = valueAt(mMA->mValues, static_cast<std::ptrdiff_t>(b));

@@ -25,25 +25,18 @@ STIndicator::STIndicator()
 }
 
 bool STIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    mATR->updateData();
-    const std::vector<Bar> &bars = getBars();
-    const size_t n = bars.size();
-    if (n == 0) {
-        return false;
-    }
-    if (n < mATR->mSmoothed.size()) {
-        spdlog::error("bars count missmatch");
-        mATR->resetData();
-        return false;
-    }
-    if (n < mValues.size()) {
-        spdlog::error("bars count missmatchs with ST");
-        mValues.clear();
-    }
-    return guarded("ST update ", [&] {
+    return guardedUpdate("ST update ", [this](const std::vector<Bar> &bars) {
+        mATR->updateData();
+        const size_t n = bars.size();
+        if (n < mATR->mSmoothed.size()) {
+            spdlog::error("bars count missmatch");
+            mATR->resetData();
+            return false;
+        }
+        if (n < mValues.size()) {
+            spdlog::error("bars count missmatchs with ST");
+            mValues.clear();
+        }
         // Slots left empty while the ATR had too few bars are not stored values: a fresh series and
         // one grown bar by bar both start at the ATR period.
         const size_t start = prepareUpdate(mValues, static_cast<size_t>(std::max(mATR->mPeriod, 0)), n);

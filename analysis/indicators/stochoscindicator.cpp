@@ -1,6 +1,7 @@
 #include "stochoscindicator.h"
 
 #include "analysis/averages.h"
+#include "analysis/windowextreme.h"
 
 #include <algorithm>
 #include <array>
@@ -14,18 +15,43 @@ constexpr std::array<ParamSpec, 4> PARAMS{{
     {ParamKind::Integer, "D Period", ParamChange::Recompute},
 }};
 
-// Where the close of bar e lies within the range of the `period` bars ending there, 0 to 100.
-double rawStochastic(const std::vector<Bar> &bars, size_t e, size_t period) {
-    double highest = bars[e].mHigh;
-    double lowest = bars[e].mLow;
-    for (size_t j = e + 1 - period; j < e; ++j) {
-        highest = std::max(highest, bars[j].mHigh);
-        lowest = std::min(lowest, bars[j].mLow);
-    }
+// Where the bar's close lies within the range of its window, 0 to 100.
+double rawStochastic(const Bar &bar, double highest, double lowest) {
     if (highest == lowest) {
         return 0.0;
     }
-    return 100.0 * (bars[e].mClose - lowest) / (highest - lowest);
+    return 100.0 * (bar.mClose - lowest) / (highest - lowest);
+}
+
+// The raw values of slots first ... n - 1. Those of the first kLength slots count as 0.0 (the
+// warm-up), except with a window of one bar, which is complete at slot 0.
+std::vector<double> rawValues(const std::vector<Bar> &bars, size_t first, size_t kLength) {
+    std::vector<double> raw(bars.size() - first, 0.0);
+    const size_t warmUp = kLength > 1 ? kLength : 0;
+    forEachWindowRange(bars, kLength, std::max(first, warmUp), [&](size_t e, double highest, double lowest) {
+        raw[e - first] = rawStochastic(bars[e], highest, lowest);
+    });
+    return raw;
+}
+
+// %K: the dLength-slot running average of the raw values, from the last stored slot on. The raw
+// values are made only for the windows of the slots it computes, so an update costs the same
+// however long the series.
+void averageRaw(const std::vector<Bar> &bars, Series &k, size_t kLength, size_t dLength) {
+    const size_t n = bars.size();
+    const size_t start = prepareUpdate(k, dLength - 1, n);
+    const size_t first = start + 1 - dLength;
+    const std::vector<double> raw = rawValues(bars, first, kLength);
+    const auto period = static_cast<double>(dLength);
+    double sum = 0.0;
+    for (size_t i = first; i <= start; ++i) {
+        sum += raw[i - first];
+    }
+    k[start] = sum / period;
+    for (size_t i = start + 1; i < n; ++i) {
+        sum += raw[i - first] - raw[i - dLength - first];
+        k[i] = sum / period;
+    }
 }
 
 void zeroFirst(Series &series, size_t count) {
@@ -37,7 +63,6 @@ void zeroFirst(Series &series, size_t count) {
 void StochOsc(const std::vector<Bar> &bars, Series &k, Series &d, int kPeriod, int dPeriod) {
     const size_t n = bars.size();
     const auto kLength = static_cast<size_t>(std::max(kPeriod, 1));
-    const auto dLength = static_cast<size_t>(std::max(dPeriod, 1));
     if (n < kLength) {
         k.assign(kLength, EMPTY_SLOT);
         d.assign(kLength, EMPTY_SLOT);
@@ -49,20 +74,11 @@ void StochOsc(const std::vector<Bar> &bars, Series &k, Series &d, int kPeriod, i
         k.clear();
         d.clear();
     }
-    Series raw(n, EMPTY_SLOT);
-    // Far enough back that the averaging window of the last stored %K slot is recomputed.
-    size_t first = kLength - 1;
-    const size_t reach = std::max(kLength, dLength);
-    if (k.size() > reach) {
-        first = std::max(first, k.size() - reach);
+    if (dPeriod >= 1 && n >= static_cast<size_t>(dPeriod)) {
+        averageRaw(bars, k, kLength, static_cast<size_t>(dPeriod));
+    } else {
+        resizeSeries(k, n);
     }
-    for (size_t e = first; e < n; ++e) {
-        raw[e] = rawStochastic(bars, e, kLength);
-    }
-    if (!hasValue(raw[0])) {
-        zeroFirst(raw, kLength);
-    }
-    MA(raw, k, dPeriod);
     if (!k.empty() && !hasValue(k[0])) {
         zeroFirst(k, kLength);
     }
@@ -75,14 +91,7 @@ StochOscIndicator::StochOscIndicator()
 }
 
 bool StochOscIndicator::updateData() {
-    if (!mEnabled) {
-        return false;
-    }
-    const std::vector<Bar> &bars = getBars();
-    if (bars.empty()) {
-        return false;
-    }
-    return guarded("Stoch update ", [&] {
+    return guardedUpdate("Stoch update ", [this](const std::vector<Bar> &bars) {
         StochOsc(bars, mK, mD, mKPeriod, mDPeriod);
         return true;
     });

@@ -4,8 +4,9 @@
 
 // %K and %D of the stochastic oscillator: the raw value places each close within the high-low
 // range of the last kPeriod bars (0 to 100), %K is its dPeriod-bar average and %D the dPeriod-bar
-// average of %K. The series continue from where the last call stopped. Fewer bars than kPeriod
-// leave both series at kPeriod empty slots.
+// average of %K. The series continue from where the last call stopped, which makes raw values only
+// for the windows of the %K slots it computes: an update costs the same however long the series.
+// Fewer bars than kPeriod leave both series at kPeriod empty slots.
 //
 // Warm-up: slots 0 to kPeriod - 1 of %K hold 0.0 (the raw values there count as 0.0); the first
 // real %K value is at slot kPeriod.

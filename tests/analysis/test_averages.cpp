@@ -46,6 +46,26 @@ TEST(Averages, MovingAverageRecomputesTheLastStoredSlot) {
     EXPECT_DOUBLE_EQ(ma.indicator.mValues[45], (43 + 44 + 145 + 46) / 4.0);
 }
 
+TEST(Averages, ExponentialAverageRecomputesTheLastStoredSlot) {
+    std::vector<Bar> bars = barsWithCloses(ramp(5));
+    Series ema;
+    EMA(bars, ema, 3);
+    bars.back().mClose = 9.0; // the live bar changed in place
+    EMA(bars, ema, 3);
+    EXPECT_DOUBLE_EQ(ema[3], 2.0) << "the seed averages earlier bars";
+    EXPECT_DOUBLE_EQ(ema[4], 9.0 * 0.5 + 2.0 * 0.5);
+    bars.push_back(barsWithCloses(ramp(6)).back());
+    EMA(bars, ema, 3);
+    EXPECT_DOUBLE_EQ(ema[5], 6.0 * 0.5 + 5.5 * 0.5) << "the new slot continues from the changed one";
+
+    Series onlyTheSeedSlot;
+    bars.resize(4);
+    EMA(bars, onlyTheSeedSlot, 3);
+    bars.back().mClose = 40.0;
+    EMA(bars, onlyTheSeedSlot, 3);
+    EXPECT_DOUBLE_EQ(onlyTheSeedSlot[3], 2.0) << "a change of the seed slot's own bar leaves the seed";
+}
+
 TEST(Averages, HelperFunctions) {
     const std::vector<Bar> five = barsWithCloses(ramp(5));
     Series ema;

@@ -274,11 +274,13 @@ TEST(Oscillators, MACDOverShortPeriods) {
     expectSeries(m.mSignal, {0.0, 0.0, 0.0, 7.0 / 9.0, 23.0 / 27.0, 41.0 / 54.0},
                  "seeded at slot 2 with the mean of slots 0 and 1");
 
-    // Like the averages, a change of the last close after its slot was computed is not taken in.
-    const double stored = m.mMACD[5];
+    // A live tick moves the last close to 60: the last slots follow, the earlier ones stay.
+    // slow EMA: 60 / 2 + 3.5 / 2 = 31.75; fast EMA: 60 * 2/3 + 79/18 / 3 = 2239/54.
     macd.symbol.mT1Bars.back().mClose = 60.0;
     ASSERT_TRUE(m.updateData());
-    EXPECT_EQ(m.mMACD[5], stored);
+    expectSeries(m.mMACD, {0.0, 0.0, 1.5, 7.0 / 6.0, 8.0 / 9.0, 2239.0 / 54.0 - 31.75}, "the last slot follows");
+    expectSeries(m.mSignal, {0.0, 0.0, 0.0, 7.0 / 9.0, 23.0 / 27.0, (1049.0 / 108.0) * 2.0 / 3.0 + 23.0 / 81.0},
+                 "and so does the signal's");
 }
 
 TEST(Oscillators, MACDNeedsMoreBarsThanTheSlowPeriod) {
@@ -345,6 +347,32 @@ TEST(Oscillators, CommodityChannelIndex) {
     constant.indicator.mPeriod = 3;
     ASSERT_TRUE(constant.indicator.updateData());
     expectSeries(constant.indicator.mMeanDev, {E, E, 0.0, 0.0, 0.0}, "no deviation at all");
+}
+
+// A window of one typical price has no deviation, however its average was summed. Computed at
+// once, the running sum carried over the earlier prices leaves the average of the flat window 3 ...
+// 5 a few bits off 11.65, which made slot 5 a full-scale 66.67; bar by bar, the sum started afresh
+// is exact and the slot copied the previous value, 50.
+TEST(Oscillators, CommodityChannelIndexOnAWindowOfOnePriceAtOnceAndBarByBar) {
+    const std::vector<Bar> bars = flatBars({11.49, 11.01, 9.91, 10.76, 11.65, 11.65, 11.65, 11.54});
+    Attached<CCIIndicator> atOnce(bars);
+    atOnce.indicator.mPeriod = 3;
+    ASSERT_TRUE(atOnce.indicator.updateData());
+    Attached<CCIIndicator> barByBar({});
+    barByBar.indicator.mPeriod = 3;
+    for (const Bar &bar : bars) {
+        barByBar.symbol.mT1Bars.push_back(bar);
+        barByBar.indicator.updateData();
+    }
+    const CCIIndicator &cci = atOnce.indicator;
+    EXPECT_EQ(cci.mMeanDev[6], 0.0) << "the window 4 ... 6 holds one price";
+    EXPECT_NEAR(cci.mValues[5], 50.0, 1e-9);
+    EXPECT_EQ(cci.mValues[6], cci.mValues[5]) << "no deviation: the previous value";
+    for (const auto &[series, fed] : {std::pair{&cci.mValues, &barByBar.indicator.mValues},
+                                      std::pair{&cci.mSmoothed, &barByBar.indicator.mSmoothed},
+                                      std::pair{&cci.mMeanDev, &barByBar.indicator.mMeanDev}}) {
+        expectSeries(*fed, *series, "bar by bar as at once");
+    }
 }
 
 TEST(Oscillators, AverageTrueRange) {
@@ -516,6 +544,80 @@ TEST(Oscillators, GrowingThroughTheWarmUpMatchesAFullComputation) {
             const std::string what = std::string(c.why) + " " + expected[s].first.toStdString();
             expectSeries(*grown[s].second, *expected[s].second, what.c_str());
         }
+    }
+}
+
+// The stochastic as its steps read, over every bar at once and window by window: the former
+// computation, which re-read the whole series at every update, kept as the reference for the one
+// that computes only the new slots' windows. Assumes dPeriod <= kPeriod + 1, so that every %K
+// slot a %D window reads is filled.
+void referenceStochastic(const std::vector<Bar> &bars, size_t kPeriod, size_t dPeriod, Series &k, Series &d) {
+    const size_t n = bars.size();
+    Series raw(n, EMPTY_SLOT);
+    for (size_t e = kPeriod - 1; e < n; ++e) {
+        double highest = bars[e].mHigh;
+        double lowest = bars[e].mLow;
+        for (size_t j = e + 1 - kPeriod; j < e; ++j) {
+            highest = std::max(highest, bars[j].mHigh);
+            lowest = std::min(lowest, bars[j].mLow);
+        }
+        raw[e] = highest == lowest ? 0.0 : 100.0 * (bars[e].mClose - lowest) / (highest - lowest);
+    }
+    if (!hasValue(raw[0])) {
+        std::fill_n(raw.begin(), kPeriod, 0.0);
+    }
+    const auto average = [dPeriod](const Series &source, size_t i) {
+        double sum = 0.0;
+        for (size_t j = i + 1 - dPeriod; j <= i; ++j) {
+            sum += source[j];
+        }
+        return sum / static_cast<double>(dPeriod);
+    };
+    k.assign(n, EMPTY_SLOT);
+    for (size_t i = dPeriod - 1; i < n; ++i) {
+        k[i] = average(raw, i);
+    }
+    if (!hasValue(k[0])) {
+        std::fill_n(k.begin(), kPeriod, 0.0);
+    }
+    d.assign(n, EMPTY_SLOT);
+    for (size_t i = dPeriod - 1; i < n; ++i) {
+        d[i] = average(k, i);
+    }
+}
+
+TEST(Oscillators, StochasticOverALongSeriesMatchesItsFormerComputation) {
+    std::vector<Bar> bars = randomBars(20000, 11);
+    for (size_t i = 9000; i < 9040; ++i) { // a stretch without any range: raw 0.0
+        bars[i] = barsOf({{50.0, 50.0, 50.0, 50.0}}).front();
+    }
+    const std::pair<int, int> periods[] = {{10, 5}, {14, 3}, {5, 6}, {1, 1}, {1, 2}, {60, 7}};
+    for (const auto &[kPeriod, dPeriod] : periods) {
+        const std::string why = "K " + std::to_string(kPeriod) + " D " + std::to_string(dPeriod);
+        Series expectedK;
+        Series expectedD;
+        referenceStochastic(bars, static_cast<size_t>(kPeriod), static_cast<size_t>(dPeriod), expectedK, expectedD);
+
+        Series k;
+        Series d;
+        StochOsc(bars, k, d, kPeriod, dPeriod);
+        expectSeries(k, expectedK, (why + " %K at once").c_str());
+        expectSeries(d, expectedD, (why + " %D at once").c_str());
+
+        // A live feed: every bar first arrives as an earlier state and is then changed in place.
+        std::vector<Bar> fed;
+        Series liveK;
+        Series liveD;
+        for (const Bar &bar : bars) {
+            Bar early = bar;
+            early.mClose = (bar.mOpen + bar.mClose) / 2;
+            fed.push_back(early);
+            StochOsc(fed, liveK, liveD, kPeriod, dPeriod);
+            fed.back() = bar;
+            StochOsc(fed, liveK, liveD, kPeriod, dPeriod);
+        }
+        expectSeries(liveK, expectedK, (why + " %K fed live").c_str());
+        expectSeries(liveD, expectedD, (why + " %D fed live").c_str());
     }
 }
 

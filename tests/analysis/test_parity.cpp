@@ -1,20 +1,30 @@
-// Every indicator must give the same series whether the bars arrive all at once, bar by bar with
-// the live bar changing in place, or in two chunks, except where its formula says otherwise.
+// Every indicator must give the same series whether the bars arrive all at once, bar by bar, bar by
+// bar with the live bar changing in place (a live chart), or in two chunks.
 
 #include "analysis/indicator.h"
 #include "analysis/indicatorfactory.h"
+#include "analysis/indicators/levelsindicator.h"
+#include "analysis/indicators/momentumindicator.h"
+#include "analysis/indicators/pivotpointindicator.h"
 #include "core/symbol.h"
 #include "core/symbolservices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
-// A seeded random walk of minute bars, with the occasional gap and flat bar.
+// Bars 150 ... 189 of the walk trade at one price: windows without any range or deviation.
+constexpr size_t FLAT_FROM = 150;
+constexpr size_t FLAT_TO = 190;
+
+// A seeded random walk of minute bars, with the occasional gap and flat bar and one stretch of
+// bars at one price.
 std::vector<Bar> randomBars(unsigned seed, size_t count) {
     std::mt19937 random(seed);
     std::normal_distribution<double> step(0.0, 0.4);
@@ -22,10 +32,11 @@ std::vector<Bar> randomBars(unsigned seed, size_t count) {
     std::vector<Bar> bars;
     double close = 50.0;
     for (size_t i = 0; i < count; ++i) {
+        const bool flat = i >= FLAT_FROM && i < FLAT_TO;
         const double open = close;
-        close = std::max(5.0, close + (i % 37 == 0 ? 0.0 : step(random)));
-        const double high = std::max(open, close) + wick(random);
-        const double low = std::min(open, close) - wick(random);
+        close = std::max(5.0, close + (i % 37 == 0 || flat ? 0.0 : step(random)));
+        const double high = flat ? close : std::max(open, close) + wick(random);
+        const double low = flat ? close : std::min(open, close) - wick(random);
         const auto minute = static_cast<int64_t>(i);
         bars.emplace_back(20210802 + minute / 1440, ((minute % 1440) / 60) * 10000 + (minute % 60) * 100, open, high,
                           low, close, 100 + static_cast<int64_t>(i % 50));
@@ -61,12 +72,34 @@ protected:
         }
     }
 
+    // What the three indicators without value series show, as series: Momentum's values and the
+    // pivots are computed while painting, the levels are kept as a list.
+    static Series shown(const Indicator &indicator, size_t barCount) {
+        Series values;
+        if (const auto *momentum = dynamic_cast<const MomentumIndicator *>(&indicator)) {
+            for (size_t c = 0; c < barCount; ++c) {
+                values.push_back(momentum->valueOf(c).value_or(EMPTY_SLOT));
+            }
+        } else if (const auto *pivots = dynamic_cast<const PivotPointIndicator *>(&indicator)) {
+            for (size_t u = 0; u < barCount; ++u) {
+                const std::optional<Pivot> pivot = pivots->pivot(u);
+                values.push_back(!pivot ? EMPTY_SLOT : pivot->kind == PivotKind::Low ? -pivot->price : pivot->price);
+            }
+        } else if (const auto *levels = dynamic_cast<const LevelsIndicator *>(&indicator)) {
+            values = levels->mLevels;
+        }
+        return values;
+    }
+
     static Snapshot snapshot(const Symbol &symbol) {
         Snapshot all;
         for (const auto &item : symbol.mIndicators) {
             const auto &indicator = static_cast<const Indicator &>(*item);
             for (const auto &[name, series] : indicator.namedSeries()) {
                 all[indicator.mName + QLatin1Char('/') + name] = *series;
+            }
+            if (indicator.namedSeries().empty()) {
+                all[indicator.mName + QStringLiteral("/shown")] = shown(indicator, symbol.mT1Bars.size());
             }
         }
         return all;
@@ -123,22 +156,6 @@ protected:
     }
 };
 
-// Indicators whose formulas do not recompute the last stored slot: a live bar changed in place
-// reaches them only after a reset. For these only the in-place feed is left out.
-const std::map<QString, const char *> LAST_SLOT_KEPT = {
-    {QStringLiteral("MACD"), "its exponential averages compute only slots that did not exist"},
-    {QStringLiteral("Ichimoku"), "its lines compute only slots that did not exist"},
-};
-
-bool keepsLastSlot(const QString &key) {
-    return LAST_SLOT_KEPT.count(key.section(QLatin1Char('/'), 0, 0)) > 0;
-}
-
-Snapshot without(Snapshot all, bool (*drop)(const QString &)) {
-    std::erase_if(all, [drop](const auto &entry) { return drop(entry.first); });
-    return all;
-}
-
 TEST_F(ParityTest, IncrementalUpdatesMatchAFullComputation) {
     for (const unsigned seed : {1U, 2U, 3U}) {
         for (const int period : {0, 3, 7, 26}) { // 0: every indicator's default periods
@@ -147,10 +164,29 @@ TEST_F(ParityTest, IncrementalUpdatesMatchAFullComputation) {
             const std::string how = "seed " + std::to_string(seed) + " period " + std::to_string(period);
             expectSame(reference, barByBar(bars, period, false), how + " bar by bar");
             expectSame(reference, twoChunks(bars, period), how + " two chunks");
-            expectSame(without(reference, keepsLastSlot), without(barByBar(bars, period, true), keepsLastSlot),
-                       how + " live bar changing in place");
+            expectSame(reference, barByBar(bars, period, true), how + " live bar changing in place");
         }
     }
+}
+
+TEST_F(ParityTest, TheComparisonCoversAllSixteen) {
+    const Snapshot reference = full(randomBars(1, 300), 0);
+    std::set<QString> names;
+    for (const auto &[key, series] : reference) {
+        names.insert(key.section(QLatin1Char('/'), 0, 0));
+    }
+    EXPECT_EQ(names.size(), 16U);
+    const auto filled = [&reference](const char *key) {
+        const Series &series = reference.at(QString::fromUtf8(key));
+        return std::count_if(series.begin(), series.end(), hasValue);
+    };
+    for (const char *key : {"MACD/MACD", "Ichimoku/tenkan", "Commodity Channel Index/smoothed",
+                            "Stochastic Oscillator/K", "Momentum/shown"}) {
+        EXPECT_GT(filled(key), 200) << key;
+    }
+    EXPECT_GT(filled("Pivot Point/shown"), 0);
+    const Series &cci = reference.at(QStringLiteral("Commodity Channel Index/mean deviation"));
+    EXPECT_EQ(cci[FLAT_TO - 1], 0.0) << "the flat stretch holds windows of one price";
 }
 
 TEST_F(ParityTest, EverySymbolOwnsTheSixteenInTheirOrder) {

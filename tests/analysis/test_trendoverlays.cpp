@@ -357,28 +357,33 @@ TEST(Ichimoku, MidpointsOfTheWindowThatSlidesOverAnExtreme) {
     EXPECT_EQ(negative.indicator.mTenkan[2], -2.0) << "(0.0 + -4) / 2, not (-2 + -4) / 2";
 }
 
-TEST(Ichimoku, StoredSlotsAreNeverRecomputed) {
+TEST(Ichimoku, TheLastSlotFollowsTheLiveBar) {
     std::vector<Bar> bars = barsWithCloses(closesFrom(10, 30));
     Attached<IchimokuIndicator> ichimoku(bars);
     ichimoku.indicator.mEnabled = true;
     ASSERT_TRUE(ichimoku.indicator.updateData());
-    const std::vector<Series> before{ichimoku.indicator.mTenkan, ichimoku.indicator.mKijun,
-                                     ichimoku.indicator.mSenkouB};
+    // All three lines without their last slot.
+    const auto allButLast = [&ichimoku] {
+        std::vector<Series> lines;
+        for (const Series *line :
+             {&ichimoku.indicator.mTenkan, &ichimoku.indicator.mKijun, &ichimoku.indicator.mSenkouB}) {
+            lines.emplace_back(line->begin(), line->end() - 1);
+        }
+        return lines;
+    };
+    const std::vector<Series> before = allButLast();
 
     ichimoku.symbol.mT1Bars.back().mHigh = 500.0; // the live bar changes in place
     ASSERT_TRUE(ichimoku.indicator.updateData());
-    EXPECT_TRUE(
-        sameSeries({ichimoku.indicator.mTenkan, ichimoku.indicator.mKijun, ichimoku.indicator.mSenkouB}, before))
-        << "no new bar: no slot changes";
+    // Closes 10 ... 39 with lows one below: the tenkan window of slot 29 runs over bars 21 ... 29.
+    EXPECT_EQ(ichimoku.indicator.mTenkan[29], (500.0 + 30.0) / 2) << "the live bar's slot takes the new high in";
+    EXPECT_EQ(ichimoku.indicator.mKijun[29], (500.0 + 13.0) / 2);
+    EXPECT_EQ(ichimoku.indicator.mSenkouB[29], 0.0) << "still inside the senkou B warm-up";
+    EXPECT_TRUE(sameSeries(allButLast(), before)) << "the slots before it stay";
 
     ichimoku.symbol.mT1Bars.push_back(barsWithCloses(closesFrom(10, 31)).back());
     ASSERT_TRUE(ichimoku.indicator.updateData());
-    EXPECT_EQ(ichimoku.indicator.mTenkan[29], before[0][29]) << "the changed bar's own slot stays as it was";
     EXPECT_EQ(ichimoku.indicator.mTenkan[30], (500.0 + 31.0) / 2) << "the new slot sees the changed high";
-
-    ichimoku.indicator.resetData();
-    ASSERT_TRUE(ichimoku.indicator.updateData());
-    EXPECT_EQ(ichimoku.indicator.mTenkan[29], (500.0 + 30.0) / 2) << "a reset brings the change in";
 }
 
 TEST(Ichimoku, PriceRangeCountsOnlyBarsPastKijunAndSenkouB) {
@@ -399,7 +404,7 @@ TEST(Ichimoku, PriceRangeCountsOnlyBarsPastKijunAndSenkouB) {
     EXPECT_EQ(ichimoku.indicator.getMinMax(55, 100), (std::pair{65.0, 69.0})) << "slots past the end are skipped";
 }
 
-TEST(Ichimoku, BarByBarEqualsAFullComputationWhileBarsOnlyArrive) {
+TEST(Ichimoku, BarByBarEqualsAFullComputation) {
     const std::vector<Bar> bars = randomBars(150, 7);
     const std::function<void(IchimokuIndicator &)> periods = [](IchimokuIndicator &i) {
         i.mTenkanPeriod = 5;
@@ -408,9 +413,9 @@ TEST(Ichimoku, BarByBarEqualsAFullComputationWhileBarsOnlyArrive) {
     };
     EXPECT_TRUE(sameSeries(fedBarByBar<IchimokuIndicator>(bars, periods, false),
                            computedAtOnce<IchimokuIndicator>(bars, periods)));
-    EXPECT_FALSE(sameSeries(fedBarByBar<IchimokuIndicator>(bars, periods, true),
-                            computedAtOnce<IchimokuIndicator>(bars, periods)))
-        << "a bar changed in place after its slot was computed is not taken in";
+    EXPECT_TRUE(sameSeries(fedBarByBar<IchimokuIndicator>(bars, periods, true),
+                           computedAtOnce<IchimokuIndicator>(bars, periods)))
+        << "a bar changed in place after its slot was computed";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,7 +13,14 @@ namespace {
 
 constexpr int WAIT_MS = 20000;
 
-void start(QProcess &process, const QStringList &arguments) {
+// Every copy started here keeps its preferences in a file of its own, never in the machine's store.
+QString settingsFile() {
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("settings.ini"));
+}
+
+void start(QProcess &process, QStringList arguments) {
+    arguments << QStringLiteral("--settings") << settingsFile();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);

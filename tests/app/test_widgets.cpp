@@ -3,6 +3,7 @@
 #include "app/customerror.h"
 #include "app/myapp.h"
 #include "app/myhomepage.h"
+#include "app/settings.h"
 #include "app/toast.h"
 #include "app/widgetpresenter.h"
 #include "core/appdata.h"
@@ -33,8 +34,17 @@ QColor pixelAt(QWidget &widget, QPoint point) {
 }
 
 TEST(RootView, ShowsTheHomePage) {
-    MyApp root;
-    EXPECT_NE(qobject_cast<MyHomePage *>(root.centralWidget()), nullptr);
+    // The home page reads and writes the preferences and the app folder: never the machine's own.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    appData.mAppDocDir = dir.path();
+    setPreferencesFile(dir.filePath(QStringLiteral("settings.ini")));
+    {
+        MyApp root;
+        EXPECT_NE(qobject_cast<MyHomePage *>(root.centralWidget()), nullptr);
+    }
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
 }
 
 TEST(RootView, APageThatThrowsShowsTheRedCardAndTheRestKeepsWorking) {

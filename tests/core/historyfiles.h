@@ -5,12 +5,16 @@
 
 #include "core/aggregation.h"
 #include "core/barfile.h"
+#include "core/historyappend.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <system_error>
 #include <vector>
 
 inline int64_t ymdOf(QDate day) {
@@ -87,3 +91,35 @@ inline std::vector<Bar> scaledBefore(std::vector<Bar> bars, int64_t ymd, double 
     }
     return bars;
 }
+
+// A disk with room bytes left: a write that grows a file takes from the room; once it is used up a
+// write stops short, and the next one fails with the system's reason, as on a full disk.
+class FullDisk {
+public:
+    explicit FullDisk(qint64 room)
+        : mRoom(room) {
+        historyWriteCall() = [this](QFile &file, QByteArrayView bytes, QString &why) {
+            return write(file, bytes, why);
+        };
+    }
+
+    ~FullDisk() { historyWriteCall() = writeToDisk; }
+
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    qint64 mRoom;
+
+private:
+    qint64 write(QFile &file, QByteArrayView bytes, QString &why) {
+        const qint64 inPlace = std::max<qint64>(0, file.size() - file.pos());
+        const qint64 allowed = std::min<qint64>(bytes.size(), inPlace + mRoom);
+        if (allowed == 0) {
+            why = QString::fromStdString(std::generic_category().message(ENOSPC));
+            return -1;
+        }
+        const qint64 written = writeToDisk(file, bytes.first(allowed), why);
+        mRoom -= std::max<qint64>(0, written - inPlace);
+        return written;
+    }
+};

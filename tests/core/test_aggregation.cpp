@@ -61,6 +61,40 @@ TEST(Aggregation, SessionAndCalendarRules) {
     }
 }
 
+// The closing auction (14:45) never opens a bar of its own below 60 minutes, whatever slot its
+// minute falls in (14:40 at m10, 14:30 at m30); the last bar takes its close and volume.
+TEST(Aggregation, TheClosingAuctionEndsTheLastBarAtEveryMinuteTimeframe) {
+    constexpr int64_t MON = 20210802;
+
+    struct Case {
+        int tf;
+        std::vector<int64_t> starts; // hhmm of each bar after 14:20, 14:29 and 14:45
+    };
+
+    const Case cases[] = {{3, {1420, 1429}}, {5, {1420, 1429}}, {10, {1420}}, {15, {1420}}, {30, {1420}}};
+    const Bar auction(MON, 144500, 20.0, 25.0, 19.0, 24.0, 700);
+    for (const Case &c : cases) {
+        std::vector<Bar> list;
+        for (const Bar &bar : {minuteBar(1420, 100, MON), minuteBar(1429, 100, MON), auction}) {
+            addBar2TnBarList(bar, c.tf, list, false);
+        }
+        std::vector<int64_t> starts;
+        for (const Bar &bar : list) {
+            starts.push_back(dt::hhmm(bar.mDateTime));
+        }
+        EXPECT_EQ(starts, c.starts) << "m" << c.tf;
+        ASSERT_FALSE(list.empty()) << "m" << c.tf;
+        EXPECT_EQ(list.back().mClose, 24.0) << "m" << c.tf;
+        EXPECT_EQ(list.back().mHigh, 25.0) << "m" << c.tf;
+        EXPECT_EQ(list.back().mVol, (c.starts.size() == 1 ? 200 : 100) + 700) << "m" << c.tf;
+    }
+    std::vector<Bar> world;
+    for (const Bar &bar : {minuteBar(1420, 100, MON), minuteBar(1429, 100, MON), auction}) {
+        addBar2TnBarList(bar, 10, world, true);
+    }
+    EXPECT_EQ(world.size(), 2U) << "a world symbol's 14:45 opens the 14:40 bar";
+}
+
 TEST(Aggregation, FoldedBarCombinesItsMinutesAndLeavesThemAlone) {
     std::vector<Bar> list;
     const Bar first(20210802, 90000, 10.0, 11.0, 9.5, 10.5, 100);

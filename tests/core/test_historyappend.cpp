@@ -3,11 +3,15 @@
 #include "core/datetime.h"
 #include "core/historyappend.h"
 #include "fakewindows.h"
+#include "historyfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -116,16 +120,16 @@ TEST_F(HistoryAppendTest, NothingWrittenWhenTheBarsDoNotJoinTheFile) {
     EXPECT_FALSE(QFile::exists(m1Path()));
 }
 
-TEST_F(HistoryAppendTest, MissingFifteenMinuteFileIsCreated) {
+// Built from the bars in memory, a new ".m15" file would hold a few bars and still count as fresh.
+TEST_F(HistoryAppendTest, MissingFifteenMinuteFileIsLeftForTheLoader) {
     storeHistory();
     QFile::remove(m15Path());
     mSymbol.mT1Bars.push_back(minuteBar(920));
     mSymbol.mToSave = true;
     ASSERT_TRUE(mSymbol.save2File());
-    const std::vector<Bar> m15 = byteToBars(read(m15Path()));
-    ASSERT_EQ(m15.size(), 1U) << "built from the last stored minute on";
-    EXPECT_EQ(dt::hhmm(m15[0].mDateTime), 919);
-    EXPECT_EQ(m15[0].mVol, 200);
+    EXPECT_FALSE(mSymbol.mToSave);
+    EXPECT_EQ(byteToBars(read(m1Path())).size(), 21U);
+    EXPECT_FALSE(QFile::exists(m15Path()));
 }
 
 TEST_F(HistoryAppendTest, DamagedTailsAreReplacedNotTheWholeFile) {
@@ -179,20 +183,77 @@ TEST_F(HistoryAppendTest, FailedWriteKeepsTheBarsForTheNextSave) {
     EXPECT_EQ(byteToBars(read(m1Path())).size(), 21U);
 }
 
+// The records as readable text, volumes included, for comparisons that name the bar that differs.
+std::string barsText(const QByteArray &records) {
+    std::string text;
+    for (const Bar &bar : byteToBars(records)) {
+        text += bar.toString().toStdString() + " vol " + std::to_string(bar.mVol) + "\n";
+    }
+    return text;
+}
+
+// A disk that fills while live minutes arrive for six days of sessions (1,541 minutes): every save fails,
+// the series grows well past the length at which it is cut, and once space returns the next save
+// writes every minute, so the files hold what they would have held without the fault.
+TEST_F(HistoryAppendTest, ASaveFailingForHoursWritesEverythingOnceSpaceReturns) {
+    const std::vector<Bar> days = minutesOfDays(
+        {20210802, 20210803, 20210804, 20210805, 20210806, 20210809, 20210810, 20210811, 20210812}, false, 10.0);
+    const size_t storedCount = 3 * days.size() / 9;
+    const std::vector<Bar> stored(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(storedCount));
+    write(m1Path(), serialize(stored));
+    write(m15Path(), serialize(foldedTo(stored, 15, false)));
+    mSymbol.mT1Bars.assign(stored.end() - static_cast<std::ptrdiff_t>(TRUNCATED_BARS), stored.end());
+
+    {
+        FullDisk disk(100); // a few records' worth: the first saves succeed, then one stops mid-record
+        LogCapture log;
+        for (size_t k = storedCount; k + 1 < days.size(); ++k) {
+            mSymbol.addBars(std::span<const Bar>(&days[k], 1));
+        }
+        ASSERT_EQ(disk.mRoom, 0);
+        EXPECT_TRUE(mSymbol.mToSave) << "the failed save is still pending";
+        EXPECT_GT(mSymbol.mT1Bars.size(), MAX_LIVE_BARS) << "the unsaved minutes were not cut away";
+        EXPECT_TRUE(log.contains("No space left on device"));
+        EXPECT_FALSE(log.contains("Unknown error"));
+    }
+
+    mSymbol.addBars(std::span<const Bar>(&days.back(), 1));
+    EXPECT_FALSE(mSymbol.mToSave);
+    EXPECT_EQ(barsText(read(m1Path())), barsText(serialize(days))) << "every minute is on disk";
+    EXPECT_EQ(read(m1Path()).size(), serialize(days).size()) << "each once, without a torn tail";
+    EXPECT_EQ(barsText(read(m15Path())), barsText(serialize(foldedTo(byteToBars(read(m1Path())), 15, false))));
+    EXPECT_EQ(mSymbol.mT1Bars.size(), TRUNCATED_BARS) << "saved, the series is cut as usual";
+}
+
+// On a real full device the write call gives the system's reason, which the failed save logs.
+TEST(HistoryWriteCall, AFullDeviceGivesTheSystemsReason) {
+    QFile device(QStringLiteral("/dev/full"));
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        GTEST_SKIP() << "this system has no full device";
+    }
+    QString why;
+    EXPECT_EQ(writeToDisk(device, QByteArrayView("a record"), why), -1);
+    EXPECT_EQ(why, QString::fromStdString(std::generic_category().message(ENOSPC)));
+}
+
 // Kills the writer at every byte of its writes: whatever a crash leaves, older history is intact
-// and the next save gives the one-minute file an uninterrupted save would have.
+// and the next save gives both files what an uninterrupted save would have: the one-minute file,
+// and the ".m15" file holding the fold of it, also when the kill came between the two writes.
 TEST_F(HistoryAppendTest, CrashAtAnyByteLosesOnlyTheRecordsBeingWritten) {
     storeHistory();
     const QByteArray m1Old = read(m1Path());
     const QByteArray m15Old = read(m15Path());
     mSymbol.mT1Bars.back() = minuteBar(919, 150);
-    for (int m = 20; m < 23; ++m) {
-        mSymbol.mT1Bars.push_back(minuteBar(900 + m, 10));
+    for (int m = 20; m < 80; ++m) { // 09:20 to 10:19: the 09:15 slot grows, four slots follow
+        mSymbol.mT1Bars.push_back(minuteBar(900 + m / 60 * 100 + m % 60, 10 + m, 20210802, 9.5 + 0.02 * m));
     }
     mSymbol.mToSave = true;
     ASSERT_TRUE(mSymbol.save2File());
     const QByteArray m1New = read(m1Path());
     const QByteArray m15New = read(m15Path());
+    const QByteArray m15Folded = serialize(foldedTo(byteToBars(m1New), 15, false));
+    ASSERT_EQ(byteToBars(m15New).size(), 6U);
+    ASSERT_EQ(barsText(m15New), barsText(m15Folded));
     const qint64 m1Start = m1Old.size() - BAR_RECORD_SIZE;
     const qint64 m15Start = m15Old.size() - BAR_RECORD_SIZE;
 
@@ -230,7 +291,7 @@ TEST_F(HistoryAppendTest, CrashAtAnyByteLosesOnlyTheRecordsBeingWritten) {
         // before it are what must survive.
         const QByteArray m15 = read(m15Path());
         EXPECT_EQ(m15.left(m15Start), m15Old.left(m15Start)) << "state " << s;
-        EXPECT_EQ(byteToBars(m15).size(), 2U) << "state " << s;
+        ASSERT_EQ(barsText(m15), barsText(m15Folded)) << "state " << s << ": the values, not only the count";
     }
     EXPECT_EQ(read(m15Path()), m15New) << "after a complete write nothing changes";
 }

@@ -101,7 +101,7 @@ protected:
         pinged.clear();
     }
 
-    static void store(const QString &conf) { writeSecurely({conf}, QString::fromLatin1(APP_CONF_FILE)); }
+    static void store(const QString &conf) { writeSecurely({conf}, QString(APP_CONF_FILE)); }
 
     static bool load(PackagePlatform platform = PackagePlatform::Desktop) {
         return QCoro::waitFor(loadAppConfFromFile(platform));
@@ -406,12 +406,12 @@ TEST_F(AppConfTest, UnusableFilesReadAsNothing) {
         {QByteArray(), true, "empty"},
     };
     for (const Row &row : rows) {
-        QFile file(path(APP_CONF_FILE));
+        QFile file(path(APP_CONF_FILE.data()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(row.mBytes);
         file.close();
         EXPECT_FALSE(load()) << row.mWhy;
-        EXPECT_EQ(QFile::exists(path(APP_CONF_FILE)), !row.mDeleted) << row.mWhy;
+        EXPECT_EQ(QFile::exists(path(APP_CONF_FILE.data())), !row.mDeleted) << row.mWhy;
     }
     EXPECT_EQ(appData.mTradeKey.size(), 1U);
     EXPECT_FALSE(appData.mYmdAppv2Conf);
@@ -556,7 +556,7 @@ TEST_F(AppConfTest, RepliesOfTheServer) {
         EXPECT_EQ(QCoro::waitFor(handleAppConfReply(row.mStatus, QString::fromLatin1(row.mReason), row.mBody)),
                   row.mReply)
             << row.mWhy;
-        const QString now = readSecurely(QString::fromLatin1(APP_CONF_FILE)).join(QLatin1Char('\n'));
+        const QString now = readSecurely(QString(APP_CONF_FILE)).join(QLatin1Char('\n'));
         EXPECT_EQ(now != stored, row.mReplaced) << row.mWhy;
         EXPECT_EQ(appData.mToken.isEmpty(), !row.mTokenKept) << row.mWhy;
         EXPECT_EQ(appData.mShowDekstopTip, row.mTipAfter) << row.mWhy;
@@ -610,17 +610,17 @@ TEST_F(AppConfTest, StoredSignals) {
         for (int i = 0; i < row.mLines; ++i) {
             lines << QStringLiteral("sig %1").arg(i);
         }
-        writeSecurely(lines, QString::fromLatin1(GEN_SIGS_FILE));
+        writeSecurely(lines, QString(GEN_SIGS_FILE));
         LogCapture log;
         EXPECT_EQ(readStoredSignals(), lines) << row.mWhy;
-        EXPECT_EQ(QFile::exists(path(GEN_SIGS_FILE)), row.mKept) << row.mWhy;
+        EXPECT_EQ(QFile::exists(path(GEN_SIGS_FILE.data())), row.mKept) << row.mWhy;
         EXPECT_EQ(log.contains("delete large gensigs.md5"), !row.mKept) << row.mWhy;
         EXPECT_TRUE(log.contains(QStringLiteral("sigs loaded from file %1").arg(row.mLines).toStdString()));
     }
 }
 
 TEST_F(AppConfTest, LocalLoadReadsSignalsOnlyOnceAConfigurationIsThere) {
-    writeSecurely({QStringLiteral("s1"), QStringLiteral("s2")}, QString::fromLatin1(GEN_SIGS_FILE));
+    writeSecurely({QStringLiteral("s1"), QStringLiteral("s2")}, QString(GEN_SIGS_FILE));
     EXPECT_TRUE(QCoro::waitFor(loadLocalAppConf()).isEmpty()) << "no configuration stored";
 
     store(QStringLiteral("20260101\nTopic:Trend\nTrend"));

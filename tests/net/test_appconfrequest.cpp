@@ -52,7 +52,7 @@ protected:
 
     QString devHost() const { return QStringLiteral("127.0.0.1:%1").arg(mServer.port()); }
 
-    bool stored() const { return QFile::exists(mDir.filePath(QLatin1String(APP_CONF_FILE))); }
+    bool stored() const { return QFile::exists(mDir.filePath(APP_CONF_FILE)); }
 
     QTemporaryDir mDir;
     ServerProcess mServer;

@@ -3,10 +3,13 @@
 #include "core/appdata.h"
 #include "core/barfile.h"
 #include "core/compression.h"
+#include "dripserver.h"
 #include "net/download.h"
+#include "net/httprequest.h"
 #include "net/presenter.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -47,6 +50,8 @@ protected:
         appData.mAppDocDir = mDir.path();
         appData.mTick = 1000;
         appData.mRateLimitTick = -60;
+        mSavedTimeout = defaultRequestTimeout();
+        mSavedRate = minDownloadRate();
         installPresenter(mToasts);
         ASSERT_TRUE(mServer.start(extraArguments()));
         appData.mServer = host(mServer);
@@ -54,6 +59,8 @@ protected:
     }
 
     void TearDown() override {
+        setDefaultRequestTimeout(mSavedTimeout);
+        setMinDownloadRate(mSavedRate);
         installPresenter({});
         appData.mServer = mSaved;
         appData.mRelayList.clear();
@@ -74,6 +81,8 @@ protected:
     QTemporaryDir mDir;
     ServerProcess mServer;
     QString mSaved;
+    std::chrono::milliseconds mSavedTimeout{0};
+    qint64 mSavedRate = 0;
     std::shared_ptr<ToastLog> mToasts = std::make_shared<ToastLog>();
 };
 
@@ -114,13 +123,14 @@ TEST_F(DownloadTest, NothingNewerIsA412AndLeavesTheFile) {
     symlist.close();
     LogCapture log;
     EXPECT_FALSE(download("", "symlist.gz", DownloadOptions{false, size, false, {}}));
-    EXPECT_TRUE(log.contains("symlist.gz already up-to-date"));
+    EXPECT_TRUE(log.contains("info symlist.gz already up-to-date"));
+    EXPECT_FALSE(log.contains("error")) << "a normal answer, not a fault: " << log.text();
     ASSERT_TRUE(symlist.open(QIODevice::ReadOnly));
     EXPECT_TRUE(symlist.readAll().startsWith("edited")) << "the local copy is left as it was";
 }
 
 TEST_F(DownloadTest, UnsafeNamesNeverReachTheServerOrTheDisk) {
-    for (const char *name : {"../escape.gz", "data/VNM.gz", "VNM", "1.gz"}) {
+    for (const char *name : {"../escape.gz", "data/VNM.gz", "VNM", "1.gz", "1adjustment.gz", "VNM.bad.gz", "CON.gz"}) {
         LogCapture log;
         EXPECT_FALSE(download("data", name)) << name;
         EXPECT_TRUE(log.contains("refused file name")) << name;
@@ -150,6 +160,25 @@ TEST_F(DownloadTest, NoResponseMovesToAnotherRelay) {
     EXPECT_TRUE(mToasts->mToasts.contains(QStringLiteral("no server response")));
     appData.mToken = QString::fromLatin1(signIn(second.port()));
     EXPECT_TRUE(download("", "symlist.gz")) << "the next download goes to the new host";
+}
+
+// A gzip file that arrives a byte every 50 ms: the download ends at its deadline, the time-out
+// plus the announced size at the slowest rate allowed, and is then treated as a time-out.
+TEST_F(DownloadTest, ADrippingDownloadEndsAtItsDeadline) {
+    const QByteArray gzip = gzipCompress("a history file that arrives one byte at a time");
+    DripServer server(gzip, std::chrono::milliseconds(50));
+    ASSERT_TRUE(server.start());
+    appData.mServer = server.host();
+    setDefaultRequestTimeout(std::chrono::milliseconds(300));
+    setMinDownloadRate(gzip.size() * 5); // the announced size adds 200 ms
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(download("data", "VNM.gz"));
+    EXPECT_GE(clock.elapsed(), 500) << "never before the deadline";
+    EXPECT_TRUE(log.contains("deadline of 0.5 s passed")) << log.text();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("VNM"))));
+    EXPECT_TRUE(mToasts->mToasts.contains(QStringLiteral("no server response")));
 }
 
 class RateLimitedTest : public DownloadTest {

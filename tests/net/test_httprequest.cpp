@@ -1,8 +1,10 @@
 #include "../server/serverharness.h"
 #include "core/appdata.h"
+#include "dripserver.h"
 #include "net/httprequest.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,43 @@ TEST_F(StalledServerTest, ARequestWithoutTransferEndsAfterItsTimeout) {
     const HttpResult stalled = post("/update", {{"name", "VNM"}, {"date", 20240104}, {"time", 0}}, options);
     EXPECT_FALSE(stalled.responded);
     EXPECT_FALSE(stalled.error.isEmpty());
+}
+
+// A reply that keeps a byte coming never stalls: the deadline alone ends it, and not before it has
+// passed; one that is complete before the deadline is taken whole.
+TEST(RequestDeadline, EndsADrippingReplyAtTheDeadlineAndNotBefore) {
+    struct Case {
+        const char *what;
+        std::chrono::milliseconds interval;
+        qsizetype piece;
+        bool whole;
+    };
+
+    constexpr auto DEADLINE = 600ms;
+    constexpr qsizetype BODY_BYTES = 40;
+    const Case cases[] = {
+        {"a byte every 50 ms, 2 s in all", 50ms, 1, false},
+        {"the whole body 200 ms before the deadline", 400ms, BODY_BYTES, true},
+    };
+    for (const Case &c : cases) {
+        DripServer server(QByteArray(BODY_BYTES, 'x'), c.interval, c.piece);
+        ASSERT_TRUE(server.start());
+        HttpOptions options;
+        options.host = server.host();
+        options.timeout = DEADLINE;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult reply = QCoro::waitFor(
+            postRequest(QStringLiteral("/update"), {{"name", "VNM"}, {"date", 20240104}, {"time", 0}}, options));
+        if (c.whole) {
+            EXPECT_TRUE(reply.ok()) << c.what << ": " << reply.error.toStdString();
+            EXPECT_EQ(reply.body, QByteArray(BODY_BYTES, 'x')) << c.what;
+        } else {
+            EXPECT_FALSE(reply.responded) << c.what << ": a cut-off reply is no answer";
+            EXPECT_EQ(reply.error.toStdString(), "deadline of 0.6 s passed") << c.what;
+            EXPECT_GE(clock.elapsed(), DEADLINE.count()) << c.what << ": never before the deadline";
+        }
+    }
 }
 
 TEST_F(HttpRequestTest, NoServerMeansNoResponse) {

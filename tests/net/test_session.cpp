@@ -7,6 +7,7 @@
 #include "core/translations.h"
 #include "net/httprequest.h"
 #include "net/livestream.h"
+#include "net/loginreply.h"
 #include "net/protectedfile.h"
 #include "net/securestore.h"
 #include "net/session.h"
@@ -20,6 +21,38 @@
 #include <csignal>
 
 namespace {
+
+// The token of a sign-in reply goes into every request's header: one that could break the header
+// apart, or no token at all, refuses the reply.
+TEST(LoginReply, OnlyAUsableTokenIsTaken) {
+    struct Case {
+        const char *body;
+        const char *token; // nullptr: refused
+        const char *userId;
+    };
+
+    const Case cases[] = {
+        {R"({"token":"3fa85f64a1b2","id":42,"email":"a@example.com"})", "3fa85f64a1b2", "42"},
+        {R"({"token":"3fa85f64a1b2","id":"17"})", "3fa85f64a1b2", "17"},
+        {R"({"token":"3fa8\r\nX-Other: 1"})", nullptr, ""},
+        {R"({"token":"with space"})", nullptr, ""},
+        {R"({"token":"caf\u00e9"})", nullptr, ""},
+        {R"({"token":""})", nullptr, ""},
+        {R"({"token":7})", nullptr, ""},
+        {R"(["token"])", nullptr, ""},
+        {"not json", nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        const std::optional<LoginReply> reply = parseLoginReply(QByteArray(c.body));
+        ASSERT_EQ(reply.has_value(), c.token != nullptr) << c.body;
+        if (reply) {
+            EXPECT_EQ(reply->mToken, QLatin1String(c.token)) << c.body;
+            EXPECT_EQ(reply->mUserId, QLatin1String(c.userId)) << c.body;
+        }
+    }
+    EXPECT_TRUE(parseLoginReply("{\"token\":\"" + QByteArray(MAX_TOKEN_CHARS, 'a') + "\"}"));
+    EXPECT_FALSE(parseLoginReply("{\"token\":\"" + QByteArray(MAX_TOKEN_CHARS + 1, 'a') + "\"}"));
+}
 
 // The keys an account store was given, in order, and their last values.
 class RecordingStore : public SecureStore {

@@ -3,15 +3,19 @@
 #include "../logcapture.h"
 #include "../server/serverharness.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/symbolservices.h"
 #include "core/translations.h"
 #include "net/symbolloader.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -68,6 +72,27 @@ std::vector<Bar> recentMinutes(int days) {
 
 std::vector<Bar> lastOf(const std::vector<Bar> &bars, size_t count) {
     return {bars.end() - static_cast<std::ptrdiff_t>(std::min(count, bars.size())), bars.end()};
+}
+
+std::vector<int64_t> dateTimes(const std::vector<Bar> &bars) {
+    std::vector<int64_t> list;
+    for (const Bar &bar : bars) {
+        list.push_back(bar.mDateTime);
+    }
+    return list;
+}
+
+// The minute after the bar, as a live bar of that minute.
+Bar nextMinute(const Bar &bar) {
+    const QDateTime time =
+        QDateTime::fromString(QString::number(bar.mDateTime), QStringLiteral("yyyyMMddHHmmss")).addSecs(60);
+    return {time.toString(QStringLiteral("yyyyMMdd")).toLongLong(),
+            time.toString(QStringLiteral("HHmmss")).toLongLong(),
+            bar.mClose,
+            bar.mClose + 0.01,
+            bar.mClose - 0.01,
+            bar.mClose,
+            7};
 }
 
 TEST(DataCorruption, AJumpIsCorruptOnlyWhenALaterJumpCancelsIt) {
@@ -237,6 +262,33 @@ TEST_F(LoaderTest, PagingReachesBackToTheSignalToShow) {
     EXPECT_LT(symbol.mTnBars.size(), minutes.size() / 5) << "but not the whole file";
 }
 
+// Paging while saves fail (a full disk): the minutes held only in memory stay after the paged ones,
+// and the save that succeeds once space returns writes them.
+TEST_F(LoaderTest, PagingKeepsTheMinutesThatAFailingSaveHasNotWritten) {
+    const std::vector<Bar> minutes = recentMinutes(3);
+    const std::vector<Bar> stored(minutes.begin(), minutes.end() - 5);
+    ASSERT_TRUE(writeHistory(mDir.path(), WORLD, stored, true));
+    Symbol &symbol = *mRegistry.add(WORLD, 1).mSymbol;
+    ASSERT_TRUE(load(symbol));
+    {
+        FullDisk disk(0);
+        LogCapture quiet;
+        for (auto bar = minutes.end() - 5; bar != minutes.end(); ++bar) {
+            ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&*bar, 1)));
+        }
+        ASSERT_TRUE(symbol.mToSave);
+        ASSERT_TRUE(loadMore(symbol));
+        EXPECT_GT(symbol.mT1Bars.size(), 1000U);
+        EXPECT_EQ(dateTimes(lastOf(symbol.mT1Bars, 6)), dateTimes(lastOf(minutes, 6)));
+    }
+    const Bar next = nextMinute(minutes.back());
+    ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&next, 1)));
+    EXPECT_FALSE(symbol.mToSave);
+    std::vector<Bar> expected = minutes;
+    expected.push_back(next);
+    EXPECT_EQ(readBytes(path(WORLD)), serialize(expected));
+}
+
 TEST_F(LoaderTest, SymbolInfoComesFromItsLine) {
     ASSERT_TRUE(writeBytes(path(QStringLiteral("syminfo")), "FPT,FPT Corporation,HOSE,Technology,VN30\n"
                                                             "VNM,Vinamilk, dairy products,HOSE,Food,VN30\n"
@@ -249,7 +301,7 @@ TEST_F(LoaderTest, SymbolInfoComesFromItsLine) {
 
     const std::vector<Case> cases{
         {QStringLiteral("FPT"), {"FPT Corporation", "HOSE", "Technology", "VN30"}},
-        {QStringLiteral("VNM"), {"Vinamilk, dairy products", "HOSE", "Food", "VN30"}},
+        {QStringLiteral("VNM"), {"Vinamilk dairy products", "HOSE", "Food", "VN30"}}, // the comma is dropped
         {QStringLiteral("BAD"), {"", "", "", ""}},
         {WORLD, {"", "", "", ""}}, // world symbols have no line
     };
@@ -367,6 +419,97 @@ TEST_F(LoaderServerTest, ACorruptedHistoryIsRepairedWithoutLosingTheOldFiles) {
     EXPECT_FALSE(isDataCorrupted(symbol.mTnBars));
     EXPECT_NE(readBytes(path(WORLD)), corrupted);
     EXPECT_TRUE(QDir(mDir.path()).entryList({QStringLiteral("*.bad")}).isEmpty()) << "the copies aside are dropped";
+}
+
+// Every file of the folder with its content.
+std::map<QString, QByteArray> folderContent(const QString &dir) {
+    std::map<QString, QByteArray> content;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        content[name] = readBytes(QDir(dir).filePath(name));
+    }
+    return content;
+}
+
+// A symbol named after another file of the app folder is refused before anything is asked or
+// touched, whether the server has no such file (the app's own names) or answers one ("VNM.m15" is
+// asked for as "VNM.m15.gz", which is VNM's fifteen-minute file): every file keeps its content.
+TEST_F(LoaderServerTest, ANameOfAnotherFileOfTheFolderChangesNoFile) {
+    for (const QLatin1String file : APP_FILES) {
+        ASSERT_TRUE(writeBytes(path(file), QByteArray("kept: ") + file.data() + QByteArray(58, '.')));
+    }
+    Symbol &vnm = *mRegistry.add(QStringLiteral("VNM"), 5).mSymbol;
+    vnm.mTF = 5;
+    ASSERT_TRUE(load(vnm));
+    ASSERT_TRUE(writeHistory(mDir.path(), WORLD, recentMinutes(2), true));
+    ASSERT_TRUE(writeBytes(path(WORLD + JOURNAL_SUFFIX), "20240102;0.5;1.1;"));
+    const std::map<QString, QByteArray> before = folderContent(mDir.path());
+    ASSERT_TRUE(before.count(QStringLiteral("VNM.m15")) == 1 && before.count(WORLD + ASIDE_SUFFIX) == 0);
+    const nlohmann::ordered_json served{{"dir", "data"}, {"name", "VNM.m15.gz"}};
+    ASSERT_EQ(post(mServer.port(), QStringLiteral("/download"), served, appData.mToken.toLatin1()).mStatus, 200);
+    const QString asked = QStringLiteral("POST /download ");
+    const qsizetype downloads = mServer.log().count(asked);
+
+    const char *names[] = {"appv2.conf.md5", "account.md5", "adjustment",  "symlist",      "syminfo",    "gensigs.md5",
+                           "analytics.md5",  "market_info", "tessaro.log", "tessaro.json", "symlist.gz", "VNM.m15",
+                           "vnm.M15",        "1VNM.m15",    "EUR-USD.adj", "EUR-USD.bad",  "CON",        "nul.txt"};
+    for (const char *name : names) {
+        for (const int tf : {1, 5, 60}) {
+            Symbol &symbol = *mRegistry.add(QString::fromLatin1(name), tf).mSymbol;
+            symbol.mTF = tf;
+            EXPECT_FALSE(load(symbol)) << name << " m" << tf;
+            EXPECT_FALSE(loadMore(symbol)) << name << " m" << tf;
+            symbol.mT1Bars = lastOf(recentMinutes(1), 30);
+            symbol.mToSave = true;
+            EXPECT_FALSE(symbol.save2File()) << name << " m" << tf;
+        }
+    }
+    EXPECT_EQ(mServer.log().count(asked), downloads) << "nothing was downloaded for these names";
+    const std::map<QString, QByteArray> after = folderContent(mDir.path());
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto &[file, bytes] : before) {
+        const auto now = after.find(file);
+        EXPECT_TRUE(now != after.end() && now->second == bytes) << file.toStdString() << " changed";
+    }
+}
+
+// The ".m15" download is held back by a rate limit while the one-minute file is there: live minutes
+// saved meanwhile leave the ".m15" file missing instead of making one of a few bars that would look
+// complete, so the next load downloads it and an H1 chart shows the whole history.
+TEST_F(LoaderServerTest, LiveMinutesDoNotStandInForAHeldBackM15Download) {
+    const QString m15 = path(WORLD + QStringLiteral(".m15"));
+    ASSERT_TRUE(load(*mRegistry.add(WORLD, 1).mSymbol));
+    ASSERT_TRUE(QFile::remove(m15));
+
+    ServerProcess limited;
+    ASSERT_TRUE(limited.start(serverArguments({QStringLiteral("--download-429")})));
+    useServer(limited);
+    Symbol &live = *mRegistry.add(WORLD, 5).mSymbol;
+    live.mTF = 5;
+    {
+        LogCapture log;
+        ASSERT_TRUE(load(live)) << "minute timeframes read the one-minute file";
+        EXPECT_TRUE(log.contains("429"));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Bar bar = nextMinute(live.mT1Bars.back());
+        ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
+    }
+    EXPECT_FALSE(live.mToSave);
+    EXPECT_FALSE(QFile::exists(m15)) << "no .m15 file of three bars";
+
+    appData.mTick += 60; // the rate limit has passed
+    useServer(mServer);
+    FakeWindow &chart = mRegistry.add(WORLD, 60);
+    chart.mSymbol->mTF = 60;
+    ASSERT_TRUE(load(*chart.mSymbol));
+    EXPECT_GE(chart.mSymbol->mTnBars.size(), 600U) << "the H1 chart shows the downloaded history";
+
+    const Bar bar = nextMinute(live.mT1Bars.back());
+    ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
+    const std::vector<Bar> minutes = readHistoryFile(path(WORLD));
+    const std::vector<Bar> quarters = readHistoryFile(m15);
+    EXPECT_EQ(serialize(quarters), serialize(foldedTo(minutes, 15, true)))
+        << "the next save folds the live minutes into the downloaded file";
 }
 
 } // namespace

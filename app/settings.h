@@ -1,0 +1,49 @@
+#pragma once
+
+// What survives a restart: the preference store (window layout, lists, options; QSettings, in the
+// file given by --settings when there is one), the phone's encrypted store, and the first-run copy
+// of the packaged symbol lists and configuration into the app folder.
+//
+// Stored settings are outside input: a value of the wrong kind is logged and skipped, one broken
+// window entry costs only that window, and nothing read here stops the program from starting.
+
+#include "chart/chartwindowsetting.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSettings;
+
+// The preference store: the file given with setPreferencesFile, else the platform's own.
+std::unique_ptr<QSettings> openPreferences();
+void setPreferencesFile(const QString &file);
+
+// Reads everything stored; the chart window settings, never empty, in stored order.
+QCoro::Task<std::vector<ChartWindowSetting>> readSettings();
+
+// Writes what changed when appData.mToSaveSetting is set; false when nothing was written or the
+// store failed (then the flag is set again, so the next call tries once more).
+bool writeSettings();
+
+// Copies the packaged "symlist.gz", "syminfo.gz" (each also expanded) and "appv2.conf" into the
+// app folder, each only when missing; true when all three were copied (a first run).
+bool copyPackagedFiles();
+
+// The window settings of a stored "chartWindows" text in its order; a broken entry is logged and
+// skipped, and so is one whose symbol name could not name a file.
+std::vector<ChartWindowSetting> parseChartWindows(const QString &text);
+
+// The "chartWindows" text of the windows' stored texts, keyed by position.
+QString chartWindowsText(const QStringList &windowTexts);
+
+// The window of an older version's settings file (its colours and tip choice go to appData), or
+// none when the file is not a JSON object.
+std::optional<ChartWindowSetting> convertLegacySettings(const QByteArray &json);
+
+// Newest last: longer than 30, the history is cut to its last 25.
+QStringList trimmedSymHistory(const QStringList &history);

@@ -1,0 +1,708 @@
+#include "chartbody.h"
+
+#include "chart/chartfonts.h"
+#include "chart/chartpainter.h"
+#include "chart/chartwindow.h"
+#include "chart/depthtable.h"
+#include "chart/sidemenu.h"
+#include "chart/spinner.h"
+#include "core/appdata.h"
+#include "core/datetime.h"
+#include "core/detached.h"
+#include "core/logging.h"
+#include "core/symbol.h"
+#include "core/translations.h"
+#include "core/windowregistry.h"
+#include "net/session.h"
+#include "net/symbolloader.h"
+#include "platform/formfactor.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr QRgb GREY_300 = 0xFFE0E0E0;
+constexpr int FLING_MS = 100;
+constexpr qint64 VELOCITY_WINDOW_MS = 100;
+constexpr int64_t ZOOM_SHOWN_TICKS = 4;
+constexpr int64_t EXIT_HIDE_TICKS = 5;
+constexpr int ZOOM_RIGHT = 45;
+constexpr int SUGGEST_WIDTH = 160;
+constexpr int SUGGEST_MARGIN = 60;
+constexpr int SUGGEST_FONT = 13;
+constexpr int SPINNER_RADIUS = 30;
+constexpr int ICON_PX = 24;
+constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
+constexpr double WHEEL_EIGHTHS_PER_BAR = 8.0; // a wheel notch (120) scrolls 15 bars
+constexpr double HOVER_JITTER = 1.0;
+constexpr int64_t FIRST_DS_BAR = 40;
+constexpr double PINCH_LOW = 0.99;
+constexpr double PINCH_HIGH = 1.01;
+constexpr int NOTICE_MARGIN = 8;
+constexpr char32_t ZOOM_IN_GLYPH = 0xE8FF;
+constexpr char32_t ZOOM_OUT_GLYPH = 0xE900;
+
+QToolButton *zoomButton(char32_t code, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    QFont font(loadChartFonts() ? loadChartFonts()->icons : QString());
+    font.setPixelSize(ICON_PX);
+    button->setFont(font);
+    button->setText(QString::fromUcs4(&code, 1));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: black; border: none; } QToolButton:disabled { color: grey; }"));
+    return button;
+}
+
+QLabel *passiveLabel(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+int lastPreset() {
+    return static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
+}
+
+std::vector<ChartWindow *> chartWindows() {
+    std::vector<ChartWindow *> windows;
+    if (appData.mMdiController != nullptr) {
+        for (SymbolWindow *window : appData.mMdiController->windows()) {
+            if (auto *chart = dynamic_cast<ChartWindow *>(window)) {
+                windows.push_back(chart);
+            }
+        }
+    }
+    return windows;
+}
+
+void signIn(ChartWindow &window) {
+    if (!appData.mToken.isEmpty()) {
+        appData.mManualLogin = false;
+        startDetached(logIn(true), QStringLiteral("logIn"));
+    } else if (window.onOpenSignIn) {
+        window.onOpenSignIn();
+    } else {
+        spdlog::info("no sign-in page to open");
+    }
+}
+
+} // namespace
+
+ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
+    : QWidget(parent)
+    , mWindow(window) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    mFling.setInterval(FLING_MS);
+    connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
+    buildOverlays();
+}
+
+void ChartBody::buildOverlays() {
+    mSuggestList = new QListWidget(this);
+    mSuggestList->setFocusPolicy(Qt::NoFocus);
+    QFont listFont = mSuggestList->font();
+    listFont.setPixelSize(SUGGEST_FONT);
+    mSuggestList->setFont(listFont);
+    mSuggestList->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
+                                               "QListWidget::item { background: rgba(105, 240, 174, 204);"
+                                               " color: black; }"));
+    connect(mSuggestList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { pickSuggestion(item->text()); });
+
+    mNoConnection = passiveLabel(text(u"msg", u"no_connection"), this);
+    mNoConnection->setStyleSheet(QStringLiteral("color: red;"));
+    mNoConnection->setAlignment(Qt::AlignCenter);
+
+    mWait = new QWidget(this);
+    mWait->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *column = new QVBoxLayout(mWait);
+    column->addWidget(passiveLabel(text(u"msg", u"wait"), mWait), 0, Qt::AlignHCenter);
+    column->addWidget(new Spinner(SPINNER_RADIUS, mWait), 0, Qt::AlignHCenter);
+
+    mDepth = new DepthTable(mWindow, this);
+
+    mZoom = new QWidget(this);
+    auto *row = new QHBoxLayout(mZoom);
+    row->setContentsMargins(0, 0, 0, 0);
+    mZoomIn = zoomButton(ZOOM_IN_GLYPH, mZoom);
+    mZoomOut = zoomButton(ZOOM_OUT_GLYPH, mZoom);
+    row->addWidget(mZoomIn);
+    row->addSpacing(mZoomIn->sizeHint().width());
+    row->addWidget(mZoomOut);
+    connect(mZoomIn, &QToolButton::pressed, this, [this] { zoomBy(1); });
+    connect(mZoomOut, &QToolButton::pressed, this, [this] { zoomBy(-1); });
+
+    mNotice = passiveLabel(QString(), this);
+    mNotice->setWordWrap(true);
+    mNotice->setMargin(NOTICE_MARGIN);
+
+    mMenu = new SideMenu(this);
+    syncOverlays();
+}
+
+void ChartBody::syncOverlays() {
+    const ChartWindowState &state = mWindow.state;
+    const Symbol &symbol = *mWindow.symbol();
+    QStringList shown;
+    for (int i = 0; i < mSuggestList->count(); ++i) {
+        shown << mSuggestList->item(i)->text();
+    }
+    if (shown != state.mSuggestions) {
+        mSuggestList->clear();
+        mSuggestList->addItems(state.mSuggestions);
+    }
+    mSuggestList->setVisible(state.mHasFocus && !state.mSuggestions.isEmpty());
+    mNoConnection->setVisible(!appData.mNetworking);
+    mWait->setVisible(mWindow.mLoading);
+    const bool depthShown = state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    if (depthShown) {
+        mDepth->setRows(symbol.mMarketDepth);
+    }
+    mDepth->setVisible(depthShown);
+    syncZoomButtons();
+    syncNotice();
+    mMenu->setVisible(state.mMenuOpen);
+    placeOverlays();
+}
+
+void ChartBody::syncZoomButtons() {
+    const int preset = mWindow.setting.barDrawSzIdx;
+    mZoomIn->setEnabled(preset < lastPreset());
+    mZoomOut->setEnabled(preset > 0);
+    mZoom->setVisible(appData.isConnected() && appData.mWLabel.has_value() &&
+                      appData.mTick - mWindow.mGoLiveCounter <= ZOOM_SHOWN_TICKS);
+}
+
+void ChartBody::syncNotice() {
+    Symbol &symbol = *mWindow.symbol();
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    QString notice;
+    QString style = QStringLiteral("background: #ff5252; color: white; border-radius: 6px;");
+    if (!isMobile() && mWindow.state.mSuggestions.isEmpty() && !symbol.isFx() && !bars.empty()) {
+        const QPointF tap = mWindow.state.mTapPoint;
+        if (tap.isNull()) {
+            if (!appData.mAnalytics.isEmpty() && appData.mAnalytics.last().contains(QLatin1String("ds"))) {
+                notice = text(u"msg", u"ds_detail");
+            }
+        } else if (mWindow.setting.tf == QLatin1String("D1")) {
+            const int64_t i = symbol.mDrawBarIdx + std::llround(tap.x() / mWindow.getPixPerBar());
+            if (i > FIRST_DS_BAR && i < static_cast<int64_t>(bars.size())) {
+                const int64_t date = dt::date(bars[static_cast<size_t>(i)].mDateTime);
+                if (symbol.mDsDays.contains(static_cast<int>(date))) {
+                    notice = intToDate(date) + QStringLiteral(": ") + text(u"msg", u"ds_detail");
+                    style = QStringLiteral("background: #d7ccc8; color: black; border-radius: 6px;");
+                }
+            }
+        }
+    }
+    mNotice->setText(notice);
+    mNotice->setStyleSheet(style);
+    mNotice->setVisible(!notice.isEmpty());
+}
+
+void ChartBody::placeOverlays() {
+    const ChartWindowSetting &setting = mWindow.setting;
+    const QWidget *home = mWindow.parentWidget();
+    const double screenHeight = home != nullptr ? home->height() : screen()->size().height();
+    const double listHeight = std::min(setting.currentHeight, screenHeight - setting.y) - SUGGEST_MARGIN;
+    mSuggestList->setGeometry(0, 0, static_cast<int>(std::min(setting.currentWidth, double{SUGGEST_WIDTH})),
+                              std::max(0, static_cast<int>(listHeight)));
+    mNoConnection->setGeometry(rect());
+    mWait->adjustSize();
+    mWait->move(rect().center() - mWait->rect().center());
+    mZoom->adjustSize();
+    mZoom->move(static_cast<int>(setting.currentWidth - appData.mWLabel.value_or(0.0) - ZOOM_RIGHT), 0);
+    const int noticeWidth = std::min(width() - 2 * NOTICE_MARGIN, mNotice->sizeHint().width());
+    const int noticeHeight = mNotice->heightForWidth(noticeWidth);
+    mNotice->setGeometry((width() - noticeWidth) / 2, height() - noticeHeight - NOTICE_MARGIN, noticeWidth,
+                         noticeHeight);
+    mMenu->setGeometry(rect());
+    mSuggestList->raise();
+    mMenu->raise(); // the menu takes the body's place, suggestions included
+}
+
+void ChartBody::paintEvent(QPaintEvent *) {
+    QPainter canvas(this);
+    canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
+    Symbol *symbol = mWindow.symbol();
+    if (symbol == nullptr || mWindow.state.mMenuOpen) { // the menu covers the whole body
+        return;
+    }
+    QPointer<ChartWindow> window(&mWindow);
+    ChartPainter painter(ChartView{mWindow.setting, *symbol, mWindow.tapPoint(), mWindow.mStatusText, mWindow.mLoading,
+                                   mWindow.toShowFullInfo(), [window] {
+                                       if (window) {
+                                           window->resetGoLiveCounter();
+                                       }
+                                   }});
+    painter.paint(canvas, QSizeF(size()));
+}
+
+void ChartBody::resizeEvent(QResizeEvent *) {
+    placeOverlays();
+}
+
+void ChartBody::userAction() {
+    mWindow.mGoLiveCounter = appData.mTick;
+}
+
+void ChartBody::resolveView() {
+    Symbol &symbol = *mWindow.symbol();
+    symbol.mDrawBarIdx = resolvedDrawBarIdx(symbol, mWindow.getPixPerBar(), width() - appData.mWLabel.value_or(0.0));
+}
+
+int64_t ChartBody::barsOnScreen() const {
+    const double chartWidth = width() - appData.mWLabel.value_or(0.0);
+    return std::max<int64_t>(1, static_cast<int64_t>(chartWidth / mWindow.getPixPerBar()));
+}
+
+// --- gestures ---
+
+void ChartBody::tapDown(QPointF pos) {
+    mWindow.state.mLastTapDown = pos;
+}
+
+void ChartBody::tapUp(QPointF pos) {
+    userAction();
+    if (!appData.isConnected() && appData.mNetworking && appData.mWLabel) {
+        const double w = *appData.mWLabel;
+        const double right = mWindow.setting.currentWidth;
+        if (right - 2 * w < pos.x() && pos.x() < right - w && pos.y() < w) {
+            signIn(mWindow);
+            return;
+        }
+    }
+    if (!mWindow.state.mSuggestions.isEmpty()) {
+        mWindow.symBox()->clearFocus();
+        mWindow.state.mSuggestions.clear();
+    } else {
+        mWindow.state.mTapPoint = pos;
+    }
+    if (mWindow.onMove) {
+        mWindow.onMove(0, 0);
+    }
+    mWindow.refresh();
+}
+
+void ChartBody::scaleStart(double focalX) {
+    userAction();
+    mWindow.state.mLastFocalX = focalX;
+    mWindow.state.mScaleAcc = 0.0;
+}
+
+void ChartBody::scaleUpdate(double scale, double focalX) {
+    userAction();
+    ChartWindowState &state = mWindow.state;
+    state.mTapPoint = QPointF();
+    if (scale <= PINCH_LOW || scale >= PINCH_HIGH) {
+        state.mScaleAcc = state.mScaleAcc == 0.0 ? scale : (state.mScaleAcc + scale) / 2;
+        return;
+    }
+    Symbol &symbol = *mWindow.symbol();
+    if (symbol.mT1Bars.empty()) {
+        return;
+    }
+    const auto bars = std::llround((focalX - state.mLastFocalX) / mWindow.getPixPerBar());
+    if (bars == 0) {
+        return;
+    }
+    state.mLastFocalX = focalX;
+    resolveView();
+    applyStep(panStep(symbol, bars));
+}
+
+void ChartBody::scaleEnd(double velocityX) {
+    userAction();
+    ChartWindowState &state = mWindow.state;
+    if (state.mScaleAcc != 0.0) {
+        if (state.mScaleAcc < 1.0 && mWindow.setting.barDrawSzIdx > 0) {
+            spdlog::info("pinch scale {}", state.mScaleAcc);
+        }
+        mWindow.setting.barDrawSzIdx = presetAfterPinch(mWindow.setting.barDrawSzIdx, state.mScaleAcc, lastPreset());
+        mWindow.refresh();
+        return;
+    }
+    if (std::abs(velocityX) > FLING_SPEED_UNIT) {
+        startFling(velocityX);
+    }
+}
+
+void ChartBody::verticalDragStart(double y) {
+    userAction();
+    mWindow.state.mDividerY = y;
+}
+
+void ChartBody::verticalDragUpdate(double y) {
+    userAction();
+    if (dragDivider(mWindow.setting, mWindow.state.mDividerY, y)) {
+        mWindow.refresh();
+    }
+}
+
+void ChartBody::scroll(double deltaY) {
+    if (!mWindow.state.mSuggestions.isEmpty()) {
+        return;
+    }
+    userAction();
+    resolveView();
+    applyStep(wheelStep(*mWindow.symbol(), static_cast<int64_t>(deltaY)));
+}
+
+void ChartBody::hover(QPointF pos) {
+    ChartWindowState &state = mWindow.state;
+    if (!state.mSuggestions.isEmpty()) {
+        return;
+    }
+    if (std::abs(pos.x() - state.mTapPoint.x()) <= HOVER_JITTER &&
+        std::abs(pos.y() - state.mTapPoint.y()) <= HOVER_JITTER) {
+        userAction();
+        return;
+    }
+    state.mTapPoint = pos;
+    resolveView();
+    const Symbol &symbol = *mWindow.symbol();
+    const int64_t i = symbol.mDrawBarIdx + std::llround(pos.x() / mWindow.getPixPerBar());
+    if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
+        syncCrosshairs(i);
+    }
+    mWindow.refresh();
+    userAction();
+}
+
+void ChartBody::syncCrosshairs(int64_t barIndex) {
+    const std::vector<ChartWindow *> windows = chartWindows();
+    if (windows.size() < 2) {
+        return;
+    }
+    Symbol &symbol = *mWindow.symbol();
+    const int64_t t =
+        barStartTime(symbol.getDrawBars()[static_cast<size_t>(barIndex)].mDateTime, mWindow.getTimeframe());
+    const int64_t local = symbol.isFx() ? addMinutes(t, FOREX_SHIFT_MINUTES) : t;
+    const int64_t forex = symbol.isFx() ? t : addMinutes(t, -FOREX_SHIFT_MINUTES);
+    for (ChartWindow *other : windows) {
+        if (other != &mWindow) {
+            other->setTappointTo(other->symbol()->isFx() ? forex : local);
+            other->refresh();
+        }
+    }
+}
+
+void ChartBody::exit() {
+    for (ChartWindow *window : chartWindows()) {
+        window->state.mTapPoint = QPointF();
+        window->mGoLiveCounter = appData.mTick - EXIT_HIDE_TICKS;
+        if (window != &mWindow) {
+            window->refresh();
+        }
+    }
+    mWindow.state.mTapPoint = QPointF();
+    mWindow.refresh();
+}
+
+void ChartBody::zoomBy(int presets) {
+    userAction();
+    mWindow.setting.barDrawSzIdx = std::clamp(mWindow.setting.barDrawSzIdx + presets, 0, lastPreset());
+    mWindow.refresh();
+}
+
+void ChartBody::applyStep(ViewStep step) {
+    if (step == ViewStep::Older) {
+        loadOlder();
+        return;
+    }
+    mWindow.refresh();
+}
+
+void ChartBody::loadOlder() {
+    if (mOlderLoading) {
+        return;
+    }
+    mOlderLoading = true;
+    Symbol &shown = *mWindow.symbol();
+    startDetached(
+        [](QPointer<ChartBody> body, Symbol &symbol, std::weak_ptr<int> alive) -> QCoro::Task<> {
+            co_await loadMoreData(symbol);
+            if (body && !alive.expired()) {
+                body->mOlderLoading = false;
+                body->mWindow.refresh();
+            }
+        }(this, shown, shown.aliveToken()),
+        QStringLiteral("loadMoreData"));
+}
+
+void ChartBody::startFling(double velocityX) {
+    mFlingTicks = static_cast<int>(std::lround(std::abs(velocityX) / FLING_SPEED_UNIT));
+    mFlingStep = velocityX > 0 ? FLING_BARS : -FLING_BARS;
+    mFlingTaken = 0;
+    mFling.start();
+}
+
+void ChartBody::flingTick() {
+    const bool last = mFlingTaken > mFlingTicks;
+    if (last) {
+        mFling.stop();
+    }
+    if (!flingStep(*mWindow.symbol(), mFlingStep)) {
+        mFling.stop();
+        mWindow.refresh();
+        return;
+    }
+    ++mFlingTaken;
+    mWindow.refresh();
+}
+
+void ChartBody::pickSuggestion(const QString &name) {
+    mWindow.symBox()->setText(name);
+    mWindow.symBox()->clearFocus();
+    mWindow.state.mSuggestions.clear();
+    if (name == mWindow.symbol()->mName) {
+        if (mWindow.symbol()->mT1Bars.empty()) {
+            startDetached(mWindow.loadData(), QStringLiteral("loadData"));
+        }
+    } else {
+        spdlog::info("picked {}", name);
+        startDetached(mWindow.setSymbol(name), QStringLiteral("setSymbol"));
+        appData.mToSaveSetting = true;
+    }
+    mWindow.refresh();
+}
+
+// --- input devices ---
+
+void ChartBody::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    mFling.stop();
+    tapDown(event->position());
+    mDrag = Drag::Pending;
+    mPressPos = event->position();
+    mSamples.assign(1, {static_cast<qint64>(event->timestamp()), event->position().x()});
+    event->accept();
+}
+
+void ChartBody::mouseMoveEvent(QMouseEvent *event) {
+    if (event->buttons() & Qt::LeftButton) {
+        pointerMoved(event->position(), static_cast<qint64>(event->timestamp()));
+    } else {
+        hover(event->position());
+    }
+}
+
+void ChartBody::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    mSamples.emplace_back(static_cast<qint64>(event->timestamp()), event->position().x());
+    pointerReleased(event->position());
+}
+
+void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
+    if (mDrag == Drag::Pending) {
+        const QPointF moved = pos - mPressPos;
+        if (moved.manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        if (std::abs(moved.y()) > std::abs(moved.x())) {
+            mDrag = Drag::Divider;
+            verticalDragStart(mPressPos.y());
+        } else {
+            mDrag = Drag::Pan;
+            scaleStart(mPressPos.x());
+        }
+    }
+    if (mDrag == Drag::Pan) {
+        mSamples.emplace_back(timestamp, pos.x());
+        while (mSamples.size() > 2 && timestamp - mSamples.front().first > VELOCITY_WINDOW_MS) {
+            mSamples.pop_front();
+        }
+        scaleUpdate(1.0, pos.x());
+    } else if (mDrag == Drag::Divider) {
+        verticalDragUpdate(pos.y());
+    }
+}
+
+void ChartBody::pointerReleased(QPointF pos) {
+    const Drag drag = std::exchange(mDrag, Drag::None);
+    if (drag == Drag::Pending) {
+        tapUp(pos);
+    } else if (drag == Drag::Pan) {
+        scaleEnd(releaseVelocity());
+    }
+}
+
+double ChartBody::releaseVelocity() const {
+    if (mSamples.size() < 2) {
+        return 0.0;
+    }
+    const auto &[endTime, endX] = mSamples.back();
+    // The samples of the last moment before the release; a pointer held still has no speed.
+    auto first = std::find_if(mSamples.begin(), mSamples.end(),
+                              [end = endTime](const auto &sample) { return end - sample.first <= VELOCITY_WINDOW_MS; });
+    const qint64 span = endTime - first->first;
+    return span > 0 ? (endX - first->second) * 1000.0 / static_cast<double>(span) : 0.0;
+}
+
+bool ChartBody::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto *touch = static_cast<QTouchEvent *>(event);
+        const QList<QEventPoint> &points = touch->points();
+        const bool ended = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+        if (points.size() >= 2) {
+            const QPointF a = points.at(0).position();
+            const QPointF b = points.at(1).position();
+            const double distance = std::hypot(a.x() - b.x(), a.y() - b.y());
+            const double focalX = (a.x() + b.x()) / 2;
+            const bool lifted =
+                points.at(0).state() == QEventPoint::Released || points.at(1).state() == QEventPoint::Released;
+            mDrag = Drag::None;
+            if (mPinchStart == 0.0) {
+                mPinchStart = distance;
+                scaleStart(focalX);
+            } else if (distance > 0) {
+                scaleUpdate(distance / mPinchStart, focalX);
+            }
+            if (ended || lifted) {
+                scaleEnd(0.0);
+                mPinchStart = 0.0;
+            }
+        } else if (!points.isEmpty()) {
+            const QPointF pos = points.front().position();
+            if (event->type() == QEvent::TouchBegin) {
+                mFling.stop();
+                tapDown(pos);
+                mDrag = Drag::Pending;
+                mPressPos = pos;
+                mSamples.assign(1, {static_cast<qint64>(touch->timestamp()), pos.x()});
+            } else if (ended) {
+                mSamples.emplace_back(static_cast<qint64>(touch->timestamp()), pos.x());
+                pointerReleased(pos);
+            } else {
+                pointerMoved(pos, static_cast<qint64>(touch->timestamp()));
+            }
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::NativeGesture: {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::BeginNativeGesture) {
+            mPinchStart = 1.0;
+            scaleStart(gesture->position().x());
+        } else if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            mPinchStart *= 1.0 + gesture->value();
+            scaleUpdate(mPinchStart, gesture->position().x());
+        } else if (gesture->gestureType() == Qt::EndNativeGesture) {
+            scaleEnd(0.0);
+            mPinchStart = 0.0;
+        }
+        return true;
+    }
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void ChartBody::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (mWindow.state.mSuggestions.isEmpty() && event->angleDelta().y() != 0) {
+            zoomBy(event->angleDelta().y() > 0 ? 1 : -1);
+        }
+        return;
+    }
+    const double deltaY = event->pixelDelta().isNull() ? -event->angleDelta().y() / WHEEL_EIGHTHS_PER_BAR
+                                                       : -static_cast<double>(event->pixelDelta().y());
+    scroll(deltaY);
+}
+
+void ChartBody::leaveEvent(QEvent *) {
+    exit();
+}
+
+void ChartBody::keyStep(int64_t bars) {
+    userAction();
+    resolveView();
+    Symbol &symbol = *mWindow.symbol();
+    const int64_t count = static_cast<int64_t>(symbol.getDrawBars().size());
+    if (bars > 0 && symbol.mDrawBarIdx > 0) {
+        bars = std::min(bars, symbol.mDrawBarIdx); // the first loaded bar first, then older history
+    } else if (bars < 0) {
+        bars = std::max(bars, -(count - MIN_BARS_RIGHT - symbol.mDrawBarIdx));
+        if (bars >= 0) {
+            return;
+        }
+    }
+    applyStep(panStep(symbol, bars));
+}
+
+void ChartBody::keyPressEvent(QKeyEvent *event) {
+    Symbol &symbol = *mWindow.symbol();
+    switch (event->key()) {
+    case Qt::Key_Left:
+        keyStep(1);
+        break;
+    case Qt::Key_Right:
+        keyStep(-1);
+        break;
+    case Qt::Key_PageUp:
+        keyStep(barsOnScreen());
+        break;
+    case Qt::Key_PageDown:
+        keyStep(-barsOnScreen());
+        break;
+    case Qt::Key_Home:
+        userAction();
+        symbol.mDrawBarIdx = 0;
+        symbol.mLive = false;
+        mWindow.refresh();
+        break;
+    case Qt::Key_End:
+        userAction();
+        symbol.mDrawBarIdx = SHOW_LATEST;
+        mWindow.refresh();
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(1);
+        break;
+    case Qt::Key_Minus:
+        zoomBy(-1);
+        break;
+    case Qt::Key_Escape:
+        mWindow.state.mTapPoint = QPointF();
+        mWindow.refresh();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
+    mWindow.showPopupMenu(event->globalPos());
+    event->accept();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The body of a chart window: the chart, and over it the symbol suggestions, the "no_connection"
+// notice, the wait text with its spinner, the market-depth table, the zoom buttons and the notice
+// card; on the master window the side menu can take its place.
+//
+// Pointer, touchpad, touch and keys all drive the same gestures: a tap sets the crosshair, a
+// horizontal drag pans by whole bars (and flings on release), a vertical drag near the divider
+// moves it, a two-finger pinch or Ctrl + wheel changes the zoom preset, the wheel scrolls, hovering
+// moves the crosshair of every window, and the arrow, page, Home, End, +, - and Escape keys move,
+// zoom and clear as in other charting programs.
+
+#include "chart/viewport.h"
+
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <utility>
+
+class ChartWindow;
+class DepthTable;
+class QLabel;
+class QListWidget;
+class QToolButton;
+class SideMenu;
+
+class ChartBody : public QWidget {
+    Q_OBJECT
+
+public:
+    ChartBody(ChartWindow &window, QWidget *parent);
+
+    // Shows the overlays the window's state asks for.
+    void syncOverlays();
+
+    // --- the gestures, as the input of every device reaches them ---
+    void tapDown(QPointF pos);
+    void tapUp(QPointF pos);
+    void scaleStart(double focalX);
+    void scaleUpdate(double scale, double focalX);
+    void scaleEnd(double velocityX);
+    void verticalDragStart(double y);
+    void verticalDragUpdate(double y);
+    void scroll(double deltaY);
+    void hover(QPointF pos);
+    void exit();
+    void zoomBy(int presets);
+
+    [[nodiscard]] bool flinging() const { return mFling.isActive(); }
+
+    [[nodiscard]] QListWidget *suggestionList() const { return mSuggestList; }
+
+    [[nodiscard]] QWidget *waitColumn() const { return mWait; }
+
+    [[nodiscard]] QLabel *noConnection() const { return mNoConnection; }
+
+    [[nodiscard]] DepthTable *depthTable() const { return mDepth; }
+
+    [[nodiscard]] QWidget *zoomButtons() const { return mZoom; }
+
+    [[nodiscard]] QLabel *noticeCard() const { return mNotice; }
+
+    [[nodiscard]] SideMenu *sideMenu() const { return mMenu; }
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    enum class Drag { None, Pending, Pan, Divider };
+
+    void buildOverlays();
+    void placeOverlays();
+    void syncZoomButtons();
+    void syncNotice();
+    void pointerMoved(QPointF pos, qint64 timestamp);
+    void pointerReleased(QPointF pos);
+    void applyStep(ViewStep step);
+    void loadOlder();
+    void startFling(double velocityX);
+    void flingTick();
+    void keyStep(int64_t bars);
+    void pickSuggestion(const QString &name);
+    void syncCrosshairs(int64_t barIndex);
+    [[nodiscard]] double releaseVelocity() const;
+    [[nodiscard]] int64_t barsOnScreen() const;
+    void resolveView();
+    void userAction();
+
+    ChartWindow &mWindow;
+    QListWidget *mSuggestList = nullptr;
+    QLabel *mNoConnection = nullptr;
+    QWidget *mWait = nullptr;
+    DepthTable *mDepth = nullptr;
+    QWidget *mZoom = nullptr;
+    QToolButton *mZoomIn = nullptr;
+    QToolButton *mZoomOut = nullptr;
+    QLabel *mNotice = nullptr;
+    SideMenu *mMenu = nullptr;
+
+    Drag mDrag = Drag::None;
+    QPointF mPressPos;
+    std::deque<std::pair<qint64, double>> mSamples; // (timestamp ms, x) of the recent drag steps
+    double mPinchStart = 0.0;                       // finger distance when two fingers came down
+    bool mOlderLoading = false;
+    QTimer mFling;
+    int mFlingStep = 0;
+    int mFlingTicks = 0;
+    int mFlingTaken = 0;
+};

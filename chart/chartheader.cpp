@@ -1,0 +1,176 @@
+#include "chartheader.h"
+
+#include "chart/chartfonts.h"
+#include "chart/chartwindow.h"
+#include "core/appdata.h"
+#include "core/logging.h"
+#include "core/timeframe.h"
+#include "core/translations.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb BLUE_ACCENT = 0xFF448AFF;
+constexpr QRgb INDIGO = 0xFF3F51B5;
+constexpr QRgb BROWN = 0xFF795548;
+constexpr int HEADER_PX = 50;
+constexpr int LEFT_MARGIN = 10;
+constexpr int BOX_FONT = 14;
+constexpr int MIN_TEXT_WIDTH = 40;
+constexpr int BOX_PADDING = 20;
+constexpr int TEXT_SLACK = 3;
+constexpr int ICON_PX = 24;
+
+constexpr char32_t CLOSE_GLYPH = 0xE5CD;
+constexpr char32_t MENU_GLYPH = 0xE5D2;
+constexpr char32_t TUNE_GLYPH = 0xE429;
+constexpr char32_t ADD_BOX_GLYPH = 0xE146;
+
+QString glyph(char32_t code) {
+    return QString::fromUcs4(&code, 1);
+}
+
+QToolButton *iconButton(char32_t code, QRgb colour, const QString &tip, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    QFont font(loadChartFonts() ? loadChartFonts()->icons : QString());
+    font.setPixelSize(ICON_PX);
+    button->setFont(font);
+    button->setText(glyph(code));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(QColor(colour).name()));
+    return button;
+}
+
+} // namespace
+
+int symBoxWidth(int textWidth) {
+    return std::max(textWidth + TEXT_SLACK, MIN_TEXT_WIDTH) + BOX_PADDING;
+}
+
+ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
+    : QWidget(parent)
+    , mWindow(window) {
+    setFixedHeight(HEADER_PX);
+    const bool master = window.setting.isMaster;
+    mLeft = iconButton(master ? MENU_GLYPH : CLOSE_GLYPH, 0xFF000000, QString(), this);
+    mSymBox = new QLineEdit(this);
+    QFont boxFont = mSymBox->font();
+    boxFont.setPixelSize(BOX_FONT);
+    mSymBox->setFont(boxFont);
+    mSymBox->setPlaceholderText(text(u"caption", u"sym_hint"));
+    mSymBox->setToolTip(text(u"msg", u"sym_tooltip"));
+    mSymBox->installEventFilter(this);
+    mTf = new QComboBox(this);
+    mTf->setFont(boxFont);
+    mTf->setToolTip(text(u"msg", u"tf_tooltip"));
+    mTf->setFocusPolicy(Qt::NoFocus);
+    for (const char *code : TF_CODES) {
+        mTf->addItem(QString::fromLatin1(code));
+    }
+    mSettings = iconButton(TUNE_GLYPH, INDIGO, text(u"msg", u"setting_tooltip"), this);
+    mNewChart = iconButton(ADD_BOX_GLYPH, BROWN, text(u"msg", u"new_chart_tooltip"), this);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(LEFT_MARGIN, 0, LEFT_MARGIN, 0);
+    row->addWidget(mLeft);
+    row->addStretch();
+    row->addWidget(mSymBox);
+    row->addStretch();
+    row->addWidget(mTf);
+    row->addWidget(mSettings);
+    row->addWidget(mNewChart);
+
+    connect(mLeft, &QToolButton::clicked, this, [this] {
+        if (mWindow.setting.isMaster) {
+            mWindow.state.mMenuOpen = !mWindow.state.mMenuOpen;
+            mWindow.refresh();
+        } else {
+            mWindow.closeChart();
+        }
+    });
+    connect(mSymBox, &QLineEdit::textEdited, this, &ChartHeader::onBoxEdited);
+    connect(mTf, &QComboBox::activated, this, [this](int index) {
+        mWindow.setTF(mTf->itemText(index));
+        appData.mToSaveSetting = true;
+    });
+    connect(mSettings, &QToolButton::clicked, this, [this] {
+        if (mWindow.onOpenSettings) {
+            mWindow.onOpenSettings(*mWindow.symbol());
+        } else {
+            spdlog::info("no indicator settings page to open for {}", mWindow.setting.sym);
+        }
+    });
+    connect(mNewChart, &QToolButton::clicked, this, [this] { mWindow.newChart(); });
+    sync();
+}
+
+void ChartHeader::sync() {
+    mTf->setCurrentText(mWindow.setting.tf);
+    fitSymBox();
+}
+
+void ChartHeader::fitSymBox() {
+    mSymBox->setFixedWidth(symBoxWidth(mSymBox->fontMetrics().horizontalAdvance(mSymBox->text())));
+}
+
+void ChartHeader::onBoxEdited(const QString &boxText) {
+    if (boxText.isEmpty()) {
+        mWindow.state.mSuggestions.clear();
+    }
+    fitSymBox();
+    mWindow.refresh();
+}
+
+bool ChartHeader::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == mSymBox && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        mWindow.state.mHasFocus = event->type() == QEvent::FocusIn;
+        mWindow.refresh();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChartHeader::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(BLUE_ACCENT));
+}
+
+void ChartHeader::mousePressEvent(QMouseEvent *event) {
+    mLast = event->globalPosition();
+    mDragged = false;
+    event->accept();
+}
+
+void ChartHeader::mouseMoveEvent(QMouseEvent *event) {
+    if (!(event->buttons() & Qt::LeftButton) || mWindow.lockTopLeft()) {
+        return;
+    }
+    const QPointF delta = event->globalPosition() - mLast;
+    if (!mDragged && delta.manhattanLength() < QApplication::startDragDistance()) {
+        return;
+    }
+    mDragged = true;
+    mLast = event->globalPosition();
+    if (mWindow.onMove) {
+        mWindow.onMove(delta.x(), delta.y());
+    }
+}
+
+void ChartHeader::mouseReleaseEvent(QMouseEvent *event) {
+    if (!mDragged && mWindow.onMove) {
+        mWindow.onMove(0, 0);
+    }
+    mDragged = false;
+    event->accept();
+}

@@ -1,0 +1,411 @@
+#include "chartwindow.h"
+
+#include "chart/chartbody.h"
+#include "chart/chartfonts.h"
+#include "chart/chartheader.h"
+#include "chart/resizehandle.h"
+#include "chart/symbolsuggestions.h"
+#include "chart/viewport.h"
+#include "core/appdata.h"
+#include "core/detached.h"
+#include "core/logging.h"
+#include "core/stophandle.h"
+#include "core/symbol.h"
+#include "core/symbolservices.h"
+#include "core/timeframe.h"
+#include "core/translations.h"
+#include "core/windowregistry.h"
+#include "net/livestream.h"
+#include "net/session.h"
+#include "platform/deviceinfo.h"
+#include "platform/formfactor.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double CORNER_RADIUS = 10.0;
+constexpr int EDGE_PX = 4;
+constexpr int CORNER_PX = 6;
+constexpr int SHADOW_ALPHA = 0x54;
+constexpr int64_t FULL_INFO_TICKS = 15;
+constexpr int DEFAULT_TF = 1440;
+constexpr int MENU_ICON_PX = 24;
+constexpr QRgb HEART_WATCHED = 0xFFF44336;
+constexpr QRgb HEART_UNWATCHED = 0xFF2196F3;
+constexpr char32_t HEART_GLYPH = 0xE87D;
+
+QIcon heartIcon(QRgb colour) {
+    QPixmap pixmap(MENU_ICON_PX, MENU_ICON_PX);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font(loadChartFonts() ? loadChartFonts()->icons : QString());
+    font.setPixelSize(MENU_ICON_PX - 4);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(colour));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUcs4(&HEART_GLYPH, 1));
+    return QIcon(pixmap);
+}
+
+// Another window on the same symbol name whose symbol already has an update loop handle.
+ChartWindow *windowSharingLoop(const ChartWindow &self, const QString &name) {
+    if (appData.mMdiController == nullptr) {
+        return nullptr;
+    }
+    for (SymbolWindow *window : appData.mMdiController->windows()) {
+        auto *chart = dynamic_cast<ChartWindow *>(window);
+        if (chart != nullptr && chart != &self && chart->symbol()->mName == name &&
+            chart->symbol()->mUpdaterScheduler) {
+            return chart;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<bool> loadSymbol(Symbol &symbol) {
+    if (!symbolServices().loadData) {
+        spdlog::error("loadData for {}: no history loader installed", symbol.mName);
+        co_return false;
+    }
+    co_return co_await symbolServices().loadData(symbol);
+}
+
+} // namespace
+
+ChartWindow::ChartWindow(const ChartWindowSetting &windowSetting, QWidget *parent)
+    : QWidget(parent)
+    , setting(windowSetting) {
+    onMove = [this](double dx, double dy) { moveSelf(dx, dy); };
+    onClose = [this](QSizeF) { deleteLater(); };
+    buildFrame();
+    startDetached(setSymbol(setting.sym, false), QStringLiteral("setSymbol"));
+    applyGeometry();
+    mStarted = true;
+    QTimer::singleShot(0, this, [this] { startDetached(loadData(), QStringLiteral("loadData")); });
+}
+
+ChartWindow::~ChartWindow() {
+    if (mSymbol) {
+        mSymbol->mWindow = nullptr;
+    }
+}
+
+void ChartWindow::buildFrame() {
+    mFrame = new QWidget(this);
+    mFrame->setObjectName(QStringLiteral("frame"));
+    auto *column = new QVBoxLayout(mFrame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The body reads the symbol, which setSymbol creates: build the body after it.
+    mSymbol = std::make_unique<Symbol>(setting.sym);
+    mSymbol->mWindow = this;
+    mHeader = new ChartHeader(*this, mFrame);
+    mBody = new ChartBody(*this, mFrame);
+    column->addWidget(mHeader);
+    column->addWidget(mBody, 1);
+    const std::vector<std::vector<Edge>> edges{{Edge::Left},
+                                               {Edge::Right},
+                                               {Edge::Top},
+                                               {Edge::Bottom},
+                                               {Edge::Left, Edge::Top},
+                                               {Edge::Right, Edge::Top},
+                                               {Edge::Left, Edge::Bottom},
+                                               {Edge::Right, Edge::Bottom}};
+    for (const auto &handleEdges : edges) {
+        mHandles.push_back(new ResizeHandle(*this, handleEdges, this));
+    }
+}
+
+void ChartWindow::applyGeometry() {
+    const int width = static_cast<int>(setting.currentWidth);
+    const int height = static_cast<int>(setting.currentHeight);
+    setGeometry(static_cast<int>(setting.x) - WINDOW_SHADOW, static_cast<int>(setting.y) - WINDOW_SHADOW,
+                width + 2 * WINDOW_SHADOW, height + 2 * WINDOW_SHADOW);
+    mFrame->setGeometry(WINDOW_SHADOW, WINDOW_SHADOW, width, height);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, width, height), CORNER_RADIUS, CORNER_RADIUS);
+    mFrame->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    placeHandles();
+    update();
+}
+
+void ChartWindow::placeHandles() {
+    const QRect frame = mFrame->geometry();
+    const int l = frame.left();
+    const int t = frame.top();
+    const int r = frame.right() + 1;
+    const int b = frame.bottom() + 1;
+    const std::vector<QRect> places{{l, t, EDGE_PX, frame.height()},
+                                    {r - EDGE_PX, t, EDGE_PX, frame.height()},
+                                    {l, t, frame.width(), EDGE_PX},
+                                    {l, b - EDGE_PX, frame.width(), EDGE_PX},
+                                    {l, t, CORNER_PX, CORNER_PX},
+                                    {r - CORNER_PX, t, CORNER_PX, CORNER_PX},
+                                    {l, b - CORNER_PX, CORNER_PX, CORNER_PX},
+                                    {r - CORNER_PX, b - CORNER_PX, CORNER_PX, CORNER_PX}};
+    for (size_t i = 0; i < mHandles.size(); ++i) {
+        mHandles[i]->setGeometry(places[i]);
+        mHandles[i]->raise();
+    }
+}
+
+void ChartWindow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF frame = mFrame->geometry();
+    // Rings of falling opacity around the frame: a shadow of black at a third, blurred outwards.
+    for (int ring = WINDOW_SHADOW; ring > 0; --ring) {
+        const int alpha = SHADOW_ALPHA * (WINDOW_SHADOW + 1 - ring) / (WINDOW_SHADOW + 1) / 3;
+        painter.setBrush(QColor(0, 0, 0, alpha));
+        painter.drawRoundedRect(frame.adjusted(-ring, -ring, ring, ring), CORNER_RADIUS + ring, CORNER_RADIUS + ring);
+    }
+}
+
+void ChartWindow::moveSelf(double dx, double dy) {
+    setting.x += dx;
+    setting.y += dy;
+    applyGeometry();
+    raise();
+}
+
+QLineEdit *ChartWindow::symBox() const {
+    return mHeader->symBox();
+}
+
+// --- SymbolWindow ---
+
+void ChartWindow::setTapPoint(QPointF point) {
+    state.mTapPoint = point;
+}
+
+void ChartWindow::setStatusText(const QString &text) {
+    mStatusText = text;
+    mBody->update();
+}
+
+void ChartWindow::setLoading(bool loading) {
+    mLoading = loading;
+    refresh();
+}
+
+void ChartWindow::redraw() {
+    refresh();
+}
+
+// --- the symbol and its data ---
+
+QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
+    setting.sym = name;
+    mFullInfoTick = appData.mTick;
+    if (!mSymbolSet) {
+        mSymbolSet = true;
+        if (mSymbol->mName != name) {
+            mSymbol = std::make_unique<Symbol>(name);
+            mSymbol->mWindow = this;
+        }
+        if (!applyIdcSetting(setting.idc, mSymbol->mIndicators)) {
+            co_return;
+        }
+    } else {
+        if (mSymbol->mUpdaterScheduler && !mSymbol->mUpdaterScheduler->isCompleted()) {
+            mSymbol->mUpdaterScheduler->complete();
+        }
+        if (unsubscribeOld && countSymInstance(mSymbol->mName) == 1) {
+            mUnsubName = mSymbol->normalizedName();
+        }
+        mSymbol->changeSymbol(name);
+    }
+    symBox()->setText(name);
+    recordSymHistory(name);
+    refresh();
+    if (mStarted) {
+        co_await loadData();
+    }
+}
+
+QCoro::Task<> ChartWindow::loadData() {
+    if (appData.mAppDocDir.isEmpty()) {
+        appData.mAppDocDir = platformDocumentsDir();
+    }
+    if (!mSymbol->mT1Bars.empty()) {
+        co_return;
+    }
+    std::shared_ptr<StopHandle> shared;
+    if (ChartWindow *other = windowSharingLoop(*this, mSymbol->mName)) {
+        shared = other->symbol()->mUpdaterScheduler;
+        other->symbol()->save2File();
+    }
+    Symbol &symbol = *mSymbol;
+    const std::weak_ptr<int> alive = symbol.aliveToken();
+    const QPointer<ChartWindow> self(this);
+    symbol.mTF = getTimeframe();
+    mStatusText = text(u"msg", u"downloading_data");
+    mLoading = true;
+    refresh();
+    const bool ok = co_await loadSymbol(symbol);
+    if (!self || alive.expired()) {
+        co_return;
+    }
+    if (!ok) {
+        spdlog::error("loadData for {} failed", symbol.mName);
+        co_await loadSymbol(symbol);
+        if (!self || alive.expired()) {
+            co_return;
+        }
+    }
+    symbol.mLoadingData = false;
+    mStatusText.clear();
+    mLoading = false;
+    if (ok) {
+        if (shared) {
+            symbol.mUpdaterScheduler = shared;
+            if (!mUnsubName.isEmpty()) {
+                unsubCmd(mUnsubName);
+            }
+        } else {
+            symbol.mUpdaterScheduler = startUpdateLoop(symbol, mUnsubName);
+        }
+        mUnsubName.clear();
+    }
+    if (symbolServices().getSymInfo) {
+        symbolServices().getSymInfo(symbol);
+    }
+    refresh();
+}
+
+void ChartWindow::setTF(const QString &code) {
+    if (code == setting.tf) {
+        return;
+    }
+    const std::optional<int> minutes = getTF(code);
+    if (!minutes) {
+        spdlog::error("setTF: no timeframe {}", code);
+        return;
+    }
+    setting.tf = code;
+    startDetached(
+        [](QPointer<ChartWindow> window, Symbol &symbol, int tf) -> QCoro::Task<> {
+            const std::weak_ptr<int> alive = symbol.aliveToken();
+            co_await symbol.setTF(tf);
+            if (window && !alive.expired()) {
+                window->refresh();
+            }
+        }(this, *mSymbol, *minutes),
+        QStringLiteral("setTF"));
+}
+
+int ChartWindow::getTimeframe() const {
+    return getTF(setting.tf).value_or(DEFAULT_TF);
+}
+
+void ChartWindow::resetGoLiveCounter() {
+    mGoLiveCounter = appData.mTick;
+    spdlog::info("reset go live counter to {}", appData.mTick);
+}
+
+bool ChartWindow::toShowFullInfo() const {
+    return appData.mTick - mFullInfoTick < FULL_INFO_TICKS;
+}
+
+bool ChartWindow::lockTopLeft() const {
+    return setting.isMaster && isMobile();
+}
+
+int ChartWindow::countSymInstance(const QString &name) {
+    if (appData.mMdiController == nullptr) {
+        return 0;
+    }
+    const std::vector<SymbolWindow *> windows = appData.mMdiController->windows();
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), [&](SymbolWindow *window) {
+        return window->symbol() != nullptr && window->symbol()->mName == name;
+    }));
+}
+
+// --- refreshing ---
+
+void ChartWindow::refresh() {
+    if (state.mHasFocus) {
+        const QString boxText = symBox()->text();
+        SymbolSuggestions suggestions = suggestSymbols(boxText, mSymbol->mName, state.mLastBoxText);
+        state.mSuggestions = suggestions.names;
+        state.mLastBoxText = boxText;
+        if (suggestions.switchTo) {
+            QTimer::singleShot(0, this, [this, name = *suggestions.switchTo] {
+                state.mSuggestions.clear();
+                symBox()->clearFocus();
+                startDetached(setSymbol(name), QStringLiteral("setSymbol"));
+                appData.mToSaveSetting = true;
+            });
+        }
+    }
+    mHeader->sync();
+    mBody->syncOverlays();
+    mBody->update();
+}
+
+double ChartWindow::getPixPerBar() const {
+    const auto last = static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
+    return appData.mBARDRAWSZ[static_cast<size_t>(std::clamp(setting.barDrawSzIdx, 0, last))].mPixPerBar;
+}
+
+void ChartWindow::setTappointTo(int64_t dateTime) {
+    const double chartWidth = mBody->width() - appData.mWLabel.value_or(0.0);
+    mSymbol->mDrawBarIdx = resolvedDrawBarIdx(*mSymbol, getPixPerBar(), chartWidth);
+    state.mTapPoint = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(), getPixPerBar(),
+                                   setting.currentHeight, dateTime)
+                          .value_or(QPointF());
+}
+
+// --- header actions ---
+
+void ChartWindow::closeChart() {
+    if (countSymInstance(mSymbol->mName) <= 1) {
+        unsubCmd(mSymbol->normalizedName());
+    }
+    const QSizeF screen = parentWidget() != nullptr ? QSizeF(parentWidget()->size()) : QSizeF(size());
+    onClose(screen);
+}
+
+void ChartWindow::newChart() {
+    setting.idc = getIdcSetting(mSymbol->mIndicators);
+    ChartWindowSetting copy = ChartWindowSetting::clone(setting);
+    copy.tf = setting.tf == QLatin1String("m15") ? QStringLiteral("D1") : QStringLiteral("m15");
+    appData.mToSaveSetting = true;
+    if (symbolServices().writeSettings) {
+        symbolServices().writeSettings();
+    }
+    if (onNewChart) {
+        onNewChart(copy);
+    } else {
+        spdlog::info("no window manager to open a new chart of {}", copy.sym);
+    }
+}
+
+void ChartWindow::showPopupMenu(QPoint globalPos) {
+    const QString name = mSymbol->mName;
+    const bool watched = appData.mWatchList.contains(name);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *action =
+        menu->addAction(heartIcon(watched ? HEART_WATCHED : HEART_UNWATCHED),
+                        QStringLiteral("  ") + (watched ? text(u"msg", u"remove_watch") : text(u"msg", u"add_watch")));
+    action->setData(QStringLiteral("watchlist"));
+    connect(action, &QAction::triggered, this, [name, watched] {
+        if (watched) {
+            appData.mWatchList.removeAll(name);
+        } else {
+            appData.mWatchList.append(name);
+        }
+        appData.mToSaveSetting = true;
+    });
+    menu->popup(globalPos);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+// One chart window: a rounded frame with a shadow and eight resize handles around a 50-pixel
+// header (symbol box, timeframe picker, settings and new-chart buttons, close or menu button) and
+// the chart body. It owns its Symbol and its setting, loads the symbol's history and starts (or
+// shares) the symbol's update loop.
+//
+// The window manager installs the callbacks; without one the window moves itself and closes by
+// deleting itself.
+
+#include "chart/chartwindowsetting.h"
+#include "chart/chartwindowstate.h"
+#include "core/symbolwindow.h"
+#include "net/download.h"
+
+#include <QCoro/QCoroTask>
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ChartBody;
+class ChartHeader;
+class QLineEdit;
+class ResizeHandle;
+class Symbol;
+
+class ChartWindow
+    : public QWidget
+    , public SymbolWindow
+    , public DownloadStatusView {
+    Q_OBJECT
+    Q_INTERFACES(DownloadStatusView)
+
+public:
+    // Takes the setting and the symbol it names (restoring its indicator choices); the history
+    // starts loading from the event loop.
+    explicit ChartWindow(const ChartWindowSetting &setting, QWidget *parent = nullptr);
+    ~ChartWindow() override;
+
+    ChartWindow(const ChartWindow &) = delete;
+    ChartWindow &operator=(const ChartWindow &) = delete;
+
+    // --- SymbolWindow ---
+    Symbol *symbol() override { return mSymbol.get(); }
+
+    [[nodiscard]] int windowTF() const override { return getTimeframe(); }
+
+    [[nodiscard]] QPointF tapPoint() const override { return state.mTapPoint; }
+
+    void setTapPoint(QPointF point) override;
+
+    [[nodiscard]] int barDrawSzIdx() const override { return setting.barDrawSzIdx; }
+
+    [[nodiscard]] bool useAllPatterns() const override { return setting.useAllPatterns; }
+
+    [[nodiscard]] bool patternOn(const QString &code) const override { return setting.patternOn(code); }
+
+    [[nodiscard]] int64_t lastUserActionTick() const override { return mGoLiveCounter; }
+
+    void setStatusText(const QString &text) override; // also DownloadStatusView
+    void setLoading(bool loading) override;
+    void redraw() override;
+
+    // Shows another symbol: the first call builds the Symbol and restores the setting's indicator
+    // choices; later calls turn the same Symbol into the new instrument, end the old update loop
+    // and, when unsubscribeOld and no other window shows the old symbol, remember it to be
+    // unsubscribed once the new data arrive. Then the history loads.
+    QCoro::Task<> setSymbol(QString name, bool unsubscribeOld = true);
+
+    // Shows another timeframe (a code of TF_CODES); the same code does nothing.
+    void setTF(const QString &code);
+
+    // Minutes of the setting's timeframe.
+    [[nodiscard]] int getTimeframe() const;
+
+    // Marks now as the last user action.
+    void resetGoLiveCounter();
+
+    // The symbol was set less than 15 ticks ago: the painter shows its name lines.
+    [[nodiscard]] bool toShowFullInfo() const;
+
+    // The master window of a phone: neither moved nor resized from the top or left.
+    [[nodiscard]] bool lockTopLeft() const;
+
+    // Loads the history when the symbol has none, then starts or shares the update loop.
+    QCoro::Task<> loadData();
+
+    // Brings the header, the overlays and the chart up to date (painted at the next frame).
+    void refresh();
+
+    [[nodiscard]] double getPixPerBar() const;
+
+    // Places the crosshair at the bar holding the datetime (yyyymmddhhmmss), or clears it when
+    // that time is not on screen.
+    void setTappointTo(int64_t dateTime);
+
+    // The watchlist menu at a global position.
+    void showPopupMenu(QPoint globalPos);
+
+    // Closes the window: drops the live updates when no other window shows the symbol, then
+    // onClose.
+    void closeChart();
+
+    // Opens a copy of this window in the other of m15 and D1, with the current indicator choices.
+    void newChart();
+
+    // Moves and sizes the widget to the setting's geometry.
+    void applyGeometry();
+
+    [[nodiscard]] ChartHeader *header() const { return mHeader; }
+
+    [[nodiscard]] ChartBody *body() const { return mBody; }
+
+    [[nodiscard]] QLineEdit *symBox() const;
+
+    // How many windows show a symbol of that name.
+    static int countSymInstance(const QString &name);
+
+    ChartWindowSetting setting;
+    ChartWindowState state;
+    bool mLoading = false;
+    QString mStatusText;
+    int64_t mGoLiveCounter = 0;
+    QString mUnsubName; // wire name of the previous symbol, unsubscribed once the new data arrive
+    int64_t mFullInfoTick = 0;
+
+    // Installed by the window manager: move by a delta and raise; remove the window.
+    std::function<void(double dx, double dy)> onMove;
+    std::function<void(QSizeF screen)> onClose;
+    // Open a window with this setting; open the indicator settings of the symbol; open the page
+    // that signs in (account or pairing) when no token is stored.
+    std::function<void(const ChartWindowSetting &)> onNewChart;
+    std::function<void(Symbol &)> onOpenSettings;
+    std::function<void()> onOpenSignIn;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildFrame();
+    void placeHandles();
+    void moveSelf(double dx, double dy);
+
+    std::unique_ptr<Symbol> mSymbol;
+    QWidget *mFrame = nullptr;
+    ChartHeader *mHeader = nullptr;
+    ChartBody *mBody = nullptr;
+    std::vector<ResizeHandle *> mHandles;
+    bool mStarted = false;   // the first load was started; setSymbol loads from then on
+    bool mSymbolSet = false; // setSymbol ran once: later calls change the instrument
+};
+
+// Pixels of shadow around a window's frame.
+inline constexpr int WINDOW_SHADOW = 7;

@@ -1,0 +1,258 @@
+#include "mdicontroller.h"
+
+#include "chart/chartwindow.h"
+#include "core/appdata.h"
+#include "core/logging.h"
+#include "core/symbol.h"
+#include "platform/formfactor.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double RANDOM_SPAN = 200.0;
+constexpr double TOP_LIMIT = -20.0;
+constexpr double SNAP_DISTANCE = 51.0;
+constexpr size_t SNAP_MAX_WINDOWS = 4;
+
+double availableHeight(QSizeF screen) {
+    return screen.height() - HOME_TOP_INSET;
+}
+
+void place(ChartWindowSetting &setting, double x, double y, double width, double height) {
+    setting.x = x;
+    setting.y = y;
+    setting.currentWidth = width;
+    setting.currentHeight = height;
+}
+
+void show(ChartWindow &window) {
+    window.applyGeometry();
+    window.refresh();
+}
+
+} // namespace
+
+bool isOffScreen(const ChartWindowSetting &setting, QSizeF screen) {
+    return setting.x < -0.8 * setting.currentWidth || setting.y < -40.0 || setting.x > 0.8 * screen.width() ||
+           setting.y > screen.height() - 50.0;
+}
+
+MdiController::MdiController(QWidget *host, std::function<void(bool userAction)> onChanged)
+    : mHost(host)
+    , mOnChanged(std::move(onChanged)) {
+    appData.mMdiController = this;
+}
+
+MdiController::~MdiController() {
+    if (appData.mMdiController == this) {
+        appData.mMdiController = nullptr;
+    }
+    if (mHost) {
+        for (ChartWindow *window : mWindows) {
+            delete window;
+        }
+    }
+}
+
+std::vector<SymbolWindow *> MdiController::windows() const {
+    return {mWindows.begin(), mWindows.end()};
+}
+
+ChartWindow *MdiController::addWindow(const ChartWindowSetting &setting, bool userAction) {
+    ChartWindowSetting placed = setting;
+    if (userAction && (!isMobile() || mWindows.size() > 2)) {
+        std::uniform_real_distribution<double> offset(0.0, RANDOM_SPAN);
+        placed.x = offset(mRandom);
+        placed.y = offset(mRandom);
+    }
+    auto *window = new ChartWindow(placed, mHost);
+    install(*window);
+    mWindows.push_back(window);
+    window->show();
+    window->raise();
+    mOnChanged(userAction);
+    return window;
+}
+
+void MdiController::install(ChartWindow &window) {
+    window.onMove = [this, &window](double dx, double dy) { moveWindow(window, dx, dy); };
+    window.onClose = [this, &window](QSizeF screen) { closeWindow(window, screen); };
+    window.onNewChart = [this](const ChartWindowSetting &copy) {
+        if (isMobile() && mHost) {
+            newChartOnPhone(copy, mHost->size());
+        } else {
+            addWindow(copy, true);
+        }
+    };
+}
+
+void MdiController::moveWindow(ChartWindow &window, double dx, double dy) {
+    if (window.setting.y + dy > TOP_LIMIT) {
+        window.setting.y += dy;
+    }
+    window.setting.x += dx;
+    window.applyGeometry();
+    const auto found = std::find(mWindows.begin(), mWindows.end(), &window);
+    if (found != mWindows.end() && found + 1 != mWindows.end()) {
+        mWindows.erase(found);
+        mWindows.push_back(&window);
+    }
+    window.raise();
+    mOnChanged(true);
+}
+
+void MdiController::closeWindow(ChartWindow &window, QSizeF screen) {
+    const auto found = std::find(mWindows.begin(), mWindows.end(), &window);
+    if (found == mWindows.end()) {
+        return;
+    }
+    mWindows.erase(found);
+    window.hide();
+    window.deleteLater(); // the close button's handler is still running inside it
+    if (isMobile() && mWindows.size() == 2) {
+        retileTwo(screen);
+    }
+    refresh();
+    mOnChanged(true);
+    appData.mToSaveSetting = true;
+    if (onSave) {
+        onSave();
+    }
+}
+
+// Two windows left on a phone fill the screen between them again, each half of it.
+void MdiController::retileTwo(QSizeF screen) {
+    ChartWindowSetting &a = mWindows.front()->setting;
+    ChartWindowSetting &b = mWindows.back()->setting;
+    if (screen.width() >= screen.height()) {
+        if (a.currentWidth + b.currentWidth < screen.width()) {
+            a.currentWidth = screen.width() / 2;
+            b.currentWidth = a.currentWidth;
+            const bool bRight = b.x > a.x;
+            (bRight ? a : b).x = 0; // else a window closed on the left would leave a gap there
+            (bRight ? b : a).x = a.currentWidth;
+        }
+    } else if (a.currentHeight + b.currentHeight < availableHeight(screen)) {
+        a.currentHeight = availableHeight(screen) / 2;
+        b.currentHeight = a.currentHeight;
+        const bool bLower = b.y > a.y;
+        (bLower ? a : b).y = 0;
+        (bLower ? b : a).y = b.currentHeight;
+    }
+    show(*mWindows.front());
+    show(*mWindows.back());
+}
+
+int MdiController::countSymInstance(const QString &name) const {
+    return static_cast<int>(std::count_if(mWindows.begin(), mWindows.end(),
+                                          [&](ChartWindow *window) { return window->symbol()->mName == name; }));
+}
+
+int MdiController::removeInvisible(QSizeF screen) {
+    int removed = 0;
+    for (auto it = mWindows.begin(); it != mWindows.end();) {
+        ChartWindow *window = *it;
+        if (window->setting.isMaster || !isOffScreen(window->setting, screen)) {
+            ++it;
+            continue;
+        }
+        spdlog::debug("remove {}, {}", window->setting.x, window->setting.y);
+        it = mWindows.erase(it);
+        window->hide();
+        window->deleteLater();
+        ++removed;
+    }
+    return removed;
+}
+
+void MdiController::refresh() {
+    for (ChartWindow *window : mWindows) {
+        window->refresh();
+    }
+}
+
+void MdiController::newChartOnPhone(const ChartWindowSetting &copy, QSizeF screen) {
+    ChartWindowSetting placed = copy;
+    const double width = screen.width();
+    const double height = availableHeight(screen);
+    const bool portrait = screen.height() > width;
+    if (mWindows.size() == 1) {
+        ChartWindowSetting &a = mWindows.front()->setting;
+        if (portrait) {
+            place(a, 0, 0, width, height / 2);
+            place(placed, 0, a.currentHeight, a.currentWidth, a.currentHeight);
+        } else {
+            place(a, 0, 0, width / 2, height);
+            place(placed, a.currentWidth, 0, a.currentWidth, a.currentHeight);
+        }
+        show(*mWindows.front());
+    } else if (mWindows.size() == 2) {
+        ChartWindow *first = mWindows.front();
+        ChartWindow *last = mWindows.back();
+        const bool lastLeads = portrait ? last->setting.y <= first->setting.y : last->setting.x <= first->setting.x;
+        ChartWindowSetting &u = (lastLeads ? last : first)->setting;
+        ChartWindowSetting &l = (lastLeads ? first : last)->setting;
+        if (portrait) {
+            place(u, 0, 0, width, height / 3);
+            place(l, 0, u.currentHeight, u.currentWidth, u.currentHeight);
+            place(placed, 0, 2 * u.currentHeight, u.currentWidth, u.currentHeight);
+        } else {
+            place(u, 0, 0, width / 3, height);
+            place(l, u.currentWidth, 0, u.currentWidth, u.currentHeight);
+            place(placed, 2 * u.currentWidth, 0, u.currentWidth, u.currentHeight);
+        }
+        show(*first);
+        show(*last);
+    }
+    addWindow(placed, true);
+}
+
+void MdiController::rotate(QSizeF screen) {
+    for (ChartWindow *window : mWindows) {
+        ChartWindowSetting &setting = window->setting;
+        std::swap(setting.x, setting.y);
+        std::swap(setting.currentWidth, setting.currentHeight);
+    }
+    removeInvisible(screen);
+    if (mWindows.size() < SNAP_MAX_WINDOWS) {
+        const bool landscape = screen.width() >= screen.height();
+        for (ChartWindow *window : mWindows) {
+            ChartWindowSetting &setting = window->setting;
+            if (landscape && std::abs(setting.currentHeight - availableHeight(screen)) < SNAP_DISTANCE) {
+                setting.currentHeight = availableHeight(screen);
+            } else if (!landscape && std::abs(setting.currentWidth - screen.width()) < SNAP_DISTANCE) {
+                setting.currentWidth = screen.width();
+            }
+        }
+    }
+    for (ChartWindow *window : mWindows) {
+        window->applyGeometry();
+    }
+    refresh();
+    appData.mToSaveSetting = true;
+}
+
+void MdiController::fitSingleWindow(QSizeF screen) {
+    if (mWindows.size() != 1) {
+        return;
+    }
+    ChartWindowSetting &setting = mWindows.front()->setting;
+    const ChartWindowSetting before = setting;
+    place(setting, 0, 0, screen.width(), availableHeight(screen));
+    if (before.x != setting.x || before.y != setting.y || before.currentWidth != setting.currentWidth ||
+        before.currentHeight != setting.currentHeight) {
+        mWindows.front()->applyGeometry();
+    }
+}
+
+QStringList MdiController::settingTexts() const {
+    QStringList texts;
+    for (ChartWindow *window : mWindows) {
+        texts << getChartSetting(window->setting, window->symbol()->mIndicators);
+    }
+    return texts;
+}

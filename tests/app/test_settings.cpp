@@ -1,0 +1,344 @@
+// Settings across a restart in a real settings file and app folder, stored layouts that are
+// damaged, the first-run copy, the symbol lists, and the home timer's rules over ticks.
+
+#include "../logcapture.h"
+#include "analysis/indicator.h"
+#include "analysis/indicatorfactory.h"
+#include "app/myhomepage.h"
+#include "app/settings.h"
+#include "app/symbollists.h"
+#include "chart/chartwindow.h"
+#include "chart/mdicontroller.h"
+#include "core/appdata.h"
+#include "core/symbol.h"
+#include "core/syminfo.h"
+#include "platform/formfactor.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<ChartWindowSetting> readBack() {
+    return QCoro::waitFor(readSettings());
+}
+
+QString windowText(const QString &sym, const QString &tf, double x) {
+    ChartWindowSetting setting;
+    setting.sym = sym;
+    setting.tf = tf;
+    setting.x = x;
+    return getChartSetting(setting, {});
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        QDir(mDir.path()).mkpath(QStringLiteral("app"));
+        appData.mAppDocDir = mDir.filePath(QStringLiteral("app"));
+        appData.mServer = QStringLiteral("127.0.0.1:1"); // nothing to download from
+        appData.mSymHistory.clear();
+        appData.mToken.clear();
+        setPreferencesFile(mDir.filePath(QStringLiteral("settings.ini")));
+        installIndicatorFactory();
+        mHost.resize(1200, 800);
+    }
+
+    void TearDown() override {
+        setFormFactor(FormFactor::Desktop);
+        appData.mToSaveSetting = false;
+        appData.mSymHistory.clear();
+        appData.mAppDocDir.clear();
+        setPreferencesFile({});
+    }
+
+    void storeWindows(const QString &text) {
+        QSettings store(mDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        store.setValue(QStringLiteral("chartWindows"), text);
+    }
+
+    QTemporaryDir mDir;
+    QWidget mHost;
+};
+
+TEST_F(SettingsTest, WindowsComeBackAfterARestartInTheirOrderWithGeometryAndIndicators) {
+    QStringList saved;
+    {
+        MdiController manager(&mHost, [](bool) {});
+        ChartWindowSetting master;
+        master.sym = QStringLiteral("VN30F1M");
+        master.isMaster = true;
+        ChartWindow *first = manager.addWindow(master);
+        ChartWindowSetting second;
+        second.sym = QStringLiteral("FPT");
+        second.tf = QStringLiteral("m15");
+        ChartWindow *other = manager.addWindow(second);
+        other->onMove(130, 70); // a user's drag
+        first->onMove(5, 5);    // the master raised above it
+        ASSERT_FALSE(first->symbol()->mIndicators.empty());
+        auto *indicator = dynamic_cast<Indicator *>(first->symbol()->mIndicators.front().get());
+        ASSERT_NE(indicator, nullptr);
+        indicator->enable(!indicator->mEnabled);
+        appData.mToSaveSetting = true;
+        ASSERT_TRUE(writeSettings());
+        EXPECT_FALSE(appData.mToSaveSetting);
+        saved = manager.settingTexts();
+    }
+    const std::vector<ChartWindowSetting> restored = readBack();
+    ASSERT_EQ(restored.size(), 2U);
+    EXPECT_EQ(restored[0].sym, QStringLiteral("FPT")) << "the z-order is the stored order";
+    EXPECT_EQ(restored[0].tf, QStringLiteral("m15"));
+    EXPECT_EQ(restored[0].x, 130);
+    EXPECT_EQ(restored[0].y, 70);
+    EXPECT_TRUE(restored[1].isMaster);
+    MdiController again(&mHost, [](bool) {});
+    for (const ChartWindowSetting &setting : restored) {
+        again.addWindow(setting);
+    }
+    EXPECT_EQ(again.settingTexts(), saved) << "the restored windows save to the same texts, indicators included";
+}
+
+TEST_F(SettingsTest, ADamagedLayoutCostsOnlyItsBrokenEntries) {
+    struct Case {
+        QString stored;
+        QStringList symbols;
+        std::string log;
+    };
+
+    const QString fpt = windowText(QStringLiteral("FPT"), QStringLiteral("H1"), 10);
+    const QString vnm = windowText(QStringLiteral("VNM"), QStringLiteral("D1"), 20);
+    const auto object = [](const QStringList &values) {
+        QStringList parts;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            parts << QStringLiteral("\"%1\":%2").arg(i).arg(values[i]);
+        }
+        return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    const auto quoted = [](const QString &text) {
+        return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("{\"0\":"), {QStringLiteral("VN30F1M")}, "is not a JSON object"},
+        {QStringLiteral("[1,2]"), {QStringLiteral("VN30F1M")}, "is not a JSON object"},
+        {object({quoted(fpt), QStringLiteral("42"), quoted(vnm)}),
+         {QStringLiteral("FPT"), QStringLiteral("VNM")},
+         "window \"1\" is not a text"},
+        {object({quoted(fpt), quoted(QStringLiteral("{\"tf\":\"H7\"}")), quoted(vnm)}),
+         {QStringLiteral("FPT"), QStringLiteral("VNM")},
+         "window \"1\" skipped"},
+        {object({quoted(windowText(QStringLiteral("../etc"), QStringLiteral("D1"), 0)), quoted(vnm)}),
+         {QStringLiteral("VNM")},
+         "names no symbol file"},
+    };
+    for (const Case &c : cases) {
+        storeWindows(c.stored);
+        LogCapture log;
+        const std::vector<ChartWindowSetting> windows = readBack();
+        QStringList symbols;
+        for (const ChartWindowSetting &window : windows) {
+            symbols << window.sym;
+        }
+        EXPECT_EQ(symbols, c.symbols) << c.stored.toStdString();
+        EXPECT_TRUE(log.contains(c.log)) << log.text();
+        EXPECT_EQ(std::count_if(windows.begin(), windows.end(), [](const auto &w) { return w.isMaster; }), 1)
+            << "one master always";
+    }
+}
+
+TEST_F(SettingsTest, AFailedWriteKeepsTheChangeForTheNextSave) {
+    QDir(mDir.path()).mkpath(QStringLiteral("blocked.ini")); // a folder where the file should be
+    setPreferencesFile(mDir.filePath(QStringLiteral("blocked.ini")));
+    appData.mSymHistory = {QStringLiteral("FPT")};
+    appData.mToSaveSetting = true;
+    LogCapture log;
+    EXPECT_FALSE(writeSettings());
+    EXPECT_TRUE(appData.mToSaveSetting) << "the change is offered again";
+    EXPECT_TRUE(log.contains("was not written"));
+    setPreferencesFile(mDir.filePath(QStringLiteral("settings.ini")));
+    EXPECT_TRUE(writeSettings());
+    EXPECT_FALSE(appData.mToSaveSetting);
+    appData.mToSaveSetting = false;
+    EXPECT_FALSE(writeSettings()) << "nothing to write without a change";
+}
+
+TEST_F(SettingsTest, SymbolHistoryIsCutToItsLast25OnlyBeyond30) {
+    for (const int count : {30, 31}) {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names << QStringLiteral("S%1").arg(i);
+        }
+        appData.mSymHistory = names;
+        appData.mToSaveSetting = true;
+        ASSERT_TRUE(writeSettings());
+        const QStringList stored = openPreferences()->value(QStringLiteral("symHistory")).toStringList();
+        EXPECT_EQ(stored, count == 30 ? names : names.mid(6)) << count;
+    }
+}
+
+TEST_F(SettingsTest, FirstStartCopiesThePackagedFilesAndASecondStartNothing) {
+    LogCapture log;
+    EXPECT_TRUE(copyPackagedFiles());
+    EXPECT_TRUE(log.contains("copied symlist, syminfo and appv2.conf"));
+    for (const char *name : {"symlist", "symlist.gz", "syminfo", "syminfo.gz", "appv2.conf.md5"}) {
+        EXPECT_GT(QFileInfo(QDir(appData.mAppDocDir).filePath(QString::fromLatin1(name))).size(), 0) << name;
+    }
+    const QDateTime written = QFileInfo(QDir(appData.mAppDocDir).filePath(QStringLiteral("symlist"))).lastModified();
+    EXPECT_FALSE(copyPackagedFiles());
+    EXPECT_EQ(QFileInfo(QDir(appData.mAppDocDir).filePath(QStringLiteral("symlist"))).lastModified(), written);
+    const std::vector<ChartWindowSetting> windows = readBack();
+    ASSERT_EQ(windows.size(), 1U);
+    EXPECT_EQ(windows[0].sym, QStringLiteral("VN30F1M"));
+    EXPECT_TRUE(windows[0].isMaster);
+    EXPECT_FALSE(appData.mSymsName.isEmpty()) << "the copied list is read";
+}
+
+TEST_F(SettingsTest, AnOlderSettingsFileGivesOneMasterWindow) {
+    struct Case {
+        QByteArray json;
+        QString sym;
+        QString tf;
+        QRgb up;
+    };
+
+    const std::vector<Case> cases{
+        {R"({"RECENT_SYMS_COUNT":0,"SYM1.NAME":"FPT"})", QString(), QStringLiteral("D1"), 0xffffffff},
+        {R"({"tessaro":{"RECENT_SYMS_COUNT":2,"SYM1.NAME":"FPT","TF":"H1","UpBarColor":"0xff00ff00"}})",
+         QStringLiteral("FPT"), QStringLiteral("H1"), 0xff00ff00},
+        {R"({"RECENT_SYMS_COUNT":1,"SYM1.NAME":"VNM","UpBarColor":"ff00ff00"})", QStringLiteral("VNM"),
+         QStringLiteral("D1"), 0xffffffff},
+    };
+    for (const Case &c : cases) {
+        const std::optional<ChartWindowSetting> window = convertLegacySettings(c.json);
+        ASSERT_TRUE(window) << c.json.toStdString();
+        EXPECT_EQ(window->sym, c.sym) << c.json.toStdString();
+        EXPECT_EQ(window->tf, c.tf) << c.json.toStdString();
+        EXPECT_TRUE(window->isMaster);
+        EXPECT_EQ(appData.mUpBarColor, c.up) << c.json.toStdString();
+    }
+    EXPECT_FALSE(convertLegacySettings("not json"));
+}
+
+TEST(SymbolLists, NamesAreSortedIntoTheirListsAndExpiredWarrantsLeftOut) {
+    const std::optional<SymLists> lists =
+        parseSymList("1EURUSD,FPT,VN30F1M,CFPT2401,CFPT2501,CFPT25AB,ACB,AAA,BID\n", 2026);
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->fxNames, QStringList{QStringLiteral("EURUSD")});
+    EXPECT_EQ(lists->names, (QStringList{"AAA", "ACB", "BID", "CFPT2501", "CFPT25AB", "FPT", "VN30F1M"}));
+    const std::map<int, int> index = firstLetterIndex({"AAA", "ACB", "BID"});
+    EXPECT_EQ(index, (std::map<int, int>{{'a', 0}, {'b', 2}}));
+}
+
+TEST(SymbolLists, AMalformedListIsRefusedWholeAndTheNamesInUseStay) {
+    QTemporaryDir dir;
+    appData.mAppDocDir = dir.path();
+    for (const QByteArray &bad : {QByteArray("FPT,,VNM"), QByteArray("FPT,V NM"), QByteArray("FPT,../x"),
+                                  QByteArray("FPT,1"), QByteArray(""), QByteArray("FPT,\x01")}) {
+        EXPECT_FALSE(parseSymList(bad, 2026)) << bad.toStdString();
+    }
+    appData.mSymsName = {QStringLiteral("FPT")};
+    QFile file(dir.filePath(QStringLiteral("symlist")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("VNM,,ACB");
+    file.close();
+    LogCapture log;
+    QCoro::waitFor(parseSymListData());
+    EXPECT_EQ(appData.mSymsName, QStringList{QStringLiteral("FPT")});
+    EXPECT_TRUE(log.contains("symbol list refused"));
+    appData.mSymsName.clear();
+    appData.mAppDocDir.clear();
+}
+
+TEST(SymbolInfo, ASixFieldLineJoinsItsDescriptionWithoutTheComma) {
+    EXPECT_EQ(symInfoFields(QStringLiteral("FPT,FPT Corp, JSC,HOSE,x,y\n")),
+              (QStringList{"FPT", "FPT Corp JSC", "HOSE", "x", "y"}));
+    EXPECT_EQ(symInfoFields(QStringLiteral("FPT,FPT Corporation,HOSE,Tech,VN30")).size(), 5);
+}
+
+TEST(HomeTimer, SignInAttemptsComeAtTick2ThenByTheFailureCount) {
+    struct Case {
+        int failures;
+        std::vector<int64_t> ticks; // attempts among ticks 1..40
+    };
+
+    const std::vector<Case> cases{
+        {0, {2, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40}},
+        {5, {2, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40}},
+        {6, {2, 10, 20, 30, 40}},
+        {10, {2, 10, 20, 30, 40}},
+        {11, {2, 20, 40}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int64_t> due;
+        for (int64_t tick = 1; tick <= 40; ++tick) {
+            if (signInDue(tick, c.failures)) {
+                due.push_back(tick);
+            }
+        }
+        EXPECT_EQ(due, c.ticks) << c.failures << " failures";
+    }
+}
+
+TEST(HomeTimer, PairingRetriesAndGoingLiveFollowTheirCounts) {
+    std::vector<int64_t> retries;
+    for (int64_t tick = 101; tick <= 230; ++tick) {
+        if (pairingRetryDue(tick, 100)) {
+            retries.push_back(tick - 100);
+        }
+    }
+    EXPECT_EQ(retries, (std::vector<int64_t>{9, 19, 29, 59, 89, 119}));
+    EXPECT_FALSE(goLiveDue(145, 100, false, true)) << "touched 45 s ago";
+    EXPECT_TRUE(goLiveDue(146, 100, false, true));
+    EXPECT_FALSE(goLiveDue(146, 100, false, false)) << "no new bars";
+    EXPECT_FALSE(goLiveDue(146, 100, true, true)) << "already live";
+}
+
+TEST_F(SettingsTest, TheTimerStopsForAnUpgradeSavesEveryMinuteAndReturnsIdleChartsToTheLatestBar) {
+    MyHomePage page;
+    page.resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.mStarted; }, 20000));
+    ASSERT_NE(page.windowManager(), nullptr);
+    ASSERT_EQ(page.windowManager()->chartWindows().size(), 1U);
+    EXPECT_TRUE(page.timerActive());
+    const int64_t before = appData.mTick;
+    appData.mMustUpgrade = true;
+    QCoro::waitFor(page.tick());
+    EXPECT_FALSE(page.timerActive()) << "an upgrade stops the timer";
+    EXPECT_EQ(appData.mTick, before) << "before the tick counts";
+    ChartWindow &window = *page.windowManager()->chartWindows().front();
+    appData.mMustUpgrade = false;
+    appData.mNetworking = false; // the duties after the save are not this test's
+    appData.mTick = 58;
+    window.mGoLiveCounter = 0;
+    appData.mToSaveSetting = true;
+    QCoro::waitFor(page.tick());
+    EXPECT_EQ(appData.mTick, 59);
+    EXPECT_TRUE(appData.mToSaveSetting) << "not a whole minute yet";
+    QCoro::waitFor(page.tick());
+    EXPECT_EQ(appData.mTick, 60);
+    EXPECT_FALSE(appData.mToSaveSetting);
+    EXPECT_TRUE(openPreferences()->contains(QStringLiteral("chartWindows")));
+
+    appData.mNetworking = true;
+    appData.mTopicConfig[QStringLiteral("x")] = {}; // a loaded configuration
+    page.mAppConfLoaded = true;
+    appData.mManualLogin = true; // no sign-in here
+    window.symbol()->mLive = false;
+    window.symbol()->mToSave = true;
+    window.symbol()->mDrawBarIdx = 5;
+    window.mGoLiveCounter = 15;
+    QCoro::waitFor(page.tick()); // 61: touched 46 s ago
+    EXPECT_TRUE(window.symbol()->mLive);
+    EXPECT_EQ(window.symbol()->mDrawBarIdx, SHOW_LATEST);
+    appData.mManualLogin = false;
+    appData.mTopicConfig.clear();
+    window.symbol()->mToSave = false;
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "chartwindowfixture.h"
+#include "core/detached.h"
+#include "core/stophandle.h"
+#include "net/download.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <set>
+
+namespace {
+
+const QStringList NAMES{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("BID"),
+                        QStringLiteral("BVH"), QStringLiteral("FPT"), QStringLiteral("HPG"),
+                        QStringLiteral("VCB"), QStringLiteral("VIC"), QStringLiteral("VNM")};
+
+QStringList listed(const ChartWindow &window) {
+    QStringList names;
+    for (int i = 0; i < window.body()->suggestionList()->count(); ++i) {
+        names << window.body()->suggestionList()->item(i)->text();
+    }
+    return names;
+}
+
+// A loader that holds every load until the gate opens, then gives the symbol a day of minutes.
+class GatedLoader {
+public:
+    GatedLoader() {
+        symbolServices().loadData = [this](Symbol &symbol) -> QCoro::Task<bool> {
+            ++mCalls;
+            if (!mGate->isCompleted()) {
+                co_await qCoro(mGate.get(), &StopHandle::completed);
+            }
+            symbol.mT1Bars = minutesOfDays({20240105}, true);
+            co_return true;
+        };
+    }
+
+    void open() { mGate->complete(); }
+
+    std::shared_ptr<StopHandle> mGate = std::make_shared<StopHandle>();
+    int mCalls = 0;
+};
+
+} // namespace
+
+class SuggestionTest : public ChartWindowTest {
+protected:
+    void SetUp() override {
+        ChartWindowTest::SetUp();
+        appData.mSymsName = NAMES;
+        appData.mSymInfo = {{'a', 0}, {'b', 2}, {'f', 4}, {'h', 5}, {'v', 6}};
+    }
+
+    void TearDown() override {
+        appData.mSymsName.clear();
+        appData.mSymInfo.clear();
+        ChartWindowTest::TearDown();
+    }
+
+    static void focusBox(ChartWindow &window) {
+        mHostActive(window);
+        window.symBox()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.state.mHasFocus; }));
+    }
+
+    static void mHostActive(ChartWindow &window) {
+        window.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    }
+};
+
+// The history, newest first, while the box holds the current symbol; else the names holding the
+// text, walked from the index of its first character.
+TEST_F(SuggestionTest, HistoryOrNamesFromTheFirstCharacterIndex) {
+    ChartWindow &window = open(WORLD);
+    appData.mSymHistory = {QStringLiteral("VIC"), QStringLiteral("FPT"), WORLD};
+    focusBox(window);
+    window.refresh();
+    EXPECT_EQ(listed(window), (QStringList{WORLD, QStringLiteral("FPT"), QStringLiteral("VIC")}));
+    window.symBox()->selectAll();
+    QTest::keyClicks(window.symBox(), QStringLiteral("v"));
+    // BVH holds a "v" too, but the walk starts at the names beginning with it.
+    EXPECT_EQ(listed(window), (QStringList{QStringLiteral("VCB"), QStringLiteral("VIC"), QStringLiteral("VNM")}));
+    EXPECT_TRUE(window.body()->suggestionList()->isVisible());
+    EXPECT_EQ(window.symbol()->mName, WORLD);
+}
+
+// Typing until one name is left switches the window to it; deleting down to one never does.
+TEST_F(SuggestionTest, AUniqueMatchSwitchesOnlyWhileTyping) {
+    ChartWindow &window = open(WORLD);
+    focusBox(window);
+    window.symBox()->setText(QStringLiteral("VCBX"));
+    window.refresh();
+    QTest::keyClick(window.symBox(), Qt::Key_Backspace);
+    EXPECT_EQ(listed(window), QStringList{QStringLiteral("VCB")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.symbol()->mName, WORLD);
+
+    window.symBox()->selectAll();
+    QTest::keyClicks(window.symBox(), QStringLiteral("FP"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.symbol()->mName == QStringLiteral("FPT"); }));
+    EXPECT_FALSE(window.state.mHasFocus);
+    EXPECT_EQ(window.setting.sym, QStringLiteral("FPT"));
+    EXPECT_EQ(appData.mSymHistory.last(), QStringLiteral("FPT"));
+}
+
+// A new symbol ends the old update loop; the old one is unsubscribed later only when no other
+// window shows it and the caller asks.
+TEST_F(ChartWindowTest, SetSymbolRemembersTheOldSymbolToUnsubscribe) {
+    struct Case {
+        int windowsOnOld;
+        bool unsubscribeOld;
+        QString expected;
+    };
+
+    const std::vector<Case> cases{
+        {1, true, QStringLiteral("1EUR-USD")},
+        {2, true, QString()},
+        {1, false, QString()},
+    };
+    for (const Case &c : cases) {
+        std::vector<ChartWindow *> windows;
+        for (int i = 0; i < c.windowsOnOld; ++i) {
+            windows.push_back(&open(WORLD));
+        }
+        ChartWindow &window = *windows.front();
+        auto loop = std::make_shared<StopHandle>();
+        window.symbol()->mUpdaterScheduler = loop;
+        symbolServices().loadData = nullptr; // the new symbol's load fails, so the name stays
+        startDetached(window.setSymbol(WORLD2, c.unsubscribeOld), QStringLiteral("setSymbol"));
+        EXPECT_TRUE(loop->isCompleted());
+        EXPECT_EQ(window.mUnsubName, c.expected) << c.windowsOnOld << c.unsubscribeOld;
+        EXPECT_EQ(window.symBox()->text(), WORLD2);
+        for (ChartWindow *open : windows) {
+            delete open;
+        }
+        installSymbolLoader();
+    }
+}
+
+// A new timeframe reloads the series and shows the newest bars; the same code does nothing.
+TEST_F(ChartWindowTest, SetTFSwitchesTheSeries) {
+    ChartWindow &window = open(WORLD);
+    window.symbol()->mDrawBarIdx = 10;
+    window.setTF(QStringLiteral("m1"));
+    EXPECT_EQ(window.symbol()->mDrawBarIdx, 10);
+    window.setTF(QStringLiteral("m15"));
+    EXPECT_EQ(window.getTimeframe(), 15);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.symbol()->mTnBars.empty(); }));
+    EXPECT_EQ(window.symbol()->mTF, 15);
+    EXPECT_EQ(window.symbol()->mDrawBarIdx, SHOW_LATEST);
+}
+
+// While the history loads the wait text shows; then the update loop starts, and a second window on
+// the symbol shares it.
+TEST_F(ChartWindowTest, LoadingShowsTheWaitAndSharesOneUpdateLoopPerSymbol) {
+    GatedLoader loader;
+    ChartWindowSetting setting;
+    setting.sym = WORLD;
+    auto *first = new ChartWindow(setting, &mHost);
+    mList.mWindows.emplace_back(first);
+    first->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.mCalls == 1; }));
+    EXPECT_TRUE(first->mLoading);
+    EXPECT_EQ(first->mStatusText, text(u"msg", u"downloading_data"));
+    EXPECT_TRUE(first->body()->waitColumn()->isVisible());
+    loader.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->mLoading; }));
+    EXPECT_TRUE(first->mStatusText.isEmpty());
+    EXPECT_FALSE(first->body()->waitColumn()->isVisible());
+    ASSERT_TRUE(first->symbol()->mUpdaterScheduler);
+
+    auto *second = new ChartWindow(setting, &mHost);
+    mList.mWindows.emplace_back(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->mLoading && !second->symbol()->mT1Bars.empty(); }));
+    EXPECT_EQ(second->symbol()->mUpdaterScheduler, first->symbol()->mUpdaterScheduler);
+}
+
+// A window closed while its load is awaited is left alone when the load completes.
+TEST_F(ChartWindowTest, AWindowClosedDuringItsLoadIsLeftAlone) {
+    GatedLoader loader;
+    ChartWindowSetting setting;
+    setting.sym = WORLD;
+    QPointer<ChartWindow> window = new ChartWindow(setting, &mHost);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.mCalls == 1; }));
+    window->closeChart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    loader.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loader.mCalls, 1);
+}
+
+// Hovering over an index places a forex window's crosshair 7 hours earlier.
+TEST_F(ChartWindowTest, HoverSynchronisesTheCrosshairSevenHoursEarlierOnForex) {
+    const QString index = QStringLiteral("VNINDEX");
+    ASSERT_TRUE(writeHistory(mDir.path(), index, minutesOfDays(daysEndingAt(QDate::currentDate(), 3), false), false));
+    ChartWindow &forex = open(WORLD, QStringLiteral("m15"));
+    ChartWindow &chart = open(index);
+    chart.setting.y = 450;
+    chart.applyGeometry();
+    const std::vector<Bar> &bars = chart.symbol()->getDrawBars();
+    chart.symbol()->mDrawBarIdx = static_cast<int64_t>(bars.size()) - 60;
+    forex.symbol()->mDrawBarIdx = 0;
+    const QPoint over(60, 100); // ten bars right of the first drawn one
+    QTest::mouseMove(mHost.windowHandle(), chart.body()->mapTo(&mHost, over));
+    ASSERT_EQ(chart.state.mTapPoint, QPointF(over));
+    const int64_t hovered = bars[bars.size() - 50].mDateTime;
+    const int64_t expected = barStartTime(addMinutes(hovered, -7 * 60), 15);
+    const std::vector<Bar> &fxBars = forex.symbol()->getDrawBars();
+    const auto at = std::find_if(fxBars.begin(), fxBars.end(), [&](const Bar &b) { return b.mDateTime == expected; });
+    ASSERT_NE(at, fxBars.end());
+    const int64_t offset = (at - fxBars.begin()) - forex.symbol()->mDrawBarIdx;
+    EXPECT_EQ(forex.state.mTapPoint, QPointF(offset * forex.getPixPerBar(), forex.setting.currentHeight - 2));
+}
+
+class ChartBodyPaintTest : public ChartWindowTest {
+protected:
+    static constexpr QRgb UP = 0xFF26A69A;
+    static constexpr QRgb DOWN = 0xFFAB47BC;
+
+    void SetUp() override {
+        ChartWindowTest::SetUp();
+        appData.mSymsName = {QStringLiteral("FPT"), QStringLiteral("VNM")}; // the painter waits for the list
+        appData.setUpBarColor(UP);
+        appData.setDownBarColor(DOWN);
+    }
+
+    void TearDown() override {
+        appData.mSymsName.clear();
+        appData.setUpBarColor(0xFFFFFFFF);
+        appData.setDownBarColor(0xFF000000);
+        ChartWindowTest::TearDown();
+    }
+};
+
+// The body paints the loaded bars through the chart painter: candles of both bar colours lie in
+// the price area, over many columns, not just the body's grey.
+TEST_F(ChartBodyPaintTest, TheBodyPaintsTheLoadedCandles) {
+    ChartWindow &window = open(WORLD, QStringLiteral("m15"));
+    ASSERT_GT(window.symbol()->getDrawBars().size(), 100U);
+    const QImage body = window.body()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    ASSERT_TRUE(appData.mWLabel.has_value());
+    const int priceRight = body.width() - static_cast<int>(*appData.mWLabel);
+    const int priceBottom = static_cast<int>(window.setting.hBarsRatio * body.height());
+    std::set<int> upColumns;
+    std::set<int> downColumns;
+    for (int y = 0; y < priceBottom; ++y) {
+        for (int x = 0; x < priceRight; ++x) {
+            const QRgb pixel = body.pixel(x, y);
+            if (pixel == UP) {
+                upColumns.insert(x);
+            } else if (pixel == DOWN) {
+                downColumns.insert(x);
+            }
+        }
+    }
+    EXPECT_GE(upColumns.size(), 20U);
+    EXPECT_GE(downColumns.size(), 20U);
+}
