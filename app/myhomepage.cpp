@@ -113,6 +113,21 @@ MyHomePage::~MyHomePage() {
     }
 }
 
+// A first start on a desktop has only the default master window, whose stored size suits a phone
+// tile; it opens filling the page instead of leaving most of the window empty.
+void MyHomePage::fillPageWithDefaultWindow(const std::vector<ChartWindowSetting> &windows) {
+    const ChartWindowSetting defaults;
+    if (isMobile() || windows.size() != 1 || windows.front().x != defaults.x || windows.front().y != defaults.y ||
+        windows.front().currentWidth != defaults.currentWidth ||
+        windows.front().currentHeight != defaults.currentHeight) {
+        return;
+    }
+    // The page is the main window's whole client area; its own size follows only after the layout
+    // has run, while the main window has its restored size at once.
+    mMdi->fitSingleWindow(window()->size());
+    appData.mToSaveSetting = true;
+}
+
 QCoro::Task<> MyHomePage::start() {
     const QPointer<MyHomePage> self(this);
     const std::vector<ChartWindowSetting> windows = co_await readSettings();
@@ -138,6 +153,7 @@ QCoro::Task<> MyHomePage::start() {
     mLoadingView->hide();
     mStarted = true;
     build();
+    fillPageWithDefaultWindow(windows);
     startTimer();
 }
 

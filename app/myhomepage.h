@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class ChartWindowSetting;
 class MdiController;
 class QLabel;
 
@@ -67,6 +69,7 @@ protected:
 
 private:
     QCoro::Task<> start();
+    void fillPageWithDefaultWindow(const std::vector<ChartWindowSetting> &windows);
     QCoro::Task<> loadConfFromFile();
     QCoro::Task<> runDuties();
     QCoro::Task<> signIn();
