@@ -214,7 +214,10 @@ void ChartBody::syncNotice() {
         }
     }
     mNotice->setText(notice);
-    mNotice->setStyleSheet(style);
+    // Refreshes come with every live tick; restyling repolishes the label each time.
+    if (mNotice->styleSheet() != style) {
+        mNotice->setStyleSheet(style);
+    }
     mNotice->setVisible(!notice.isEmpty());
 }
 

@@ -17,7 +17,6 @@
 #include "core/windowregistry.h"
 #include "net/livestream.h"
 #include "net/session.h"
-#include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
 
 #include <QLineEdit>
@@ -104,7 +103,7 @@ void ChartWindow::buildFrame() {
     auto *column = new QVBoxLayout(mFrame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The body reads the symbol, which setSymbol creates: build the body after it.
+    // The body reads the symbol: build it first; setSymbol restores its indicator choices.
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
     mHeader = new ChartHeader(*this, mFrame);
@@ -208,10 +207,6 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
     mFullInfoTick = appData.mTick;
     if (!mSymbolSet) {
         mSymbolSet = true;
-        if (mSymbol->mName != name) {
-            mSymbol = std::make_unique<Symbol>(name);
-            mSymbol->mWindow = this;
-        }
         if (!applyIdcSetting(setting.idc, mSymbol->mIndicators)) {
             co_return;
         }
@@ -233,9 +228,6 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
 }
 
 QCoro::Task<> ChartWindow::loadData() {
-    if (appData.mAppDocDir.isEmpty()) {
-        appData.mAppDocDir = platformDocumentsDir();
-    }
     if (!mSymbol->mT1Bars.empty()) {
         co_return;
     }

@@ -1,7 +1,7 @@
 #include "maindicator.h"
 
 void MAIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
-    guardedDraw("MA draw", [&] {
+    guardedDraw("MA draw ", [&] {
         if (const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax)) {
             strokeSeries(canvas, visible(count, mValues.size()), *scale, mValues, static_cast<size_t>(mPeriod), mColor);
         }

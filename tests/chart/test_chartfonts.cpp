@@ -31,8 +31,11 @@ TEST(ChartFontsTest, TheIconFontHoldsTheOfflineGlyph) {
 
 TEST(ChartFontsTest, LoadingAgainGivesTheSameFamiliesWithoutAddingThemTwice) {
     const std::optional<ChartFonts> first = loadChartFonts();
+    ASSERT_TRUE(first);
+    const QStringList familiesBefore = QFontDatabase::families();
     const std::optional<ChartFonts> second = loadChartFonts();
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QFontDatabase::families(), familiesBefore) << "no font is registered a second time";
     EXPECT_EQ(first->text, second->text);
     EXPECT_EQ(first->icons, second->icons);
 }
