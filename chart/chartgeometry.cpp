@@ -39,6 +39,12 @@ BodyLayout layoutBody(double h, int panels, double labelHeight, double &hBarsRat
     return layout;
 }
 
+int fitBars(double width, double pixPerBar) {
+    // Room for this many empty bar slots right of the newest bar.
+    constexpr int EMPTY_SLOTS = 4;
+    return static_cast<int>(std::lround(width / pixPerBar)) - EMPTY_SLOTS;
+}
+
 Viewport resolveViewport(int64_t drawBarIdx, bool live, int64_t barCount, int fit) {
     int64_t first = drawBarIdx;
     if (first == SHOW_LATEST || (live && first < barCount - fit)) {

@@ -27,6 +27,9 @@ struct Viewport {
     int count = 0;
 };
 
+// The bars a chart of that width shows: those that fit, less four empty slots at the right.
+int fitBars(double width, double pixPerBar);
+
 // Resolves the first drawn bar of a list of barCount bars for a window that fits `fit` bars (the
 // bars that fit the width, less four empty slots at the right): SHOW_LATEST and a live chart that
 // fell behind show the newest bars; a start past the end does too; with fewer bars than fit all of

@@ -19,8 +19,6 @@
 
 namespace {
 
-// Room for this many empty bar slots right of the newest bar.
-constexpr int EMPTY_SLOTS = 4;
 // A jump to a signal shows this many bars before it.
 constexpr int64_t BARS_BEFORE_SIGNAL = 6;
 
@@ -57,7 +55,7 @@ void ChartPainter::paint(QPainter &canvas, QSizeF size) {
     const double width = w - labels.width;
     const BarDrawSize &preset = appData.mBARDRAWSZ[static_cast<size_t>(
         std::clamp(mView.setting.barDrawSzIdx, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1))];
-    const int fit = static_cast<int>(std::lround(width / preset.mPixPerBar)) - EMPTY_SLOTS;
+    const int fit = fitBars(width, preset.mPixPerBar);
 
     const std::vector<Bar> &bars = symbol.getDrawBars();
     if (bars.empty()) {

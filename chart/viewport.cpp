@@ -1,5 +1,6 @@
 #include "viewport.h"
 
+#include "chart/chartgeometry.h"
 #include "chart/chartwindowsetting.h"
 #include "core/datetime.h"
 #include "core/symbol.h"
@@ -146,12 +147,8 @@ bool resizeEdge(ChartWindowSetting &setting, Edge edge, double delta, bool lockT
 }
 
 int64_t resolvedDrawBarIdx(const Symbol &symbol, double pixPerBar, double width) {
-    const int64_t count = barCount(symbol);
-    if (symbol.mDrawBarIdx < count) {
-        return symbol.mDrawBarIdx;
-    }
-    const auto fit = pixPerBar > 0 ? static_cast<int64_t>(width / pixPerBar) : count;
-    return std::max<int64_t>(0, count - fit);
+    // The first bar the painter draws, so that a gesture starts from what is on the screen.
+    return resolveViewport(symbol.mDrawBarIdx, symbol.mLive, barCount(symbol), fitBars(width, pixPerBar)).first;
 }
 
 std::optional<QPointF> crosshairFor(const std::vector<Bar> &bars, int64_t drawBarIdx, int tf, double pixPerBar,

@@ -58,8 +58,8 @@ enum class Edge { Left, Top, Right, Bottom };
 // edges do not move when lockTopLeft. True when the frame changed.
 bool resizeEdge(ChartWindowSetting &setting, Edge edge, double delta, bool lockTopLeft);
 
-// The first drawn bar when the window still asks for the newest bars: as many bars as fit the
-// width end at the last one.
+// The first bar the painter draws for a chart of that width (resolveViewport), so that a gesture
+// that reads the first drawn bar before the next paint starts from what is on the screen.
 int64_t resolvedDrawBarIdx(const Symbol &symbol, double pixPerBar, double width);
 
 // The crosshair of a window placed at the bar holding the datetime a (yyyymmddhhmmss): the
