@@ -1,6 +1,6 @@
 #include "chartbody.h"
 
-#include "chart/chartfonts.h"
+#include "analysis/chartpalette.h"
 #include "chart/chartpainter.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
@@ -58,9 +58,7 @@ constexpr char32_t ZOOM_OUT_GLYPH = 0xE900;
 
 QToolButton *zoomButton(char32_t code, QWidget *parent) {
     auto *button = new QToolButton(parent);
-    QFont font(loadChartFonts() ? loadChartFonts()->icons : QString());
-    font.setPixelSize(ICON_PX);
-    button->setFont(font);
+    button->setFont(chartPalette().iconFont(ICON_PX));
     button->setText(QString::fromUcs4(&code, 1));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);

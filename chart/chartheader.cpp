@@ -1,6 +1,6 @@
 #include "chartheader.h"
 
-#include "chart/chartfonts.h"
+#include "analysis/chartpalette.h"
 #include "chart/chartwindow.h"
 #include "core/appdata.h"
 #include "core/logging.h"
@@ -42,9 +42,7 @@ QString glyph(char32_t code) {
 
 QToolButton *iconButton(char32_t code, QRgb colour, const QString &tip, QWidget *parent) {
     auto *button = new QToolButton(parent);
-    QFont font(loadChartFonts() ? loadChartFonts()->icons : QString());
-    font.setPixelSize(ICON_PX);
-    button->setFont(font);
+    button->setFont(chartPalette().iconFont(ICON_PX));
     button->setText(glyph(code));
     button->setToolTip(tip);
     button->setAutoRaise(true);

@@ -1,5 +1,6 @@
 #include "chartwindow.h"
 
+#include "analysis/chartpalette.h"
 #include "chart/chartbody.h"
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
@@ -46,9 +47,7 @@ QIcon heartIcon(QRgb colour) {
     QPixmap pixmap(MENU_ICON_PX, MENU_ICON_PX);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    QFont font(loadChartFonts() ? loadChartFonts()->icons : QString());
-    font.setPixelSize(MENU_ICON_PX - 4);
-    painter.setFont(font);
+    painter.setFont(chartPalette().iconFont(MENU_ICON_PX - 4));
     painter.setPen(QColor::fromRgba(colour));
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUcs4(&HEART_GLYPH, 1));
     return QIcon(pixmap);
@@ -84,6 +83,9 @@ ChartWindow::ChartWindow(const ChartWindowSetting &windowSetting, QWidget *paren
     , setting(windowSetting) {
     onMove = [this](double dx, double dy) { moveSelf(dx, dy); };
     onClose = [this](QSizeF) { deleteLater(); };
+    // The header's icons and the chart's text are drawn with the packaged fonts; registering them
+    // is done once per run, whoever opens the first window.
+    loadChartFonts();
     buildFrame();
     startDetached(setSymbol(setting.sym, false), QStringLiteral("setSymbol"));
     applyGeometry();
