@@ -148,7 +148,9 @@ QCoro::Task<> MyHomePage::start() {
     });
     mMdi->onSave = [] { writeSettings(); };
     for (const ChartWindowSetting &setting : windows) {
-        mMdi->addWindow(setting);
+        const ChartWindow *window = mMdi->addWindow(setting);
+        spdlog::info("window {} {} at {},{} {}x{}", window->setting.sym, window->setting.tf, window->setting.x,
+                     window->setting.y, window->setting.currentWidth, window->setting.currentHeight);
     }
     mLoadingView->hide();
     mStarted = true;

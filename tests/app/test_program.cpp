@@ -1,0 +1,229 @@
+// The running program end to end: the built program and the development server as real processes
+// over loopback, a restart, and the window added in between through the new-chart button of the
+// same home page the program builds.
+
+#include "../server/serverharness.h"
+#include "analysis/indicatorfactory.h"
+#include "app/myapp.h"
+#include "app/myhomepage.h"
+#include "app/settings.h"
+#include "chart/chartheader.h"
+#include "chart/chartwindow.h"
+#include "chart/mdicontroller.h"
+#include "core/appdata.h"
+#include "core/symbol.h"
+#include "core/translations.h"
+#include "net/symbolloader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The market clock starts ten seconds before 10:01, so the minute turns while the program runs.
+constexpr const char *CLOCK = "20240105100050";
+constexpr int64_t NEXT_MINUTE = 20240105100100;
+
+bool waitUntil(const std::function<bool()> &condition, int ms = WAIT_MS) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+struct WindowLine {
+    QString sym;
+    QString tf;
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// The windows a start restored, as its log gives them.
+std::vector<WindowLine> restoredWindows(const QString &log) {
+    static const QRegularExpression line(QStringLiteral(R"(info  window (\S+) (\S+) at (\S+),(\S+) (\S+)x(\S+)\n)"));
+    std::vector<WindowLine> windows;
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        windows.push_back({match.captured(1), match.captured(2), match.captured(3).toDouble(),
+                           match.captured(4).toDouble(), match.captured(5).toDouble(), match.captured(6).toDouble()});
+    }
+    return windows;
+}
+
+class RunningProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_TRUE(mServer.start({QStringLiteral("--demo"), QStringLiteral("--now"), QString::fromLatin1(CLOCK),
+                                   QStringLiteral("--live-interval-ms"), QStringLiteral("300")}));
+        // The demo server signs in any desktop that has a user id, as a paired desktop would.
+        writeSettingsFile(QByteArrayLiteral("[General]\nuserId=1\n"));
+    }
+
+    void writeSettingsFile(const QByteArray &content) const {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    [[nodiscard]] QString settingsPath() const { return mDir.filePath(QStringLiteral("settings.ini")); }
+
+    [[nodiscard]] QString dataDir() const { return mDir.filePath(QStringLiteral("app")); }
+
+    [[nodiscard]] QString log() const {
+        QFile file(dataDir() + QStringLiteral("/tessaro.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void startProgram(QProcess &program) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TESSARO_BINARY),
+                      {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(mServer.port()),
+                       QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--settings"), settingsPath()});
+        ASSERT_TRUE(program.waitForStarted(WAIT_MS));
+    }
+
+    // Ends the program as a desktop logout does; it must write its settings and exit normally.
+    static void terminate(QProcess &program) {
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(WAIT_MS));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+
+    [[nodiscard]] int64_t lastMinute() const {
+        QFile file(dataDir() + QStringLiteral("/VN30F1M"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        const std::vector<Record> records = decodeRecords(file.readAll());
+        return records.empty() ? 0 : records.back().dateTime();
+    }
+
+    [[nodiscard]] QString storedWindows() const {
+        const QSettings store(settingsPath(), QSettings::IniFormat);
+        return store.value(QStringLiteral("chartWindows")).toString();
+    }
+
+    QTemporaryDir mDir;
+    ServerProcess mServer;
+};
+
+// The second run happens in this process, so that the new window comes from a click on the
+// new-chart button of the home page the program builds.
+std::vector<WindowLine> addWindowInProcess(const QString &dataDir, const QString &settingsPath, quint16 port) {
+    appData.mAppDocDir = dataDir;
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(port);
+    setPreferencesFile(settingsPath);
+    installIndicatorFactory();
+    installSymbolLoader();
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+    std::vector<WindowLine> windows;
+    {
+        MyApp root;
+        root.resize(1400, 900);
+        root.show();
+        auto *home = qobject_cast<MyHomePage *>(root.centralWidget());
+        EXPECT_NE(home, nullptr);
+        if (home == nullptr) {
+            return windows;
+        }
+        const auto chartWindows = [home] {
+            std::vector<ChartWindow *> list;
+            if (home->windowManager() != nullptr) {
+                for (SymbolWindow *window : home->windowManager()->windows()) {
+                    list.push_back(static_cast<ChartWindow *>(window));
+                }
+            }
+            return list;
+        };
+        EXPECT_TRUE(waitUntil([&] {
+            const auto list = chartWindows();
+            return list.size() == 1 && list.front()->symbol() != nullptr && !list.front()->symbol()->getDrawBars().empty();
+        })) << "the restored window shows its bars";
+        if (chartWindows().size() != 1) {
+            return windows;
+        }
+        QTest::mouseClick(chartWindows().front()->header()->newChartButton(), Qt::LeftButton);
+        EXPECT_EQ(chartWindows().size(), 2U);
+        ChartWindow *added = chartWindows().back();
+        added->onMove(40, 30);
+        EXPECT_TRUE(waitUntil([&] { return added->symbol() != nullptr && !added->symbol()->getDrawBars().empty(); }));
+        for (const ChartWindow *window : chartWindows()) {
+            windows.push_back({window->setting.sym, window->setting.tf, window->setting.x, window->setting.y,
+                               window->setting.currentWidth, window->setting.currentHeight});
+        }
+    } // closing the main window writes the settings, as quitting does
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
+    return windows;
+}
+
+TEST_F(RunningProgram, StreamsLiveBarsAndComesBackTheSameAfterARestart) {
+    {
+        QProcess first;
+        startProgram(first);
+        // History downloaded into the data folder, then live minutes merged and saved after it.
+        EXPECT_TRUE(waitUntil([this] { return lastMinute() >= NEXT_MINUTE; }))
+            << "last stored minute " << lastMinute() << "\n"
+            << log().toStdString();
+        EXPECT_TRUE(QFile::exists(dataDir() + QStringLiteral("/VN30F1M.m15")));
+        terminate(first);
+    }
+    const std::vector<WindowLine> firstStart = restoredWindows(log());
+    ASSERT_EQ(firstStart.size(), 1U);
+    EXPECT_EQ(firstStart.front().sym, QStringLiteral("VN30F1M"));
+    EXPECT_FALSE(storedWindows().isEmpty()) << "the default window is stored on the way out";
+
+    const std::vector<WindowLine> expected = addWindowInProcess(dataDir(), settingsPath(), mServer.port());
+    ASSERT_EQ(expected.size(), 2U);
+    EXPECT_EQ(expected[1].tf, QStringLiteral("m15"));
+
+    QFile::remove(dataDir() + QStringLiteral("/tessaro.log"));
+    QProcess second;
+    startProgram(second);
+    ASSERT_TRUE(waitUntil([this] { return restoredWindows(log()).size() == 2; })) << log().toStdString();
+    terminate(second);
+    const std::vector<WindowLine> restored = restoredWindows(log());
+    ASSERT_EQ(restored.size(), 2U);
+    for (size_t i = 0; i < restored.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(restored[i].sym, expected[i].sym);
+        EXPECT_EQ(restored[i].tf, expected[i].tf);
+        EXPECT_DOUBLE_EQ(restored[i].x, expected[i].x);
+        EXPECT_DOUBLE_EQ(restored[i].y, expected[i].y);
+        EXPECT_DOUBLE_EQ(restored[i].width, expected[i].width);
+        EXPECT_DOUBLE_EQ(restored[i].height, expected[i].height);
+    }
+}
+
+TEST_F(RunningProgram, DamagedWindowListStartsWithTheDefaultWindow) {
+    writeSettingsFile(QByteArrayLiteral("[General]\nuserId=1\nchartWindows=\"{\\\"0\\\":\\\"{\\\\\\\"sym\"\n"));
+    QProcess program;
+    startProgram(program);
+    ASSERT_TRUE(waitUntil([this] { return !restoredWindows(log()).empty(); })) << log().toStdString();
+    terminate(program);
+    EXPECT_TRUE(log().contains(QStringLiteral("the default window is used"))) << log().toStdString();
+    const std::vector<WindowLine> windows = restoredWindows(log());
+    ASSERT_EQ(windows.size(), 1U);
+    EXPECT_EQ(windows.front().sym, QStringLiteral("VN30F1M"));
+    EXPECT_TRUE(storedWindows().contains(QStringLiteral("VN30F1M"))) << "the damaged list is replaced";
+}
+
+} // namespace
