@@ -177,14 +177,10 @@ void MyHomePage::startTimer() {
 }
 
 QCoro::Task<> MyHomePage::tick() {
-    const QPointer<MyHomePage> self(this);
     try {
         co_await runDuties();
     } catch (const std::exception &error) {
         spdlog::error("Error in the home timer: {}", error.what());
-    }
-    if (self) {
-        update();
     }
 }
 
@@ -278,7 +274,8 @@ QCoro::Task<> MyHomePage::signIn() {
     }
 }
 
-// Idle charts go back to the latest bar; a chart asked to show a signal switches to its timeframe.
+// Idle charts go back to the latest bar; a chart whose name lines expire or whose connection changed
+// is repainted; a chart asked to show a signal switches to its timeframe.
 void MyHomePage::followWindows() {
     if (!mMdi) {
         return;
@@ -289,6 +286,8 @@ void MyHomePage::followWindows() {
             symbol.mLive = true;
             symbol.mDrawBarIdx = SHOW_LATEST;
             window->setTapPoint(QPointF());
+            window->refresh();
+        } else if (window->timedLook() != window->mPaintedLook) {
             window->refresh();
         }
         if (!window->mLoading && symbol.mSigToShow && symbol.mSigToShow->timeframe != window->setting.tf &&

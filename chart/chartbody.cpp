@@ -243,6 +243,7 @@ void ChartBody::placeOverlays() {
 void ChartBody::paintEvent(QPaintEvent *) {
     QPainter canvas(this);
     canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
+    mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
     if (symbol == nullptr || mWindow.state.mMenuOpen) { // the menu covers the whole body
         return;
@@ -255,6 +256,16 @@ void ChartBody::paintEvent(QPaintEvent *) {
                                        }
                                    }});
     painter.paint(canvas, QSizeF(size()));
+    logFirstChart(*symbol);
+}
+
+// The moment a start-up ends for the user: measured from outside by the start-up benchmark.
+void ChartBody::logFirstChart(const Symbol &symbol) {
+    static bool logged = false;
+    if (!logged && !symbol.getDrawBars().empty()) {
+        logged = true;
+        spdlog::info("first chart painted: {} {}", symbol.mName, mWindow.setting.tf);
+    }
 }
 
 void ChartBody::resizeEvent(QResizeEvent *) {

@@ -26,6 +26,7 @@ class QLabel;
 class QListWidget;
 class QToolButton;
 class SideMenu;
+class Symbol;
 
 class ChartBody : public QWidget {
     Q_OBJECT
@@ -82,6 +83,7 @@ private:
 
     void buildOverlays();
     void placeOverlays();
+    void logFirstChart(const Symbol &symbol);
     void syncZoomButtons();
     void syncNotice();
     void pointerMoved(QPointF pos, qint64 timestamp);

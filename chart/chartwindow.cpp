@@ -310,6 +310,10 @@ bool ChartWindow::toShowFullInfo() const {
     return appData.mTick - mFullInfoTick < FULL_INFO_TICKS;
 }
 
+ChartWindow::TimedLook ChartWindow::timedLook() const {
+    return {toShowFullInfo(), appData.isConnected(), appData.mNetworking};
+}
+
 bool ChartWindow::lockTopLeft() const {
     return setting.isMaster && isMobile();
 }

@@ -81,6 +81,19 @@ public:
     // The symbol was set less than 15 ticks ago: the painter shows its name lines.
     [[nodiscard]] bool toShowFullInfo() const;
 
+    // What the window shows that changes with time or the connection rather than with new bars:
+    // the name lines, the offline glyph and the no-connection notice. The home timer refreshes a
+    // window only when this differs from what it last painted, so an idle program repaints nothing.
+    struct TimedLook {
+        bool fullInfo = false;
+        bool connected = false;
+        bool networking = true;
+
+        bool operator==(const TimedLook &) const = default;
+    };
+
+    [[nodiscard]] TimedLook timedLook() const;
+
     // The master window of a phone: neither moved nor resized from the top or left.
     [[nodiscard]] bool lockTopLeft() const;
 
@@ -125,6 +138,7 @@ public:
     int64_t mGoLiveCounter = 0;
     QString mUnsubName; // wire name of the previous symbol, unsubscribed once the new data arrive
     int64_t mFullInfoTick = 0;
+    TimedLook mPaintedLook; // set by every paint of the body
 
     // Installed by the window manager: move by a delta and raise; remove the window.
     std::function<void(double dx, double dy)> onMove;

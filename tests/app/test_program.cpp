@@ -155,7 +155,8 @@ std::vector<WindowLine> addWindowInProcess(const QString &dataDir, const QString
         };
         EXPECT_TRUE(waitUntil([&] {
             const auto list = chartWindows();
-            return list.size() == 1 && list.front()->symbol() != nullptr && !list.front()->symbol()->getDrawBars().empty();
+            return list.size() == 1 && list.front()->symbol() != nullptr &&
+                   !list.front()->symbol()->getDrawBars().empty();
         })) << "the restored window shows its bars";
         if (chartWindows().size() != 1) {
             return windows;

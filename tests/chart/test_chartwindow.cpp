@@ -1,3 +1,4 @@
+#include "chart/chartbody.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
 #include "core/stophandle.h"
@@ -151,6 +152,23 @@ TEST_F(ChartWindowTest, SetTFSwitchesTheSeries) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.symbol()->mTnBars.empty(); }));
     EXPECT_EQ(window.symbol()->mTF, 15);
     EXPECT_EQ(window.symbol()->mDrawBarIdx, SHOW_LATEST);
+}
+
+// The home timer repaints an idle window only when what the last paint showed has expired: the name
+// lines after fifteen ticks, or the offline glyph when the connection changes.
+TEST_F(ChartWindowTest, TimedLookTellsWhenTheLastPaintIsOutOfDate) {
+    ChartWindow &window = open(WORLD);
+    window.body()->grab();
+    EXPECT_EQ(window.timedLook(), window.mPaintedLook);
+    EXPECT_TRUE(window.mPaintedLook.fullInfo) << "a window just opened shows its name lines";
+    appData.mTick += 15;
+    EXPECT_NE(window.timedLook(), window.mPaintedLook);
+    window.body()->grab();
+    EXPECT_EQ(window.timedLook(), window.mPaintedLook);
+    EXPECT_FALSE(window.mPaintedLook.fullInfo);
+    appData.mNetworking = false;
+    EXPECT_NE(window.timedLook(), window.mPaintedLook);
+    appData.mNetworking = true;
 }
 
 // While the history loads the wait text shows; then the update loop starts, and a second window on

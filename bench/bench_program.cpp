@@ -1,0 +1,190 @@
+// The built program as a user runs it, against the development server over loopback.
+//
+// StartToFirstChart: from starting the process to the log line of the first painted chart of
+// VN30F1M, with its history already on disk and no server to wait for (the program is pointed at a
+// closed port). Goal: under 300 ms.
+//
+// IdleCpu: the program with four chart windows and live bars every second, left alone for twenty
+// seconds after it settled; the counter is the processor time it used in percent of one core.
+// Goal: under 2 %.
+//
+// Both run offscreen (QT_QPA_PLATFORM=offscreen unless set otherwise).
+
+#include "../tests/server/serverharness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int SETTLE_MS = 5000;
+constexpr int IDLE_MS = 20000;
+
+QTemporaryDir &workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString dataDir() {
+    return workDir().filePath(QStringLiteral("app"));
+}
+
+QString settingsPath() {
+    return workDir().filePath(QStringLiteral("settings.ini"));
+}
+
+QString logText() {
+    QFile file(dataDir() + QStringLiteral("/tessaro.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void startProgram(QProcess &program, quint16 port) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TESSARO_BINARY),
+                  {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data-dir"),
+                   dataDir(), QStringLiteral("--settings"), settingsPath()});
+    program.waitForStarted(WAIT_MS);
+}
+
+void stopProgram(QProcess &program) {
+    program.terminate();
+    if (!program.waitForFinished(WAIT_MS)) {
+        program.kill();
+        program.waitForFinished(WAIT_MS);
+    }
+}
+
+bool waitForLog(const char *text, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!logText().contains(QLatin1String(text))) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// One run against the server leaves VN30F1M's history on disk and a stored default window.
+bool prepareHistory(const ServerProcess &server) {
+    QFile settings(settingsPath());
+    if (!settings.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    settings.write("[General]\nuserId=1\n");
+    settings.close();
+    QProcess program;
+    startProgram(program, server.port());
+    const bool ok = waitForLog("VN30F1M received bars", WAIT_MS);
+    stopProgram(program);
+    return ok && QFile::exists(dataDir() + QStringLiteral("/VN30F1M"));
+}
+
+// The stored default window, four times over in other timeframes and places.
+void storeFourWindows() {
+    QSettings store(settingsPath(), QSettings::IniFormat);
+    const auto windows = nlohmann::json::parse(store.value(QStringLiteral("chartWindows")).toString().toStdString());
+    auto window = nlohmann::ordered_json::parse(windows.at("0").get<std::string>());
+    nlohmann::ordered_json four;
+    const char *timeframes[] = {"D1", "m15", "H1", "m1"};
+    for (int i = 0; i < 4; ++i) {
+        window["tf"] = timeframes[i];
+        window["isMaster"] = i == 0;
+        window["x"] = (i % 2) * 700.0;
+        window["y"] = (i / 2) * 420.0;
+        window["currentWidth"] = 680.0;
+        window["currentHeight"] = 400.0;
+        four[std::to_string(i)] = window.dump();
+    }
+    store.setValue(QStringLiteral("chartWindows"), QString::fromStdString(four.dump()));
+}
+
+ServerProcess &server() {
+    static ServerProcess process;
+    return process;
+}
+
+void BM_StartToFirstChart(benchmark::State &state) {
+    for (auto _ : state) {
+        QFile::remove(dataDir() + QStringLiteral("/tessaro.log"));
+        QProcess program;
+        QElapsedTimer timer;
+        timer.start();
+        startProgram(program, 1);
+        const bool painted = waitForLog("first chart painted: VN30F1M", WAIT_MS);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        stopProgram(program);
+        if (!painted) {
+            state.SkipWithError("no chart was painted");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_StartToFirstChart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// User and system time of a process in clock ticks.
+double cpuTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
+}
+
+void BM_IdleCpu(benchmark::State &state) {
+    storeFourWindows();
+    for (auto _ : state) {
+        QFile::remove(dataDir() + QStringLiteral("/tessaro.log"));
+        QProcess program;
+        startProgram(program, server().port());
+        QThread::msleep(SETTLE_MS);
+        const double before = cpuTicks(program.processId());
+        QElapsedTimer timer;
+        timer.start();
+        QThread::msleep(IDLE_MS);
+        const double used = (cpuTicks(program.processId()) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
+        const QString log = logText();
+        stopProgram(program);
+        state.counters["cpu_percent"] = 100.0 * used / seconds;
+        state.counters["windows"] = static_cast<double>(log.count(QStringLiteral("info  window VN30F1M")));
+    }
+}
+
+BENCHMARK(BM_IdleCpu)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!workDir().isValid() ||
+        !server().start({QStringLiteral("--demo"), QStringLiteral("--days"), QStringLiteral("365")}) ||
+        !prepareHistory(server())) {
+        std::fputs("bench_program: the server or the first run failed\n", stderr);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
