@@ -95,6 +95,9 @@ MyHomePage::MyHomePage(QWidget *parent)
     mFxTimer.setInterval(TICK_MS);
     connect(&mFxTimer, &QTimer::timeout, this, [this] { startDetached(tick(), QStringLiteral("home timer")); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MyHomePage::onApplicationState);
+    if (!watchNetworkChanges(this, [this](bool reachable) { onNetworkChange(reachable); })) {
+        spdlog::info("network changes cannot be watched on this machine");
+    }
     spdlog::info("read settings");
     startDetached(start(), QStringLiteral("home page start"));
 }
@@ -351,6 +354,14 @@ void MyHomePage::buildDesktopSize() {
     appData.mWidth = width;
     appData.mHeight = height;
     appData.mToSaveSetting = true;
+}
+
+void MyHomePage::onNetworkChange(bool reachable) {
+    spdlog::info("network {}", reachable ? "reachable" : "lost");
+    appData.mNetworking = reachable;
+    if (mMdi) {
+        mMdi->refresh();
+    }
 }
 
 void MyHomePage::onApplicationState(Qt::ApplicationState state) {

@@ -54,6 +54,9 @@ public:
 
     void startTimer();
 
+    // The platform reported a network change: the charts show or drop their no-connection notice.
+    void onNetworkChange(bool reachable);
+
     // The window manager, once the start sequence has made it.
     [[nodiscard]] MdiController *windowManager() const { return mMdi.get(); }
 

@@ -126,6 +126,7 @@ void ChartBody::buildOverlays() {
             [this](QListWidgetItem *item) { pickSuggestion(item->text()); });
 
     mNoConnection = passiveLabel(text(u"msg", u"no_connection"), this);
+    mNoConnection->setObjectName(QStringLiteral("noConnection"));
     mNoConnection->setStyleSheet(QStringLiteral("color: red;"));
     mNoConnection->setAlignment(Qt::AlignCenter);
 

@@ -46,6 +46,18 @@ void setConnectivityQuery(std::function<bool()> query) {
     connectivityQuery() = std::move(query);
 }
 
+bool watchNetworkChanges(QObject *context, std::function<void(bool reachable)> onChange) {
+    if (QNetworkInformation::instance() == nullptr &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        return false;
+    }
+    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, context,
+                     [onChange = std::move(onChange)](QNetworkInformation::Reachability reachability) {
+                         onChange(reachability != QNetworkInformation::Reachability::Disconnected);
+                     });
+    return true;
+}
+
 QString platformDocumentsDir() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }

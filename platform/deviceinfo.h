@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <functional>
 
 // The platform's identifier of this machine; empty when it has none.
@@ -18,6 +20,11 @@ bool platformHasNetwork();
 
 // Replaces the connectivity query; an empty function restores the platform's.
 void setConnectivityQuery(std::function<bool()> query);
+
+// Calls onChange with the new reachability (true unless the platform reports no network at all)
+// whenever the platform's network changes, for as long as context lives. False when the platform
+// cannot report changes (no network backend on this machine).
+bool watchNetworkChanges(QObject *context, std::function<void(bool reachable)> onChange);
 
 // The user's documents folder.
 QString platformDocumentsDir();

@@ -7,6 +7,7 @@
 #include "app/myhomepage.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
+#include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
@@ -17,6 +18,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,6 +341,23 @@ TEST_F(SettingsTest, TheTimerStopsForAnUpgradeSavesEveryMinuteAndReturnsIdleChar
     appData.mManualLogin = false;
     appData.mTopicConfig.clear();
     window.symbol()->mToSave = false;
+}
+
+TEST_F(SettingsTest, ANetworkChangeReachesEveryChart) {
+    MyHomePage page;
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.mStarted; }, 20000));
+    ASSERT_EQ(page.windowManager()->chartWindows().size(), 1U);
+    const ChartWindow &window = *page.windowManager()->chartWindows().front();
+    const auto notice = [&window] { return window.body()->findChild<QLabel *>(QStringLiteral("noConnection")); };
+    ASSERT_NE(notice(), nullptr);
+    page.onNetworkChange(false);
+    EXPECT_FALSE(appData.mNetworking);
+    EXPECT_TRUE(notice()->isVisible());
+    page.onNetworkChange(true);
+    EXPECT_TRUE(appData.mNetworking);
+    EXPECT_FALSE(notice()->isVisible());
 }
 
 } // namespace
