@@ -1,11 +1,12 @@
 // Painting one chart body of 1600 x 900 into an image: 300 visible bars of 1,200 with volume, the
 // moving average and Bollinger bands, three panels (RSI, MACD, Stochastic), every candlestick
 // pattern and a crosshair. Goals: a full paint under 2 ms, a paint where only the crosshair moved
-// under 0.5 ms.
+// under 0.5 ms (a window keeps the chart under and over the crosshair between paints).
 
 #include "../tests/chart/chartscenes.h"
 #include "analysis/indicatorfactory.h"
 #include "chart/chartfonts.h"
+#include "chart/chartlayers.h"
 #include "chart/chartpainter.h"
 #include "core/appdata.h"
 
@@ -44,30 +45,50 @@ ChartView viewOf(OffscreenChart &chart, QPointF tap) {
     return ChartView{chart.setting(), chart.chartSymbol(), tap, {}, false, false, {}};
 }
 
-// Paints the body, cleared first, as a window repaints it; the crosshair moves by one bar after
-// every paint when `moving`.
-void paintLoop(benchmark::State &state, bool moving) {
+// Everything painted in one pass, into a cleared image, as the export command paints.
+void BM_fullPaint(benchmark::State &state) {
     const std::unique_ptr<OffscreenChart> chart = scene();
     QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
-    int step = 0;
     for (auto _ : state) {
-        const QPointF tap(400.0 + (moving ? (step++ % 200) * 4.0 : 0.0), 300.0);
         image.fill(Qt::white);
         QPainter canvas(&image);
-        ChartPainter(viewOf(*chart, tap)).paint(canvas, QSizeF(WIDTH, HEIGHT));
+        ChartPainter(viewOf(*chart, QPointF(400.0, 300.0))).paint(canvas, QSizeF(WIDTH, HEIGHT));
     }
     benchmark::DoNotOptimize(image.constBits());
 }
 
-// Everything painted: what a new bar, a scroll or a zoom asks for.
-void BM_fullPaint(benchmark::State &state) {
-    paintLoop(state, false);
+// Only the crosshair moved since the last paint (a hover): a window reuses the chart it kept under
+// and over the crosshair and paints only the crosshair, its labels and the pattern names.
+void BM_crosshairMove(benchmark::State &state) {
+    const std::unique_ptr<OffscreenChart> chart = scene();
+    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    ChartLayers layers;
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF tap(400.0 + (step++ % 200) * 4.0, 300.0);
+        QPainter canvas(&image);
+        layers.paint(canvas, viewOf(*chart, tap), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+    }
+    benchmark::DoNotOptimize(image.constBits());
 }
 
-// Only the crosshair moved since the last paint (a hover). Nothing is kept between paints, so this
-// paints everything too.
-void BM_crosshairMove(benchmark::State &state) {
-    paintLoop(state, true);
+// The first hover after a change: the paint that makes the kept images (paid once per change).
+void BM_firstCrosshairMove(benchmark::State &state) {
+    const std::unique_ptr<OffscreenChart> chart = scene();
+    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    ChartLayers layers;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layers.invalidate();
+        {
+            QPainter canvas(&image);
+            layers.paint(canvas, viewOf(*chart, QPointF(400.0, 300.0)), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+        }
+        state.ResumeTiming();
+        QPainter canvas(&image);
+        layers.paint(canvas, viewOf(*chart, QPointF(404.0, 300.0)), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+    }
+    benchmark::DoNotOptimize(image.constBits());
 }
 
 // What the clearing alone costs, to tell it from the painting.
@@ -81,6 +102,7 @@ void BM_clearOnly(benchmark::State &state) {
 
 BENCHMARK(BM_fullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_crosshairMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_firstCrosshairMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_clearOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

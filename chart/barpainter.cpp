@@ -160,8 +160,9 @@ private:
 
 class BarPainter {
 public:
-    BarPainter(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight)
-        : mCanvas(canvas)
+    BarPainter(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight, ChartPass pass)
+        : mPass(pass)
+        , mCanvas(canvas)
         , mView(view)
         , mSymbol(view.symbol)
         , mBars(view.symbol.getDrawBars())
@@ -200,23 +201,34 @@ public:
         const std::vector<int64_t> buys = buyMarks();
         const double range = mFrame.hi - mFrame.lo;
         const double step = priceStep(range, appData.mPriceSteps);
-        drawFrame();
-        if (drawsPriceGrid(range, step)) {
-            drawPriceGrid(step);
-        }
-        drawLastPrice();
-        drawTimeGrid();
-        const std::optional<int> crosshair = drawCrosshairOrVolume();
-        drawNameLines();
-        drawOfflineGlyph();
-        drawCandlesAndMarks(buys);
-        for (Indicator *indicator : indicators) {
-            if (indicator->mEnabled && indicator->usePriceWindow()) {
-                indicator->draw(mCanvas, QRectF(0.0, 0.0, mFrame.width, mFrame.height), mFrame.count, mFrame.lo,
-                                mFrame.hi);
+        const bool all = mPass == ChartPass::All;
+        if (all || mPass == ChartPass::UnderCrosshair) {
+            drawFrame();
+            if (drawsPriceGrid(range, step)) {
+                drawPriceGrid(step);
             }
+            drawLastPrice();
+            drawTimeGrid();
         }
-        drawPatternMarks(mCanvas, mSymbol, mBars, mFrame, crosshair);
+        std::optional<int> crosshair = crosshairIndex();
+        if (all || mPass == ChartPass::Crosshair) {
+            drawCrosshairOrVolume(crosshair);
+        }
+        if (all || mPass == ChartPass::OverCrosshair) {
+            drawNameLines();
+            drawOfflineGlyph();
+            drawCandlesAndMarks(buys);
+            for (Indicator *indicator : indicators) {
+                if (indicator->mEnabled && indicator->usePriceWindow()) {
+                    indicator->draw(mCanvas, QRectF(0.0, 0.0, mFrame.width, mFrame.height), mFrame.count, mFrame.lo,
+                                    mFrame.hi);
+                }
+            }
+            drawPatternMarks(mCanvas, mSymbol, mBars, mFrame, all ? crosshair : std::nullopt);
+        }
+        if (mPass == ChartPass::CrosshairOnTop && crosshair) {
+            drawPatternNames(mCanvas, mSymbol, mBars, mFrame, *crosshair);
+        }
     }
 
 private:
@@ -346,25 +358,36 @@ private:
         }
     }
 
-    // The crosshair with its price, date and OHLC line, or without one the volume line; gives the
-    // drawn index of the crosshair's bar.
-    std::optional<int> drawCrosshairOrVolume() {
+    // The drawn index (0 = first drawn bar) of the crosshair's bar, if there is a crosshair on a bar.
+    [[nodiscard]] std::optional<int> crosshairIndex() const {
+        const QPointF tap = mView.tapPoint;
+        if (tap.x() <= 1.0) {
+            return std::nullopt;
+        }
+        const auto n = static_cast<int64_t>(mBars.size());
+        const auto j = static_cast<int>(std::lround(tap.x() / mFrame.pixPerBar));
+        const int64_t index = mFrame.first + j;
+        // Just right of the newest bar still shows the newest bar.
+        if (index < 0 || index > n) {
+            return std::nullopt;
+        }
+        return j;
+    }
+
+    // The crosshair with its price, date and OHLC line, or without one the volume line.
+    void drawCrosshairOrVolume(std::optional<int> crosshair) {
         const bool fullInfo = !mSymbol.mInfo1.isEmpty() && mView.fullInfo;
         const double lineY = fullInfo ? 2.0 * mFrame.labelHeight : 1.0;
         const QPointF tap = mView.tapPoint;
         if (tap.x() <= 1.0) {
             drawVolumeLine(lineY);
-            return std::nullopt;
+            return;
         }
-        const auto n = static_cast<int64_t>(mBars.size());
-        const auto j = static_cast<int>(std::lround(tap.x() / mFrame.pixPerBar));
-        int64_t index = mFrame.first + j;
-        if (index == n) {
-            index = n - 1;
+        if (!crosshair) {
+            return;
         }
-        if (index < 0 || index >= n) {
-            return std::nullopt;
-        }
+        const int j = *crosshair;
+        const int64_t index = std::min(mFrame.first + j, static_cast<int64_t>(mBars.size()) - 1);
         const Bar &bar = mBars[static_cast<size_t>(index)];
         const double x = j * mFrame.pixPerBar + mFrame.wickOffset;
         verticalLine(mCanvas, x, 0.0, mFrame.fullHeight, mPalette.mCrosshairLine);
@@ -379,7 +402,6 @@ private:
                 .arg(formatDecimal(bar.mOpen, decimals), formatDecimal(bar.mHigh, decimals),
                      formatDecimal(bar.mLow, decimals), formatDecimal(bar.mClose, decimals), volumeText(bar.mVol));
         mInfoLine.draw(mCanvas, QPointF(1.0, lineY), ohlc);
-        return j;
     }
 
     void drawDateTag(double x, int64_t dateTime) {
@@ -509,6 +531,7 @@ private:
         mCanvas.drawPolygon(shape);
     }
 
+    ChartPass mPass;
     QPainter &mCanvas;
     const ChartView &mView;
     Symbol &mSymbol;
@@ -524,9 +547,9 @@ private:
 
 } // namespace
 
-void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight) {
+void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight, ChartPass pass) {
     try {
-        BarPainter(canvas, view, priceSize, count, fullHeight).paint();
+        BarPainter(canvas, view, priceSize, count, fullHeight, pass).paint();
     } catch (const std::exception &error) {
         spdlog::error("drawBars {}", error.what());
     }

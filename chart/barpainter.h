@@ -10,7 +10,19 @@
 class QPainter;
 struct ChartView;
 
+// Which part of the chart a paint draws. A window keeps what lies under and over the crosshair as
+// two images and, when only the crosshair moves, paints just the parts that follow it between and
+// over them; the order within each part is that of a whole paint.
+enum class ChartPass {
+    All,            // everything, in order
+    UnderCrosshair, // grids, labels, the last-price tag
+    Crosshair,      // the crosshair with its labels and OHLC line, or the volume line
+    OverCrosshair,  // name lines, offline glyph, bars, marks, indicators, pattern marks, panels
+    CrosshairOnTop, // the names of the patterns at the crosshair's bar
+};
+
 // Paints count bars from the symbol's first drawn bar into the price area of priceSize (W, H), in a
 // body fullHeight high. Any failure is logged with "drawBars" and ends the painting of the price
 // area for this frame; the caller paints the panels all the same.
-void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight);
+void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight,
+              ChartPass pass = ChartPass::All);

@@ -243,20 +243,25 @@ void ChartBody::placeOverlays() {
 
 void ChartBody::paintEvent(QPaintEvent *) {
     QPainter canvas(this);
-    canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
     mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
     if (symbol == nullptr || mWindow.state.mMenuOpen) { // the menu covers the whole body
+        canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
         return;
     }
     QPointer<ChartWindow> window(&mWindow);
-    ChartPainter painter(ChartView{mWindow.setting, *symbol, mWindow.tapPoint(), mWindow.mStatusText, mWindow.mLoading,
-                                   mWindow.toShowFullInfo(), [window] {
-                                       if (window) {
-                                           window->resetGoLiveCounter();
-                                       }
-                                   }});
-    painter.paint(canvas, QSizeF(size()));
+    const ChartView view{mWindow.setting,
+                         *symbol,
+                         mWindow.tapPoint(),
+                         mWindow.mStatusText,
+                         mWindow.mLoading,
+                         mWindow.toShowFullInfo(),
+                         [window] {
+                             if (window) {
+                                 window->resetGoLiveCounter();
+                             }
+                         }};
+    mLayers.paint(canvas, view, QSizeF(size()), devicePixelRatioF(), QColor::fromRgba(GREY_300));
     logFirstChart(*symbol);
 }
 
@@ -396,7 +401,7 @@ void ChartBody::hover(QPointF pos) {
     if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
         syncCrosshairs(i);
     }
-    mWindow.refresh();
+    mWindow.refreshCrosshair();
     userAction();
 }
 
@@ -413,7 +418,7 @@ void ChartBody::syncCrosshairs(int64_t barIndex) {
     for (ChartWindow *other : windows) {
         if (other != &mWindow) {
             other->setTappointTo(other->symbol()->isFx() ? forex : local);
-            other->refresh();
+            other->refreshCrosshair();
         }
     }
 }
@@ -423,11 +428,11 @@ void ChartBody::exit() {
         window->state.mTapPoint = QPointF();
         window->mGoLiveCounter = appData.mTick - EXIT_HIDE_TICKS;
         if (window != &mWindow) {
-            window->refresh();
+            window->refreshCrosshair();
         }
     }
     mWindow.state.mTapPoint = QPointF();
-    mWindow.refresh();
+    mWindow.refreshCrosshair();
 }
 
 void ChartBody::zoomBy(int presets) {

@@ -10,6 +10,7 @@
 // moves the crosshair of every window, and the arrow, page, Home, End, +, - and Escape keys move,
 // zoom and clear as in other charting programs.
 
+#include "chart/chartlayers.h"
 #include "chart/viewport.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,9 @@ public:
 
     // Shows the overlays the window's state asks for.
     void syncOverlays();
+
+    // The chart changed (not just its crosshair): the next paint paints all of it again.
+    void invalidateChart() { mLayers.invalidate(); }
 
     // --- the gestures, as the input of every device reaches them ---
     void tapDown(QPointF pos);
@@ -101,6 +105,7 @@ private:
     void userAction();
 
     ChartWindow &mWindow;
+    ChartLayers mLayers;
     QListWidget *mSuggestList = nullptr;
     QLabel *mNoConnection = nullptr;
     QWidget *mWait = nullptr;

@@ -27,7 +27,7 @@ constexpr int64_t BARS_BEFORE_SIGNAL = 6;
 ChartPainter::ChartPainter(ChartView view)
     : mView(std::move(view)) {}
 
-void ChartPainter::paint(QPainter &canvas, QSizeF size) {
+void ChartPainter::paint(QPainter &canvas, QSizeF size, ChartPass pass) {
     if (appData.mSymsName.isEmpty()) {
         return;
     }
@@ -36,14 +36,15 @@ void ChartPainter::paint(QPainter &canvas, QSizeF size) {
     const double h = size.height();
     const bool noBars = symbol.mT1Bars.empty();
     const bool updating = symbol.mUpdaterScheduler && !symbol.mUpdaterScheduler->isCompleted();
-    if (noBars || mView.loading || updating) {
+    const bool all = pass == ChartPass::All;
+    if ((noBars || mView.loading || updating) && (all || pass == ChartPass::UnderCrosshair)) {
         const ChartPalette &palette = chartPalette();
         const TextStyle status(palette.textFont(palette.mStatusSize), palette.mText);
         status.drawCentred(canvas, w / 2.0, h / 2.0,
                            noBars && !mView.loading ? text(u"msg", u"no_data") : mView.statusText);
-        if (noBars) {
-            return;
-        }
+    }
+    if (noBars) {
+        return;
     }
     const LabelMetrics labels = labelMetrics();
     const std::vector<Indicator *> indicators = indicatorsOf(symbol.mIndicators);
@@ -61,11 +62,16 @@ void ChartPainter::paint(QPainter &canvas, QSizeF size) {
     if (bars.empty()) {
         return;
     }
-    jumpToSignal(bars);
+    if (all || pass == ChartPass::UnderCrosshair) {
+        jumpToSignal(bars);
+    }
     const Viewport viewport = resolveViewport(symbol.mDrawBarIdx, symbol.mLive, static_cast<int64_t>(bars.size()), fit);
     symbol.mDrawBarIdx = viewport.first;
 
-    drawBars(canvas, mView, QSizeF(width, layout.priceHeight), viewport.count, h);
+    drawBars(canvas, mView, QSizeF(width, layout.priceHeight), viewport.count, h, pass);
+    if (!all && pass != ChartPass::OverCrosshair) {
+        return;
+    }
     for (size_t m = 0; m < panels.size(); ++m) {
         const double top = layout.priceHeight + static_cast<double>(m) * layout.panelHeight;
         panels[m]->draw(canvas, QRectF(0.0, top, width, layout.panelHeight), viewport.count);

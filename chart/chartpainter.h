@@ -5,6 +5,7 @@
 // ChartView and paints on any QPainter, so a window, an exported image, a test and a benchmark
 // paint alike.
 
+#include "chart/barpainter.h"
 #include "chart/chartview.h"
 
 #include <QSizeF>
@@ -18,8 +19,8 @@ class ChartPainter {
 public:
     explicit ChartPainter(ChartView view);
 
-    // Paints a body of size (w, h) in logical pixels. Nothing is kept between paints.
-    void paint(QPainter &canvas, QSizeF size);
+    // Paints a body of size (w, h) in logical pixels, or one part of it (see ChartLayers).
+    void paint(QPainter &canvas, QSizeF size, ChartPass pass = ChartPass::All);
 
 private:
     // Scrolls to the signal the window was asked to show, once its history reaches back to it.

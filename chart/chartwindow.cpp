@@ -190,6 +190,7 @@ void ChartWindow::setTapPoint(QPointF point) {
 
 void ChartWindow::setStatusText(const QString &text) {
     mStatusText = text;
+    mBody->invalidateChart();
     mBody->update();
 }
 
@@ -347,6 +348,11 @@ void ChartWindow::refresh() {
     }
     mHeader->sync();
     mBody->syncOverlays();
+    mBody->invalidateChart();
+    mBody->update();
+}
+
+void ChartWindow::refreshCrosshair() {
     mBody->update();
 }
 

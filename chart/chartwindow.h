@@ -103,6 +103,9 @@ public:
     // Brings the header, the overlays and the chart up to date (painted at the next frame).
     void refresh();
 
+    // Only the crosshair moved: the chart's kept images are reused at the next frame.
+    void refreshCrosshair();
+
     [[nodiscard]] double getPixPerBar() const;
 
     // Places the crosshair at the bar holding the datetime (yyyymmddhhmmss), or clears it when

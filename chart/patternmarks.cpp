@@ -40,6 +40,12 @@ QString joinedNames(const std::vector<Pattern> &patterns) {
     return names.join(QStringLiteral(" | "));
 }
 
+void drawNames(QPainter &canvas, const std::vector<Pattern> &patterns, const PriceFrame &frame) {
+    const ChartPalette &palette = chartPalette();
+    const TextStyle names(palette.textFont(palette.mPatternNamesSize, true), palette.mPatternNames);
+    names.drawCentred(canvas, frame.width / 2.0, frame.height - names.height(), joinedNames(patterns));
+}
+
 } // namespace
 
 void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
@@ -81,8 +87,19 @@ void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &
         TextStyle(codeFont, colour).draw(canvas, QPointF(x - tw / 2.0, y), first.mShortName);
 
         if (crosshair == i) {
-            const TextStyle names(palette.textFont(palette.mPatternNamesSize, true), palette.mPatternNames);
-            names.drawCentred(canvas, frame.width / 2.0, frame.height - names.height(), joinedNames(patterns));
+            drawNames(canvas, patterns, frame);
         }
+    }
+}
+
+void drawPatternNames(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
+                      int crosshair) {
+    const PatternMask mask = windowPatternMask(symbol);
+    if (mask.none() || crosshair < 0 || crosshair >= frame.count) {
+        return;
+    }
+    const std::vector<Pattern> patterns = getPatterns(symbol, static_cast<int>(frame.first + crosshair), bars, mask);
+    if (!patterns.empty()) {
+        drawNames(canvas, patterns, frame);
     }
 }

@@ -3,10 +3,12 @@
 // layout it writes back, the table offsets it corrects).
 
 #include "../logcapture.h"
+#include "analysis/chartpalette.h"
 #include "analysis/indicatorfactory.h"
 #include "analysis/indicators/ichimokuindicator.h"
 #include "analysis/patterns.h"
 #include "chart/chartfonts.h"
+#include "chart/chartlayers.h"
 #include "chart/chartpainter.h"
 #include "chartscenes.h"
 #include "core/appdata.h"
@@ -113,6 +115,54 @@ TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
     ASSERT_TRUE(marked) << "the fixed bars hold patterns near their end";
     offscreen->setTapPoint(QPointF(*marked * 10.0, 150.0));
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("patterns_crosshair")));
+}
+
+// A window keeps the chart under and over the crosshair once a paint follows another with no
+// change in between. Moving only the crosshair must then give exactly the picture of making those
+// images anew, and within one level of a channel the one-pass paint.
+TEST_F(ChartPainterTest, AKeptChartWithAMovedCrosshairIsExactlyAFreshPaint) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
+    offscreen->setting().useAllPatterns = true;
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Trend", "Relative Strength Index"});
+    symbol.mInfo1 = QStringLiteral("Vietnam Dairy Products");
+    symbol.mInfo3 = QStringLiteral("HOSE");
+    offscreen->mFullInfo = true;
+    offscreen->render(QSize(640, 400)); // resolves the viewport
+    const std::optional<int> marked = barWithPatterns(*offscreen, 5);
+    ASSERT_TRUE(marked);
+    const auto paint = [&](ChartLayers &layers, QPointF tap, qreal ratio) {
+        QImage image(QSize(640, 400) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::red); // whatever the paint leaves uncovered shows
+        QPainter canvas(&image);
+        layers.paint(canvas, ChartView{offscreen->setting(), symbol, tap, {}, false, true, {}}, QSizeF(640, 400), ratio,
+                     QColor::fromRgba(chartPalette().mBackground));
+        return image;
+    };
+    const QPointF tap(*marked * 10.0, 150.0);
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        ChartLayers kept;
+        paint(kept, QPointF(120.0, 300.0), ratio); // one pass
+        paint(kept, QPointF(200.0, 100.0), ratio); // the images are made
+        const QImage moved = paint(kept, tap, ratio);
+        ChartLayers fresh;
+        const QImage onePass = paint(fresh, tap, ratio);
+        EXPECT_TRUE(moved == paint(fresh, tap, ratio)) << "kept images against images made at this crosshair";
+        ASSERT_EQ(moved.size(), onePass.size());
+        int worst = 0;
+        for (int y = 0; y < moved.height(); ++y) {
+            for (int x = 0; x < moved.width(); ++x) {
+                worst = std::max(worst, channelDistance(moved.pixel(x, y), onePass.pixel(x, y)));
+            }
+        }
+        EXPECT_LE(worst, 1);
+        if (ratio == 1.0) {
+            offscreen->setTapPoint(tap);
+            EXPECT_TRUE(onePass == offscreen->render(QSize(640, 400))) << "a first paint is the one-pass paint";
+        }
+    }
 }
 
 TEST_F(ChartPainterTest, IchimokuCloudCrossing) {

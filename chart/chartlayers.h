@@ -1,0 +1,39 @@
+#pragma once
+
+// A chart window's chart kept as two images between paints: what lies under the crosshair and what
+// lies over it. Hovering moves only the crosshair, so the images are copied and just the crosshair,
+// its labels and the pattern names at its bar are painted between and over them.
+//
+// A paint after a change of the chart (a new bar, a scroll, a zoom) is a plain one-pass paint, as
+// cheap as without the images; the images are made by the first paint that follows with no change
+// in between (a hover, an exposure), and used until the next change. The kept picture is exactly a
+// fresh paint of the images; it may differ from the one-pass paint by one level of a colour channel
+// on antialiased edges, where the image over the crosshair is blended.
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+
+class QPainter;
+struct ChartView;
+
+class ChartLayers {
+public:
+    // The chart's data, setting, view or state changed: the next paint paints everything again.
+    void invalidate() { mState = State::Changed; }
+
+    // Paints a body of size (w, h) in logical pixels over the background colour, at the canvas's
+    // device pixel ratio.
+    void paint(QPainter &canvas, const ChartView &view, QSizeF size, qreal ratio, QColor background);
+
+private:
+    void build(const ChartView &view, QSizeF size, qreal ratio, QColor background);
+    void composite(QPainter &canvas, const ChartView &view, QSizeF size) const;
+
+    QImage mUnder;
+    QImage mOver;
+    enum class State { Changed, PaintedOnce, Kept };
+
+    QColor mBackground;
+    State mState = State::Changed;
+};
