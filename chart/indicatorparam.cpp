@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int COLOUR_BUTTON_PX = 34;
-constexpr int COLOUR_INSET = 8;
+// Colour and number labels line up at the colour rows' inset.
+constexpr int LABEL_INSET = 8;
 constexpr int FIELD_MIN_PX = 120;
 constexpr double SMALLEST_PERIOD = 2.0;
 
@@ -106,7 +107,7 @@ void IndicatorParam::addColourRow(int index, const QString &label) {
         });
     });
     mColours[static_cast<size_t>(index)] = button;
-    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, button, COLOUR_INSET));
+    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, button, LABEL_INSET));
 }
 
 void IndicatorParam::addNumberRow(int index, const QString &label, bool real) {
@@ -120,7 +121,7 @@ void IndicatorParam::addNumberRow(int index, const QString &label, bool real) {
     connect(field, &QLineEdit::textEdited, this,
             [this, index, real](const QString &typed) { onNumberEdited(index, real, typed); });
     mNumbers[static_cast<size_t>(index)] = field;
-    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, field));
+    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, field, LABEL_INSET));
 }
 
 void IndicatorParam::onNumberEdited(int index, bool real, const QString &typed) {
