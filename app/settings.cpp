@@ -186,6 +186,25 @@ std::optional<bool> storedFlag(const QSettings &store, const char *key) {
     return *text == QLatin1String("true");
 }
 
+// A colour is kept as "0x" and eight hexadecimal ARGB digits.
+std::optional<QRgb> storedColour(const QSettings &store, const char *key) {
+    const std::optional<QString> text = stored<QString>(store, key);
+    if (!text) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const uint value = text->mid(2).toUInt(&ok, 16);
+    if (!text->startsWith(QLatin1String("0x")) || text->size() != 10 || !ok) {
+        spdlog::error("settings: \"{}\" is not a colour; skipped", key);
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString colourText(QRgb colour) {
+    return QStringLiteral("0x%1").arg(colour, 8, 16, QLatin1Char('0'));
+}
+
 void readPreferences(const QSettings &store) {
     appData.mSignalsNotiOption = storedFlag(store, "signalsOption").value_or(appData.mSignalsNotiOption);
     appData.mVNSignalsNotiOption = storedFlag(store, "vnSignalsOption").value_or(appData.mVNSignalsNotiOption);
@@ -203,6 +222,13 @@ void readPreferences(const QSettings &store) {
     appData.mLastRefreshAnaSiggen =
         storedNumber<int>(store, "lastRefreshAnaSiggen").value_or(appData.mLastRefreshAnaSiggen);
     appData.mWatchList = stored<QStringList>(store, "watchlist").value_or(appData.mWatchList);
+    // The candle colours the settings page chose; a legacy settings file may set them later.
+    if (const std::optional<QRgb> up = storedColour(store, "upBarColor")) {
+        appData.setUpBarColor(*up);
+    }
+    if (const std::optional<QRgb> down = storedColour(store, "downBarColor")) {
+        appData.setDownBarColor(*down);
+    }
 }
 
 std::vector<ChartWindowSetting> readWindows(const QSettings &store) {
@@ -288,6 +314,8 @@ void writeAll(QSettings &store) {
         }
     }
     writeNumberWhenChanged(store, "showDekstopTip", appData.mShowDekstopTip);
+    writeWhenChanged(store, "upBarColor", colourText(appData.mUpBarColor));
+    writeWhenChanged(store, "downBarColor", colourText(appData.mDownBarColor));
     if (!isMobile()) {
         if (!appData.mUserId.isEmpty() && !appData.mToken.isEmpty()) {
             writeWhenChanged(store, "userId", appData.mUserId);

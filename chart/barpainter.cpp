@@ -2,7 +2,6 @@
 
 #include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
-#include "analysis/indicators/levelsindicator.h"
 #include "analysis/indicators/pivotpointindicator.h"
 #include "chart/chartfonts.h"
 #include "chart/chartgeometry.h"
@@ -257,9 +256,7 @@ private:
             mVolumeMax = std::max(mVolumeMax, static_cast<double>(bar.mVol));
         }
         for (const Indicator *indicator : indicators) {
-            // The levels belong to the latest price: they widen the scale only while it is in view.
-            const bool levels = dynamic_cast<const LevelsIndicator *>(indicator) != nullptr;
-            if (indicator->mEnabled && indicator->usePriceWindow() && (mSymbol.mLive || !levels)) {
+            if (indicator->mEnabled && indicator->usePriceWindow()) {
                 const auto [low, high] = indicator->getMinMax(static_cast<int>(mFrame.first), mFrame.count);
                 lo = std::min(lo, low);
                 hi = std::max(hi, high);

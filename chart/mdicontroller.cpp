@@ -1,6 +1,7 @@
 #include "mdicontroller.h"
 
 #include "chart/chartwindow.h"
+#include "chart/indicatorsetting.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/symbol.h"
@@ -86,6 +87,11 @@ void MdiController::install(ChartWindow &window) {
             newChartOnPhone(copy, mHost->size());
         } else {
             addWindow(copy, true);
+        }
+    };
+    window.onOpenSettings = [this, &window](Symbol & /*symbol*/) {
+        if (mHost) {
+            new IndicatorSetting(window, mHost);
         }
     };
 }

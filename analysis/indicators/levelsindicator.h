@@ -5,10 +5,8 @@
 #include <vector>
 
 // "Support/ Resistance": a few price levels marked at the right edge of the price area, taken
-// from the "Trend" lines of the chart's timeframe and its neighbours by the level finder.
-//
-// Until the level finder is attached, an update has nothing to take the levels from: it keeps
-// mLevels as they were last set and reports false.
+// from the "Trend" lines of the chart's timeframe and its neighbours by the symbol's level finder
+// (analysis/symlevels.h).
 class LevelsIndicator : public Indicator {
 public:
     LevelsIndicator();
@@ -19,7 +17,8 @@ public:
 
     void resetData() override { mLevels.clear(); }
 
-    // The range of the levels; with none, the last one-minute close for both ends.
+    // The range of the levels; with none, the last one-minute close for both ends. Only while the
+    // chart follows the latest bar: otherwise nothing (NO_RANGE).
     [[nodiscard]] std::pair<double, double> getMinMax(int first, int count) const override;
 
     [[nodiscard]] bool usePriceWindow() const override { return true; }

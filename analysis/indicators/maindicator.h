@@ -23,4 +23,7 @@ public:
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
         return {{QStringLiteral("values"), &mValues}};
     }
+
+    // The level finder reads the hourly average's last value.
+    [[nodiscard]] const std::vector<double> *valueSeries() const override { return &mValues; }
 };

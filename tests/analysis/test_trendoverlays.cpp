@@ -602,18 +602,20 @@ TEST(PivotPoint, IndicatorUsesItsPeriodAsTheHalfWidthAndComputesNothing) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Support/ Resistance (members and range; the level finder comes separately)
+// Support/ Resistance (members and range; the level finder has tests of its own)
 
-TEST(Levels, KeepsItsLevelsUntilResetAndRangesOverThem) {
+TEST(Levels, RangesOverItsLevelsOnlyWhileLive) {
     Attached<LevelsIndicator> levels(barsWithCloses({10, 11, 12.5}));
+    levels.symbol.mLive = true;
     EXPECT_EQ(levels.indicator.getMinMax(0, 3), (std::pair{12.5, 12.5})) << "no levels: the last close twice";
     levels.indicator.mLevels = {11.0, 9.5, 14.0};
-    EXPECT_FALSE(levels.indicator.updateData()) << "nothing to take levels from yet";
-    EXPECT_EQ(levels.indicator.mLevels, (std::vector<double>{11.0, 9.5, 14.0})) << "kept as last set";
     EXPECT_EQ(levels.indicator.getMinMax(0, 3), (std::pair{9.5, 14.0}));
+    levels.symbol.mLive = false;
+    EXPECT_EQ(levels.indicator.getMinMax(0, 3), NO_RANGE) << "away from the latest bars";
     levels.indicator.resetData();
     EXPECT_TRUE(levels.indicator.mLevels.empty());
     Attached<LevelsIndicator> noBars({});
+    noBars.symbol.mLive = true;
     EXPECT_EQ(noBars.indicator.getMinMax(0, 3), NO_RANGE);
 }
 

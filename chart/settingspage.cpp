@@ -1,0 +1,164 @@
+#include "settingspage.h"
+
+#include "analysis/chartpalette.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TITLE_PX = 56;
+constexpr int TITLE_FONT = 20;
+constexpr int ICON_PX = 26;
+constexpr int ENTRY_SIZE = 18;
+constexpr int SECTION_SIZE = 20;
+constexpr int ROW_MIN_PX = 52;
+constexpr char32_t BACK_GLYPH = 0xE5C4;
+constexpr QRgb TITLE_BAR = 0xFF3F51B5;
+
+QFont boldFont(int pixels) {
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+QFont entryFont() {
+    return boldFont(ENTRY_SIZE);
+}
+
+QFont sectionFont() {
+    return boldFont(SECTION_SIZE);
+}
+
+QFont greyFont() {
+    return boldFont(ENTRY_SIZE);
+}
+
+SettingsPage::SettingsPage(const QString &title, QWidget *host)
+    : QWidget(host) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setFixedHeight(TITLE_PX);
+    bar->setStyleSheet(QStringLiteral("#titleBar { background: %1; }").arg(QColor::fromRgba(TITLE_BAR).name()));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 16, 0);
+    mBack = new QToolButton(bar);
+    mBack->setFont(chartPalette().iconFont(ICON_PX));
+    const char32_t back = BACK_GLYPH;
+    mBack->setText(QString::fromUcs4(&back, 1));
+    mBack->setAutoRaise(true);
+    mBack->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
+    connect(mBack, &QToolButton::clicked, this, &QWidget::close);
+    barRow->addWidget(mBack);
+    barRow->addWidget(styledLabel(title, boldFont(TITLE_FONT), 0xFFFFFFFF, bar), 1);
+    column->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(scroll);
+    list->setAutoFillBackground(true);
+    mRows = new QVBoxLayout(list);
+    mRows->setContentsMargins(0, 0, 0, 0);
+    mRows->setSpacing(0);
+    mRows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    if (host != nullptr) {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+    raise();
+    show();
+    setFocus();
+}
+
+void SettingsPage::addRow(QWidget *row) {
+    const int at = mRows->count() - 1; // before the stretch
+    if (at > 0) {
+        auto *divider = new QFrame(row->parentWidget());
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("background: black;"));
+        mRows->insertWidget(at, divider);
+    }
+    row->setMinimumHeight(ROW_MIN_PX);
+    mRows->insertWidget(mRows->count() - 1, row);
+}
+
+void SettingsPage::clearRows() {
+    while (mRows->count() > 1) {
+        QLayoutItem *item = mRows->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
+bool SettingsPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SettingsPage::closeEvent(QCloseEvent *event) {
+    if (!mClosed) {
+        mClosed = true;
+        if (onClosed) {
+            onClosed();
+        }
+    }
+    QWidget::closeEvent(event);
+}
+
+void SettingsPage::paintEvent(QPaintEvent * /*event*/) {
+    QPainter canvas(this);
+    canvas.fillRect(rect(), Qt::white);
+}
+
+QWidget *labelRow(const QString &text, const QFont &font, QRgb colour, QWidget *control, int inset) {
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(inset, 4, 16, 4);
+    line->addWidget(styledLabel(text, font, colour, row), 1);
+    if (control != nullptr) {
+        control->setParent(row);
+        line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return row;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// A page laid over the whole home page: a title bar with a back button, and below it a scrolling
+// list of rows separated by black dividers. The back button or Escape closes it; a page is deleted
+// when it closes.
+
+#include <QFont>
+#include <QRgb>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// The text styles of the settings pages.
+QFont entryFont();   // entries: size 18, bold (deep purple)
+QFont sectionFont(); // section titles: size 20, bold (black)
+QFont greyFont();    // size 18, bold (grey)
+inline constexpr QRgb ENTRY_COLOUR = 0xFF673AB7;
+inline constexpr QRgb SECTION_COLOUR = 0xFF000000;
+inline constexpr QRgb GREY_COLOUR = 0xFF9E9E9E;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // Covers host and follows its size.
+    SettingsPage(const QString &title, QWidget *host);
+
+    // Runs once when the page closes, before it is deleted.
+    std::function<void()> onClosed;
+
+    [[nodiscard]] QToolButton *backButton() const { return mBack; }
+
+protected:
+    // Appends a row, with a divider above every row but the first.
+    void addRow(QWidget *row);
+
+    // Removes every row.
+    void clearRows();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QToolButton *mBack = nullptr;
+    QVBoxLayout *mRows = nullptr;
+    bool mClosed = false;
+};
+
+// A row of the list: a label at the left and, when given, a control at the right.
+QWidget *labelRow(const QString &text, const QFont &font, QRgb colour, QWidget *control, int inset = 16);
