@@ -147,6 +147,12 @@ QCoro::Task<> MyHomePage::start() {
         build();
     });
     mMdi->onSave = [] { writeSettings(); };
+    mMdi->onOpenSignIn = [] {
+        if (homeIsCurrent()) {
+            const char *page = isMobile() ? ACCOUNT_PAGE : PAIRING_PAGE;
+            startDetached(openPage(QString::fromLatin1(page)), QStringLiteral("sign-in page"));
+        }
+    };
     for (const ChartWindowSetting &setting : windows) {
         mMdi->addWindow(setting);
     }
