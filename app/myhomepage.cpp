@@ -1,5 +1,6 @@
 #include "myhomepage.h"
 
+#include "app/desktoptip.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
@@ -239,6 +240,9 @@ QCoro::Task<> MyHomePage::runDuties() {
     }
     if (isMobile() && homeIsCurrent() && now % ACCOUNT_EVERY == ACCOUNT_AT && appData.mToken.isEmpty()) {
         co_await openPage(QString::fromLatin1(ACCOUNT_PAGE));
+    } else if (isMobile() && homeIsCurrent() &&
+               desktopTipDue(now, appData.isConnected(), appData.mShowDekstopTip, QDate::currentDate())) {
+        startDetached(showDesktopTip(), QStringLiteral("desktop tip"));
     }
     if (self) {
         followWindows();

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int TITLE_HEIGHT = 48;
 constexpr int MARGIN = 16;
+constexpr int CONTENT_WIDTH = 600;
 
 } // namespace
 
@@ -38,11 +39,17 @@ Page::Page(const QString &title, QWidget *parent)
     barLayout->addWidget(caption, 1);
     outer->addWidget(bar);
 
+    // On a wide window the content keeps a readable width in the middle.
+    auto *row = new QHBoxLayout;
     auto *content = new QWidget(this);
+    content->setMaximumWidth(CONTENT_WIDTH);
     mBody = new QVBoxLayout(content);
     mBody->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     mBody->setSpacing(MARGIN / 2);
-    outer->addWidget(content, 1);
+    row->addStretch(1);
+    row->addWidget(content, CONTENT_WIDTH);
+    row->addStretch(1);
+    outer->addLayout(row, 1);
 
     connect(back, &QPushButton::clicked, this, [this] { startDetached(goBack(), QStringLiteral("page back")); });
 }

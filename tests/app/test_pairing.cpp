@@ -4,6 +4,7 @@
 
 #include "accountfixture.h"
 #include "app/desktopapp.h"
+#include "app/desktoptip.h"
 #include "app/imagescanner.h"
 #include "core/translations.h"
 #include "net/accountrequests.h"
@@ -178,6 +179,70 @@ TEST(ImageScanner, ReadsTheCodeOfAPictureFileAndRefusesOtherFiles) {
     const QrScan none = scanImageFile(empty);
     EXPECT_EQ(none.mOutcome, QrScan::Outcome::Failed);
     EXPECT_EQ(none.mError, QStringLiteral("no QR code in the picture"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DesktopTip, OfferedToAConnectedPhoneEveryTwoHoursAtTheThirdMinute) {
+    const QDate after(2024, 1, 5);
+
+    struct Case {
+        int64_t tick;
+        bool connected;
+        int show;
+        QDate today;
+        bool due;
+    };
+
+    const Case cases[] = {
+        {180, true, 1, after, true},
+        {7380, true, 1, after, true},
+        {181, true, 1, after, false},
+        {180, false, 1, after, false},
+        {180, true, 0, after, false},
+        {180, true, 1, QDate(2021, 7, 30), false},
+        {180, true, 1, QDate(2021, 7, 31), true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(desktopTipDue(c.tick, c.connected, c.show, c.today), c.due) << c.tick << ' ' << c.show;
+    }
+}
+
+// Answers every dialog with the given button.
+class AnsweringPresenter : public RecordingPresenter {
+public:
+    explicit AnsweringPresenter(int answer)
+        : mAnswer(answer) {}
+
+    QCoro::Task<int> showDialog(QString title, QString text, QStringList buttons) override {
+        mDialogs << title + QStringLiteral(": ") + text;
+        mButtons = buttons;
+        co_return mAnswer;
+    }
+
+    int mAnswer;
+    QStringList mButtons;
+};
+
+TEST(DesktopTip, DontShowAgainEndsItForGoodAndOkKeepsIt) {
+    for (const int answer : {0, 1}) {
+        auto shown = std::make_shared<AnsweringPresenter>(answer);
+        installPresenter(shown);
+        appData.mShowDekstopTip = 1;
+        appData.mToSaveSetting = false;
+        QCoro::waitFor(showDesktopTip());
+        ASSERT_EQ(shown->mDialogs.size(), 1);
+        EXPECT_TRUE(shown->mDialogs.front().startsWith(text(u"caption", u"desktop") + QStringLiteral(": ")));
+        EXPECT_TRUE(shown->mDialogs.front().contains(QStringLiteral("<a href=\"https://tessaro.app\">")));
+        EXPECT_EQ(shown->mButtons, (QStringList{QStringLiteral("Ok"), text(u"msg", u"dont_show")}));
+        EXPECT_EQ(appData.mShowDekstopTip, answer == 1 ? 0 : 1);
+        EXPECT_EQ(appData.mToSaveSetting, answer == 1);
+    }
+    installPresenter({});
+    appData.mShowDekstopTip = 1;
+    appData.mToSaveSetting = false;
 }
 
 } // namespace
