@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "core/detached.h"
+#include "core/translations.h"
 #include "net/session.h"
 #include "platform/formfactor.h"
 #include "platform/qrscanner.h"
@@ -11,6 +12,8 @@
 
 void AccountFixture::SetUp() {
     SessionFixture::SetUp();
+    // The pages' real texts, so that a test tells two of them apart by what the user reads.
+    ASSERT_TRUE(allTranslations().init(QStringLiteral("en")));
     setPreferencesFile(mDir.filePath(QStringLiteral("settings.ini")));
     mHost.resize(420, 760);
     mHost.show();
