@@ -6,6 +6,7 @@
 #include "app/accountinput.h"
 #include "core/translations.h"
 #include "net/securestore.h"
+#include "net/session.h"
 #include "platform/formfactor.h"
 #include "platform/socialsignin.h"
 
@@ -249,6 +250,47 @@ TEST_F(AccountPage, ARefusedDeletionKeepsTheAccountAndSaysServerError) {
     EXPECT_EQ(mPresenter->mDialogs.front(), QStringLiteral("Server error 403: Please try again later"));
     EXPECT_FALSE(appData.mToken.isEmpty());
     EXPECT_TRUE(appData.isConnected());
+}
+
+} // namespace
+
+namespace {
+
+class ReconnectPage : public AccountPage {
+protected:
+    void SetUp() override {
+        AccountPage::SetUp();
+        startServer();
+        appData.mEmail = QString::fromLatin1(ACCOUNT_EMAIL);
+        appData.mPsw = QString::fromLatin1(ACCOUNT_PASSWORD);
+        signInPhone();
+        logOut(); // signed out by hand: the token stays, the connection is closed
+        appData.mManualLogin = true;
+        open();
+    }
+};
+
+TEST_F(ReconnectPage, SignInReopensTheConnectionAndClosesThePage) {
+    auto *button = child<QPushButton>("reconnect");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(child<QLineEdit>("email"), nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return mPage->isClosing(); }));
+    EXPECT_TRUE(appData.isConnected());
+    EXPECT_FALSE(appData.mManualLogin);
+    EXPECT_EQ(appData.mAuthenLoginCounter, 0);
+    EXPECT_EQ(secureStore()->read(QStringLiteral("manualLogin")), QStringLiteral("0"));
+    EXPECT_TRUE(mPresenter->mDialogs.isEmpty());
+}
+
+TEST_F(ReconnectPage, AFailedReconnectStaysAndSaysSo) {
+    mServer.stop();
+    QTest::mouseClick(child<QPushButton>("reconnect"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return !mPresenter->mDialogs.isEmpty(); }));
+    EXPECT_EQ(mPresenter->mDialogs.front(), QStringLiteral("⚠ Error: Sign-in failed"));
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_FALSE(appData.isConnected());
+    EXPECT_FALSE(appData.mManualLogin);
 }
 
 } // namespace
