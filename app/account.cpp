@@ -32,6 +32,7 @@ namespace {
 
 constexpr int SPINNER_RADIUS = 40;
 constexpr int PHOTO_SIZE = 72;
+constexpr int PHOTO_TIMEOUT_MS = 10000;
 constexpr int STATE_WATCH_MS = 500;
 constexpr std::chrono::milliseconds OPENING_POLL{100};
 const QString SAME_EMAIL_CODE = QStringLiteral("ERROR_ACCOUNT_EXISTS_WITH_DIFFERENT_CREDENTIAL");
@@ -366,8 +367,16 @@ QCoro::Task<> Account::deleteAccount() {
 QCoro::Task<> Account::loadPhoto(QString url) {
     const QPointer<Account> self(this);
     const QPointer<QWidget> content(mContent);
+    // The address comes from the sign-in provider: only a web address is fetched.
+    const QUrl address(url);
+    if (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")) {
+        spdlog::info("no account photo: not a web address");
+        co_return;
+    }
     QNetworkAccessManager network;
-    const std::unique_ptr<QNetworkReply> reply(co_await network.get(QNetworkRequest(QUrl(url))));
+    QNetworkRequest request(address);
+    request.setTransferTimeout(PHOTO_TIMEOUT_MS);
+    const std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
     QPixmap photo;
     if (!self || !content || reply->error() != QNetworkReply::NoError || !photo.loadFromData(reply->readAll())) {
         spdlog::info("no account photo");

@@ -143,8 +143,9 @@ QCoro::Task<> DesktopApp::scan() {
             }
             co_return;
         }
-        spdlog::error("/setdesktopid failed: {} {}", reply.status, reply.reason);
-        showToast(self, reply.reason, SNACK_MILLISECONDS);
+        spdlog::error("/setdesktopid failed: {} {} {}", reply.status, reply.reason, reply.error);
+        // Without a response there is no reason phrase; what went wrong is said instead.
+        showToast(self, reply.responded ? reply.reason : reply.error, SNACK_MILLISECONDS);
     } catch (const std::exception &error) {
         spdlog::error("/setdesktopid: {}", error.what());
         showToast(self, QString::fromUtf8(error.what()));

@@ -155,6 +155,15 @@ TEST_F(PhoneScan, ARefusedRegistrationShowsTheReasonAndStays) {
     EXPECT_EQ(appData.mShowDekstopTip, 1);
 }
 
+TEST_F(PhoneScan, AnUnreachableServerIsToldAndThePageStays) {
+    mServer.stop();
+    installQrScanner(scannerReading(generateMd5(QStringLiteral("desk-device-0004")) + QStringLiteral("lin")));
+    QCoro::waitFor(mPage->scan());
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_FALSE(toastOf(*mPage).isEmpty());
+    EXPECT_EQ(appData.mShowDekstopTip, 1);
+}
+
 TEST(ImageScanner, ReadsTheCodeOfAPictureFileAndRefusesOtherFiles) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
