@@ -1,4 +1,5 @@
 #include "analysis/indicatorfactory.h"
+#include "app/accountpages.h"
 #include "app/appfolder.h"
 #include "app/chartexport.h"
 #include "app/instanceguard.h"
@@ -95,6 +96,7 @@ int main(int argc, char **argv) {
 
     MyApp root;
     installPresenter(std::make_shared<WidgetPresenter>(&root));
+    installAccountPages(&root);
     root.show();
     return QApplication::exec();
 }

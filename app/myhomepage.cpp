@@ -1,5 +1,6 @@
 #include "myhomepage.h"
 
+#include "app/desktoptip.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
@@ -150,6 +151,12 @@ QCoro::Task<> MyHomePage::start() {
         build();
     });
     mMdi->onSave = [] { writeSettings(); };
+    mMdi->onOpenSignIn = [] {
+        if (homeIsCurrent()) {
+            const char *page = isMobile() ? ACCOUNT_PAGE : PAIRING_PAGE;
+            startDetached(openPage(QString::fromLatin1(page)), QStringLiteral("sign-in page"));
+        }
+    };
     for (const ChartWindowSetting &setting : windows) {
         const ChartWindow *window = mMdi->addWindow(setting);
         spdlog::info("window {} {} at {},{} {}x{}", window->setting.sym, window->setting.tf, window->setting.x,
@@ -234,6 +241,9 @@ QCoro::Task<> MyHomePage::runDuties() {
     }
     if (isMobile() && homeIsCurrent() && now % ACCOUNT_EVERY == ACCOUNT_AT && appData.mToken.isEmpty()) {
         co_await openPage(QString::fromLatin1(ACCOUNT_PAGE));
+    } else if (isMobile() && homeIsCurrent() &&
+               desktopTipDue(now, appData.isConnected(), appData.mShowDekstopTip, QDate::currentDate())) {
+        startDetached(showDesktopTip(), QStringLiteral("desktop tip"));
     }
     if (self) {
         followWindows();

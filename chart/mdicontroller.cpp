@@ -82,6 +82,11 @@ ChartWindow *MdiController::addWindow(const ChartWindowSetting &setting, bool us
 void MdiController::install(ChartWindow &window) {
     window.onMove = [this, &window](double dx, double dy) { moveWindow(window, dx, dy); };
     window.onClose = [this, &window](QSizeF screen) { closeWindow(window, screen); };
+    window.onOpenSignIn = [this] {
+        if (onOpenSignIn) {
+            onOpenSignIn();
+        }
+    };
     window.onNewChart = [this](const ChartWindowSetting &copy) {
         if (isMobile() && mHost) {
             newChartOnPhone(copy, mHost->size());

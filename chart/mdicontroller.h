@@ -65,6 +65,9 @@ public:
     // Called at the end of a close: the settings are written then.
     std::function<void()> onSave;
 
+    // A window's sign-in prompt was tapped without a token: the shell opens its sign-in page.
+    std::function<void()> onOpenSignIn;
+
     std::mt19937 mRandom{std::random_device{}()};
 
 private:

@@ -45,6 +45,17 @@ Account *AccountStore::byMobileDevice(const QString &device) {
     return nullptr;
 }
 
+void AccountStore::pairDesktop(Account &account, const QString &desktopId) {
+    for (auto &[id, other] : mAccounts) {
+        if (id != account.mId) {
+            other.mDesktops.removeAll(desktopId);
+        }
+    }
+    if (!account.mDesktops.contains(desktopId)) {
+        account.mDesktops << desktopId;
+    }
+}
+
 Account *AccountStore::byDesktop(const QString &desktopId) {
     for (auto &[id, account] : mAccounts) {
         if (account.mDesktops.contains(desktopId)) {

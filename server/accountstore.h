@@ -42,6 +42,10 @@ public:
     Account *byDesktop(const QString &desktopId);
     Account &create(const QString &email, const QString &password, int id = 0);
 
+    // Pairs the desktop with the account; a desktop belongs to one account, so a pairing with
+    // another account before is undone.
+    void pairDesktop(Account &account, const QString &desktopId);
+
     // A new token for the account on a device. A sign-in from another device of the same kind
     // ends the sessions of the one before ("signed in elsewhere").
     QString issueToken(int accountId, const QString &device, bool desktop);

@@ -268,9 +268,7 @@ QHttpServerResponse HttpApi::setDesktopId(Call &call) {
     if (!isDesktopDigest(desktopId) || os.size() != 3) {
         return text("invalid desktop code", Status::BadRequest);
     }
-    if (!call.mAccount->mDesktops.contains(desktopId)) {
-        call.mAccount->mDesktops << desktopId;
-    }
+    mAccounts.pairDesktop(*call.mAccount, desktopId);
     spdlog::info("desktop paired with account {}", call.mAccount->mId);
     return text("ok");
 }

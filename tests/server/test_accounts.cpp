@@ -143,6 +143,24 @@ TEST_F(ServerAccounts, DesktopSignsInOnlyAfterPairing) {
     EXPECT_TRUE(parse(call("/getappconf", nlohmann::ordered_json{{"date", 0}}, phone).mBody).contains("dsk"));
 }
 
+TEST_F(ServerAccounts, ADesktopScannedByAnotherAccountMovesToIt) {
+    const QByteArray demo = signIn(mServer.port());
+    const HttpReply other =
+        call("/login", loginBody(QStringLiteral("other@tessaro.dev"), QStringLiteral("p2"), QStringLiteral("G")));
+    ASSERT_EQ(other.mStatus, 200);
+    const QByteArray otherToken = QByteArray::fromStdString(parse(other.mBody).value("token", ""));
+    const int otherId = parse(other.mBody).value("id", 0);
+    const QString digest = desktopDigest("desk-2");
+    nlohmann::ordered_json pair;
+    pair["desktop_id"] = digest.toStdString();
+    pair["desktop_os"] = "lin";
+    ASSERT_EQ(call("/setdesktopid", pair, demo).mStatus, 200);
+    EXPECT_EQ(call("/desktoplogin", desktopBody(digest, 1001)).mStatus, 200);
+    ASSERT_EQ(call("/setdesktopid", pair, otherToken).mStatus, 200);
+    EXPECT_EQ(call("/desktoplogin", desktopBody(digest, 1001)).mStatus, 401) << "no longer the demo account's";
+    EXPECT_EQ(call("/desktoplogin", desktopBody(digest, otherId)).mStatus, 200);
+}
+
 TEST(ServerAccountsDemo, DemoServerSignsInEveryDesktop) {
     ServerProcess server;
     ASSERT_TRUE(server.start({QStringLiteral("--demo")}));

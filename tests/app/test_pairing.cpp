@@ -1,0 +1,257 @@
+// The desktop pairing page on both sides: the desktop's user-id field, its QR code and its back
+// rule; the phone's scan checks and the registration of the scanned desktop. Also the QR code
+// drawing and reading, and the picture scanner.
+
+#include "accountfixture.h"
+#include "app/desktopapp.h"
+#include "app/desktoptip.h"
+#include "app/imagescanner.h"
+#include "core/translations.h"
+#include "net/accountrequests.h"
+#include "net/protectedfile.h"
+#include "platform/formfactor.h"
+#include "platform/qrcode.h"
+#include "platform/qrscanner.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QrScanner scannerReading(const QString &text) {
+    return [text]() -> QCoro::Task<QrScan> { co_return QrScan{QrScan::Outcome::Read, text, {}}; };
+}
+
+TEST(QrCode, WhatIsDrawnReadsBack) {
+    for (const QString &text :
+         {QStringLiteral("0123456789abcdef0123456789abcdeflin"), QStringLiteral("x"), QString(300, u'q')}) {
+        const QImage image = qrCodeImage(text, 4);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(decodeQrCode(image), text);
+        // Scaled down to two pixels a module and turned into colour, it still reads.
+        EXPECT_EQ(decodeQrCode(image.scaled(image.size() / 2).convertToFormat(QImage::Format_RGB32)), text);
+    }
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(decodeQrCode(blank), std::nullopt);
+    EXPECT_EQ(decodeQrCode(QImage()), std::nullopt);
+}
+
+class PairingPage : public AccountFixture {
+protected:
+    DesktopApp &open() {
+        mPage = new DesktopApp(&mHost);
+        mPage->setGeometry(mHost.rect());
+        mPage->show();
+        return *mPage;
+    }
+
+    DesktopApp *mPage = nullptr;
+};
+
+TEST_F(PairingPage, TheDesktopFieldTakesOnlyThePrefixFollowedByAnInteger) {
+    appData.mUserId = QStringLiteral("77");
+    appData.mTick = 4321;
+    open();
+    EXPECT_EQ(appData.mDesktopPairTick, 4321) << "the home timer retries from now on";
+    auto *field = mPage->findChild<QLineEdit *>(QStringLiteral("userId"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("1277"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1234"));
+    EXPECT_EQ(appData.mUserId, QStringLiteral("34"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("9934"));
+    EXPECT_EQ(appData.mUserId, QStringLiteral("34"));
+}
+
+TEST_F(PairingPage, TheDesktopShowsItsPairingCodeAsAQrCode) {
+    appData.mDeviceID = QStringLiteral("desk-device-0001");
+    open();
+    const QString code = pairingCode();
+    EXPECT_EQ(code.size(), 35);
+    EXPECT_EQ(code, generateMd5(appData.mDeviceID) + QStringLiteral("lin"));
+    EXPECT_EQ(decodeQrCode(mPage->qrImage()), code);
+    const auto *shown = mPage->findChild<QLabel *>(QStringLiteral("qrCode"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(decodeQrCode(shown->pixmap().toImage()), code);
+}
+
+TEST_F(PairingPage, BackWithAWrongUserIdStaysAfterTheToast) {
+    startServer();
+    appData.mDeviceID = QStringLiteral("desk-device-0002");
+    open();
+    appData.mUserId.clear();
+    QCoro::waitFor(mPage->goBack());
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_EQ(toastOf(*mPage), text(u"msg", u"empty_userid"));
+
+    appData.mUserId = QStringLiteral("5x");
+    QCoro::waitFor(mPage->goBack());
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_EQ(toastOf(*mPage), text(u"msg", u"invalid_userid"));
+
+    appData.mUserId = QString::number(ACCOUNT_ID); // a real account, but this desktop is not paired
+    QCoro::waitFor(mPage->goBack());
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_EQ(toastOf(*mPage), QStringLiteral("login failed"));
+    EXPECT_TRUE(appData.mToken.isEmpty());
+}
+
+class PhoneScan : public PairingPage {
+protected:
+    void SetUp() override {
+        PairingPage::SetUp();
+        startServer();
+        signInPhone();
+        open();
+    }
+};
+
+TEST_F(PhoneScan, TextsThatAreNoPairingCodeSendNothing) {
+    const QString valid = generateMd5(QStringLiteral("some desktop")) + QStringLiteral("win");
+    const std::pair<QString, QString> cases[] = {
+        {valid.left(34), QStringLiteral("invalid QR code")},
+        {valid + u'x', QStringLiteral("invalid QR code")},
+        {QStringLiteral("camera ERROR 7"), QStringLiteral("camera ERROR 7")},
+        {QStringLiteral("error") + valid.left(30), QStringLiteral("error") + valid.left(30)},
+    };
+    for (const auto &[scanned, toast] : cases) {
+        installQrScanner(scannerReading(scanned));
+        QCoro::waitFor(mPage->scan());
+        EXPECT_EQ(toastOf(*mPage), toast) << scanned.toStdString();
+        EXPECT_FALSE(mPage->isClosing());
+    }
+    EXPECT_EQ(serverLogged(QStringLiteral("/setdesktopid")), 0);
+    EXPECT_EQ(appData.mShowDekstopTip, 1);
+}
+
+TEST_F(PhoneScan, ARefusedCameraIsToldAndSendsNothing) {
+    installQrScanner([]() -> QCoro::Task<QrScan> { co_return QrScan{QrScan::Outcome::PermissionRefused, {}, {}}; });
+    QCoro::waitFor(mPage->scan());
+    EXPECT_EQ(toastOf(*mPage), QStringLiteral("Need camera permission!"));
+    EXPECT_EQ(serverLogged(QStringLiteral("/setdesktopid")), 0);
+}
+
+TEST_F(PhoneScan, AValidCodePairsTheDesktopAndEndsTheDesktopTip) {
+    const QString code = generateMd5(QStringLiteral("desk-device-0003")) + QStringLiteral("lin");
+    installQrScanner(scannerReading(code));
+    QCoro::waitFor(mPage->scan());
+    EXPECT_TRUE(mPage->isClosing());
+    EXPECT_EQ(appData.mShowDekstopTip, 0);
+    EXPECT_EQ(serverLogged(QStringLiteral("desktop paired with account %1").arg(ACCOUNT_ID)), 1);
+}
+
+TEST_F(PhoneScan, ARefusedRegistrationShowsTheReasonAndStays) {
+    installQrScanner(scannerReading(QString(32, u'z') + QStringLiteral("lin"))); // not hexadecimal
+    QCoro::waitFor(mPage->scan());
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_EQ(toastOf(*mPage), QStringLiteral("Bad Request"));
+    EXPECT_EQ(appData.mShowDekstopTip, 1);
+}
+
+TEST_F(PhoneScan, AnUnreachableServerIsToldAndThePageStays) {
+    mServer.stop();
+    installQrScanner(scannerReading(generateMd5(QStringLiteral("desk-device-0004")) + QStringLiteral("lin")));
+    QCoro::waitFor(mPage->scan());
+    EXPECT_FALSE(mPage->isClosing());
+    EXPECT_FALSE(toastOf(*mPage).isEmpty());
+    EXPECT_EQ(appData.mShowDekstopTip, 1);
+}
+
+TEST(ImageScanner, ReadsTheCodeOfAPictureFileAndRefusesOtherFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("code.png"));
+    ASSERT_TRUE(qrCodeImage(QStringLiteral("hello pairing"), 5).save(picture));
+    const QrScan read = scanImageFile(picture);
+    EXPECT_EQ(read.mOutcome, QrScan::Outcome::Read);
+    EXPECT_EQ(read.mText, QStringLiteral("hello pairing"));
+
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_EQ(scanImageFile(text).mOutcome, QrScan::Outcome::Failed);
+    EXPECT_EQ(scanImageFile(dir.filePath(QStringLiteral("missing.png"))).mOutcome, QrScan::Outcome::Failed);
+
+    const QString empty = dir.filePath(QStringLiteral("blank.png"));
+    QImage blank(120, 120, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(blank.save(empty));
+    const QrScan none = scanImageFile(empty);
+    EXPECT_EQ(none.mOutcome, QrScan::Outcome::Failed);
+    EXPECT_EQ(none.mError, QStringLiteral("no QR code in the picture"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DesktopTip, OfferedToAConnectedPhoneEveryTwoHoursAtTheThirdMinute) {
+    const QDate after(2024, 1, 5);
+
+    struct Case {
+        int64_t tick;
+        bool connected;
+        int show;
+        QDate today;
+        bool due;
+    };
+
+    const Case cases[] = {
+        {180, true, 1, after, true},
+        {7380, true, 1, after, true},
+        {181, true, 1, after, false},
+        {180, false, 1, after, false},
+        {180, true, 0, after, false},
+        {180, true, 1, QDate(2021, 7, 30), false},
+        {180, true, 1, QDate(2021, 7, 31), true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(desktopTipDue(c.tick, c.connected, c.show, c.today), c.due) << c.tick << ' ' << c.show;
+    }
+}
+
+// Answers every dialog with the given button.
+class AnsweringPresenter : public RecordingPresenter {
+public:
+    explicit AnsweringPresenter(int answer)
+        : mAnswer(answer) {}
+
+    QCoro::Task<int> showDialog(QString title, QString text, QStringList buttons) override {
+        mDialogs << title + QStringLiteral(": ") + text;
+        mButtons = buttons;
+        co_return mAnswer;
+    }
+
+    int mAnswer;
+    QStringList mButtons;
+};
+
+TEST(DesktopTip, DontShowAgainEndsItForGoodAndOkKeepsIt) {
+    for (const int answer : {0, 1}) {
+        auto shown = std::make_shared<AnsweringPresenter>(answer);
+        installPresenter(shown);
+        appData.mShowDekstopTip = 1;
+        appData.mToSaveSetting = false;
+        QCoro::waitFor(showDesktopTip());
+        ASSERT_EQ(shown->mDialogs.size(), 1);
+        EXPECT_TRUE(shown->mDialogs.front().startsWith(text(u"caption", u"desktop") + QStringLiteral(": ")));
+        EXPECT_TRUE(shown->mDialogs.front().contains(QStringLiteral("<a href=\"https://tessaro.app\">")));
+        EXPECT_EQ(shown->mButtons, (QStringList{QStringLiteral("Ok"), text(u"msg", u"dont_show")}));
+        EXPECT_EQ(appData.mShowDekstopTip, answer == 1 ? 0 : 1);
+        EXPECT_EQ(appData.mToSaveSetting, answer == 1);
+    }
+    installPresenter({});
+    appData.mShowDekstopTip = 1;
+    appData.mToSaveSetting = false;
+}
+
+} // namespace
