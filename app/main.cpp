@@ -6,6 +6,7 @@
 #include "app/myapp.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
+#include "app/signalpages.h"
 #include "app/startoptions.h"
 #include "app/widgetpresenter.h"
 #include "chart/chartfonts.h"
@@ -15,6 +16,7 @@
 #include "core/translations.h"
 #include "net/symbolloader.h"
 #include "platform/formfactor.h"
+#include "signals/signalhooks.h"
 
 #include <QApplication>
 #include <QFont>
@@ -87,6 +89,7 @@ int main(int argc, char **argv) {
     getDeviceId();
     installIndicatorFactory();
     installSymbolLoader();
+    installSignalHooks();
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
                                                       : options.language);
@@ -94,6 +97,7 @@ int main(int argc, char **argv) {
     useChartFonts();
 
     MyApp root;
+    installSignalPages(root, *root.centralWidget());
     installPresenter(std::make_shared<WidgetPresenter>(&root));
     root.show();
     return QApplication::exec();
