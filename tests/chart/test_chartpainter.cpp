@@ -3,6 +3,7 @@
 // layout it writes back, the table offsets it corrects).
 
 #include "../logcapture.h"
+#include "analysis/chartpalette.h"
 #include "analysis/indicatorfactory.h"
 #include "analysis/indicators/ichimokuindicator.h"
 #include "analysis/patterns.h"
@@ -247,6 +248,28 @@ TEST_F(ChartPainterTest, AJumpToASignalShowsSixBarsBeforeIt) {
     offscreen->render(QSize(800, 400));
     EXPECT_EQ(symbol.mDrawBarIdx, 194) << "a signal of another timeframe waits";
     EXPECT_TRUE(symbol.mSigToShow.has_value());
+}
+
+int pixelsOf(const QImage &image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The server dates a daily signal at midnight; a Vietnamese daily bar carries its first minute.
+TEST_F(ChartPainterTest, ADailySignalDatedAtMidnightMarksTheBarOfItsDay) {
+    const auto offscreen = chart(QStringLiteral("D1"), 2, dailyBars(150, 7));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {});
+    const int64_t day = symbol.getDrawBars()[120].mDateTime / 1000000;
+    const int unmarked = pixelsOf(offscreen->render(QSize(640, 360)), chartPalette().mBuyMark);
+    appData.mTrade[QStringLiteral("VNM|D1|BUY")] = {Trade{day * 1000000, std::nullopt}};
+    const int marked = pixelsOf(offscreen->render(QSize(640, 360)), chartPalette().mBuyMark);
+    EXPECT_GT(marked, unmarked + 20);
 }
 
 } // namespace
