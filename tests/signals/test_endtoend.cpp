@@ -10,6 +10,7 @@
 #include "signals/analytics.h"
 #include "signals/analyticsline.h"
 #include "signals/analyticslist.h"
+#include "signals/anasiggenpull.h"
 #include "signals/signalhooks.h"
 #include "signals/sitedashboard.h"
 #include "signals/tradeslist.h"
@@ -107,6 +108,42 @@ TEST_F(SignalsEndToEnd, SignalsAndAnalyticsArriveAreStoredAndShownAgainAfterARes
     AnalyticsList analyticsList;
     EXPECT_EQ(listedRows(analyticsList, "analyticsEntry"),
               std::min<int>(AnalyticsList::FIRST_SHOWN, static_cast<int>(analytics.size())));
+}
+
+struct PullCase {
+    const char *mToken;
+    bool mReachable;
+    int mFailures;
+    bool mSignedOut;
+    const char *mWhy;
+};
+
+TEST_F(SignalsEndToEnd, APullCountsItsFailuresAndARefusedTokenSignsOut) {
+    startServer();
+    const QString demoToken = QString::fromLatin1(signIn(mServer.port()));
+    ASSERT_FALSE(demoToken.isEmpty());
+    const std::vector<PullCase> cases{
+        {"", true, 0, false, "the demo account's token"},
+        {"not-a-token", true, 1, true, "a refused token ends the pull before the signals"},
+        {"", false, 2, false, "no server: both requests fail"},
+    };
+    for (const PullCase &c : cases) {
+        clearSignalState();
+        mPresenter->mToasts.clear();
+        const int signalRequests = serverLogged(QStringLiteral("/getsiggen"));
+        appData.mToken = c.mToken[0] == 0 ? demoToken : QString::fromLatin1(c.mToken);
+        appData.mServer = c.mReachable ? host() : QStringLiteral("127.0.0.1:1");
+        EXPECT_EQ(QCoro::waitFor(pullAnaSiggen()), c.mFailures) << c.mWhy;
+        EXPECT_EQ(appData.mToken.isEmpty(), c.mSignedOut) << c.mWhy;
+        EXPECT_EQ(mPresenter->mToasts.contains(text(u"msg", u"authen_required")), c.mSignedOut) << c.mWhy;
+        if (c.mSignedOut) {
+            EXPECT_EQ(serverLogged(QStringLiteral("/getsiggen")), signalRequests) << c.mWhy;
+        }
+        if (c.mFailures == 0) {
+            EXPECT_FALSE(appData.mGenSigs.isEmpty()) << c.mWhy;
+            EXPECT_FALSE(appData.mAnalytics.isEmpty()) << c.mWhy;
+        }
+    }
 }
 
 } // namespace

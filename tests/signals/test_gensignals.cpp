@@ -2,6 +2,7 @@
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "net/protectedfile.h"
+#include "signals/anasiggenpull.h"
 #include "signals/gensignals.h"
 #include "signalsfixture.h"
 
@@ -146,6 +147,17 @@ TEST_F(GenSignalsTest, AStoredFileThatDoesNotDecryptReadsAsNoSignals) {
     file.write(QByteArray(48, '\x5a'));
     file.close();
     EXPECT_TRUE(readSecurely(GEN_SIGS_FILE).isEmpty());
+}
+
+TEST(QuotedBody, AQuotedTextSplitsAtItsLineEscapes) {
+    const QStringList three{QStringLiteral("0|20240105-000000|N"), QStringLiteral("1|20240105-093000|N"),
+                            QStringLiteral("US30|D1|BUY|20240104-000000|+3")};
+    EXPECT_EQ(
+        quotedBodyLines(QByteArray("\"0|20240105-000000|N\\n1|20240105-093000|N\\nUS30|D1|BUY|20240104-000000|+3\"")),
+        three);
+    EXPECT_EQ(quotedBodyLines(QByteArray("'a\\nb'")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}))
+        << "not JSON: the quotes are cut and the text split as it stands";
+    EXPECT_EQ(quotedBodyLines(QByteArray("\"\"")), QStringList{QString()});
 }
 
 } // namespace
