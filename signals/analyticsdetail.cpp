@@ -28,7 +28,7 @@ const QString ANALYTICS_HELP = QStringLiteral("https://tessaro.app/vi/analytics"
 const QColor RED(0xd3, 0x2f, 0x2f);
 
 QLabel *paragraph(const QString &text, const QColor &colour = Qt::black, bool bold = false) {
-    auto *label = new QLabel(text);
+    QLabel *label = plainLabel(text);
     label->setWordWrap(true);
     label->setContentsMargins(12, 6, 12, 6);
     QPalette palette = label->palette();
@@ -122,7 +122,7 @@ void AnalyticsDetail::addSymbols(QVBoxLayout &column, const QStringList &names, 
         auto *row = new TapRow([this, name] { openSymbol(name); });
         row->setObjectName(QStringLiteral("symbolRow"));
         row->setProperty("symbol", name);
-        auto *symbol = new QLabel(name);
+        QLabel *symbol = plainLabel(name);
         QFont bold = symbol->font();
         bold.setBold(true);
         symbol->setFont(bold);
@@ -134,7 +134,7 @@ void AnalyticsDetail::addSymbols(QVBoxLayout &column, const QStringList &names, 
         }
         row->mLayout->addWidget(symbol);
         const auto full = described.find(name);
-        row->mLayout->addWidget(new QLabel(full != described.end() ? full->second : QString()), 1);
+        row->mLayout->addWidget(plainLabel(full != described.end() ? full->second : QString()), 1);
         column.addWidget(row);
         column.addWidget(divider(false));
     }

@@ -128,7 +128,7 @@ void AnalyticsList::addEntries(int upTo) {
         row->setProperty("entry", k);
         row->mLayout->addWidget(iconLabel(entry.glyph, entry.iconColour, ICON_PIXELS), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(entry.title);
+        QLabel *title = plainLabel(entry.title);
         title->setObjectName(QStringLiteral("entryTitle"));
         QFont bold = title->font();
         bold.setBold(true);

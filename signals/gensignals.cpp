@@ -17,6 +17,9 @@ namespace {
 constexpr int FULL_FORM = 5;
 constexpr int CODE_FORM = 3;
 constexpr int64_t TIME_DIGITS = 1000000;
+constexpr int64_t FIRST_DATE = 10000101;
+constexpr int64_t LAST_DATE = 99991231;
+constexpr int64_t LAST_TIME = 235959;
 
 constexpr std::array<std::pair<const char *, const char *>, 17> BUILTIN_TRADE_KEYS{{
     {"0", "US30|D1|BUY"},
@@ -59,7 +62,8 @@ std::optional<int64_t> signalDateTime(const QString &text) {
     bool timeOk = false;
     const int64_t date = parts[0].toLongLong(&dateOk);
     const int64_t time = parts[1].toLongLong(&timeOk);
-    if (!dateOk || !timeOk) {
+    // Out of these ranges the packed value would overflow or name no time of day.
+    if (!dateOk || !timeOk || date < FIRST_DATE || date > LAST_DATE || time < 0 || time > LAST_TIME) {
         return std::nullopt;
     }
     return date * TIME_DIGITS + time;

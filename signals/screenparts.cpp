@@ -30,6 +30,12 @@ void TapRow::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
+QLabel *plainLabel(const QString &text) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QLabel *iconLabel(QChar glyph, const QColor &colour, int pixelSize) {
     auto *label = new QLabel(QString(glyph));
     QFont font(QStringLiteral("Material Icons"));
@@ -61,7 +67,7 @@ QWidget *titleBar(const QString &title, QWidget *screen) {
     back->setFlat(true);
     back->setPalette(palette);
     QObject::connect(back, &QPushButton::clicked, screen, &QWidget::close);
-    auto *label = new QLabel(title);
+    QLabel *label = plainLabel(title);
     label->setObjectName(QStringLiteral("title"));
     QFont titleFont = label->font();
     titleFont.setPixelSize(TITLE_PIXELS);

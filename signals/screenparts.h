@@ -25,6 +25,9 @@ private:
     std::function<void()> mOnTap;
 };
 
+// A label that shows its text as it is: texts from the servers never render as markup.
+QLabel *plainLabel(const QString &text);
+
 // A title bar: a back button that closes the screen, and the title.
 QWidget *titleBar(const QString &title, QWidget *screen);
 

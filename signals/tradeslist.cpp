@@ -131,7 +131,7 @@ void TradesList::addKeys(QVBoxLayout &column, int tab) {
         auto *row = new TapRow([this, tab, key] { tapKey(tab, key); });
         row->setObjectName(QStringLiteral("keyRow"));
         row->setProperty("tradeKey", key);
-        auto *label = new QLabel(key + QStringLiteral(" (") + QString::number(trades.size()) + u')');
+        QLabel *label = plainLabel(key + QStringLiteral(" (") + QString::number(trades.size()) + u')');
         QFont font = label->font();
         font.setBold(state.expanded == key);
         label->setFont(font);
@@ -151,14 +151,14 @@ QWidget *TradesList::tradeRow(const TradeInfo &info, bool world, bool withTimefr
     row->setObjectName(QStringLiteral("tradeRow"));
     row->setProperty("tradeKey", info.symbol + u'|' + info.timeframe + u'|' + info.direction);
     row->setProperty("tradeDateTime", QVariant::fromValue<qlonglong>(info.trade.datetime));
-    auto *name = new QLabel(withTimeframe ? info.symbol + u' ' + info.timeframe : info.symbol);
+    QLabel *name = plainLabel(withTimeframe ? info.symbol + u' ' + info.timeframe : info.symbol);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     name->setMinimumWidth(130);
     row->mLayout->addWidget(name);
-    row->mLayout->addWidget(new QLabel(tradeDateText(info, world)), 1);
-    auto *result = new QLabel(tradeResultText(info.trade));
+    row->mLayout->addWidget(plainLabel(tradeDateText(info, world)), 1);
+    QLabel *result = plainLabel(tradeResultText(info.trade));
     result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->mLayout->addWidget(result);
     return row;
