@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
         page->raise();
         page->setFocus();
         mPages.push_back(shown);
+        page->installEventFilter(this);
         co_await qCoro(page, &QObject::destroyed);
     }
 
@@ -47,6 +49,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != mHost && event->type() == QEvent::Hide) {
+            // Left to Qt, the focus would move on to a chart's symbol box and open its suggestions.
+            QTimer::singleShot(0, mHost, [this] {
+                if (top() == nullptr || !top()->isVisible()) {
+                    mHost->setFocus();
+                }
+            });
+        }
         if (watched == mHost && event->type() == QEvent::Resize) {
             for (const QPointer<QWidget> &page : mPages) {
                 if (page) {

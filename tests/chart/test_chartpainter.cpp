@@ -250,6 +250,17 @@ TEST_F(ChartPainterTest, AJumpToASignalShowsSixBarsBeforeIt) {
     EXPECT_TRUE(symbol.mSigToShow.has_value());
 }
 
+TEST_F(ChartPainterTest, ASignalAmongTheNewestBarsShowsTheNewestScreen) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(500));
+    Symbol &symbol = offscreen->chartSymbol();
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    symbol.mSigToShow = SigInfo{bars[495].mDateTime, 2, QStringLiteral("m1"), true};
+    offscreen->render(QSize(800, 400));
+    const auto fit = static_cast<int64_t>(std::lround((800.0 - *appData.mWLabel) / 8.0)) - 4;
+    EXPECT_EQ(symbol.mDrawBarIdx, 500 - fit) << "no empty chart right of the signal";
+    EXPECT_FALSE(symbol.mSigToShow.has_value());
+}
+
 int pixelsOf(const QImage &image, QRgb colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
