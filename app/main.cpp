@@ -7,6 +7,7 @@
 #include "app/myapp.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
+#include "app/signalpages.h"
 #include "app/startoptions.h"
 #include "app/widgetpresenter.h"
 #include "chart/chartfonts.h"
@@ -16,6 +17,7 @@
 #include "core/translations.h"
 #include "net/symbolloader.h"
 #include "platform/formfactor.h"
+#include "signals/signalhooks.h"
 
 #include <QApplication>
 #include <QFont>
@@ -88,6 +90,7 @@ int main(int argc, char **argv) {
     getDeviceId();
     installIndicatorFactory();
     installSymbolLoader();
+    installSignalHooks();
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())
                                                       : options.language);
@@ -97,6 +100,7 @@ int main(int argc, char **argv) {
     MyApp root;
     installPresenter(std::make_shared<WidgetPresenter>(&root));
     installAccountPages(&root);
+    installSignalPages(root, *root.centralWidget()); // after the account pages: it answers for both
     root.show();
     return QApplication::exec();
 }

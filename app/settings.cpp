@@ -15,6 +15,7 @@
 #include "net/securestore.h"
 #include "net/sessionhooks.h"
 #include "platform/formfactor.h"
+#include "signals/analytics.h"
 
 #include <QDir>
 #include <QFile>
@@ -374,6 +375,7 @@ QCoro::Task<std::vector<ChartWindowSetting>> readSettings() {
             co_await readSecureStore(firstRun);
         }
         co_await getSymListInfo();
+        appData.mAnalytics = readStoredAnalytics();
         const std::unique_ptr<QSettings> store = openPreferences();
         readPreferences(*store);
         windows = readWindows(*store);

@@ -457,8 +457,10 @@ private:
             const bool rising = bar.mClose > bar.mOpen;
             batch.add(bar, mFrame, i, rising ? up : down, rising ? mPalette.mVolumeUp : mPalette.mVolumeDown,
                       mVolumeMax);
-            const bool bought = std::any_of(buys.begin(), buys.end(),
-                                            [&bar](int64_t mark) { return mark / 100 == bar.mDateTime / 100; });
+            const bool bought = std::any_of(buys.begin(), buys.end(), [&bar, this](int64_t mark) {
+                // A daily signal is dated at midnight, a Vietnamese daily bar at its first trade.
+                return mTF == D1 ? dt::date(mark) == dt::date(bar.mDateTime) : mark / 100 == bar.mDateTime / 100;
+            });
             const std::optional<Pivot> pivot =
                 pivots != nullptr ? pivots->pivot(static_cast<size_t>(mFrame.first + i)) : std::nullopt;
             const int analyticsMark = analytics && !bought ? analyticsMarkOf(bar) : 0;

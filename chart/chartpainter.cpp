@@ -63,7 +63,7 @@ void ChartPainter::paint(QPainter &canvas, QSizeF size, ChartPass pass) {
         return;
     }
     if (all || pass == ChartPass::UnderCrosshair) {
-        jumpToSignal(bars);
+        jumpToSignal(bars, fit);
     }
     const Viewport viewport = resolveViewport(symbol.mDrawBarIdx, symbol.mLive, static_cast<int64_t>(bars.size()), fit);
     symbol.mDrawBarIdx = viewport.first;
@@ -78,7 +78,7 @@ void ChartPainter::paint(QPainter &canvas, QSizeF size, ChartPass pass) {
     }
 }
 
-void ChartPainter::jumpToSignal(const std::vector<Bar> &bars) {
+void ChartPainter::jumpToSignal(const std::vector<Bar> &bars, int fit) {
     Symbol &symbol = mView.symbol;
     const std::optional<SigInfo> &signal = symbol.mSigToShow;
     if (!signal || signal->timeframe != mView.setting.tf || !signal->ready) {
@@ -89,7 +89,9 @@ void ChartPainter::jumpToSignal(const std::vector<Bar> &bars) {
         const auto at = std::find_if(bars.begin(), bars.end(),
                                      [target](const Bar &bar) { return dt::minuteStart(bar.mDateTime) >= target; });
         if (at != bars.end()) {
-            symbol.mDrawBarIdx = std::max<int64_t>(0, (at - bars.begin()) - BARS_BEFORE_SIGNAL);
+            // A signal among the newest bars shows the newest screen, not a chart empty on the right.
+            const int64_t newest = std::max<int64_t>(0, static_cast<int64_t>(bars.size()) - fit);
+            symbol.mDrawBarIdx = std::clamp<int64_t>((at - bars.begin()) - BARS_BEFORE_SIGNAL, 0, newest);
             if (mView.resetGoLiveCounter) {
                 mView.resetGoLiveCounter();
             }

@@ -24,7 +24,7 @@ public:
 
 private:
     // Scrolls to the signal the window was asked to show, once its history reaches back to it.
-    void jumpToSignal(const std::vector<Bar> &bars);
+    void jumpToSignal(const std::vector<Bar> &bars, int fit);
 
     ChartView mView;
 };

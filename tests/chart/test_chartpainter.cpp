@@ -299,4 +299,37 @@ TEST_F(ChartPainterTest, AJumpToASignalShowsSixBarsBeforeIt) {
     EXPECT_TRUE(symbol.mSigToShow.has_value());
 }
 
+TEST_F(ChartPainterTest, ASignalAmongTheNewestBarsShowsTheNewestScreen) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(500));
+    Symbol &symbol = offscreen->chartSymbol();
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    symbol.mSigToShow = SigInfo{bars[495].mDateTime, 2, QStringLiteral("m1"), true};
+    offscreen->render(QSize(800, 400));
+    const auto fit = static_cast<int64_t>(std::lround((800.0 - *appData.mWLabel) / 8.0)) - 4;
+    EXPECT_EQ(symbol.mDrawBarIdx, 500 - fit) << "no empty chart right of the signal";
+    EXPECT_FALSE(symbol.mSigToShow.has_value());
+}
+
+int pixelsOf(const QImage &image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The server dates a daily signal at midnight; a Vietnamese daily bar carries its first minute.
+TEST_F(ChartPainterTest, ADailySignalDatedAtMidnightMarksTheBarOfItsDay) {
+    const auto offscreen = chart(QStringLiteral("D1"), 2, dailyBars(150, 7));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {});
+    const int64_t day = symbol.getDrawBars()[120].mDateTime / 1000000;
+    const int unmarked = pixelsOf(offscreen->render(QSize(640, 360)), chartPalette().mBuyMark);
+    appData.mTrade[QStringLiteral("VNM|D1|BUY")] = {Trade{day * 1000000, std::nullopt}};
+    const int marked = pixelsOf(offscreen->render(QSize(640, 360)), chartPalette().mBuyMark);
+    EXPECT_GT(marked, unmarked + 20);
+}
+
 } // namespace

@@ -1,0 +1,116 @@
+#include "signalpages.h"
+
+#include "app/page.h"
+#include "app/pages.h"
+#include "app/pagestack.h"
+#include "core/detached.h"
+#include "core/logging.h"
+#include "net/sessionhooks.h"
+#include "signals/analyticsdetail.h"
+#include "signals/analyticslist.h"
+#include "signals/tradeslist.h"
+
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+// Lays the open pages over the host, keeps them at its size and tells which one is on top.
+class PageHost : public QObject {
+public:
+    explicit PageHost(QWidget &host)
+        : QObject(&host)
+        , mHost(&host) {
+        host.installEventFilter(this);
+    }
+
+    QCoro::Task<> show(QWidget *page) {
+        const QPointer<QWidget> shown(page);
+        page->setParent(mHost);
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->setGeometry(mHost->rect());
+        page->show();
+        page->raise();
+        page->setFocus();
+        mPages.push_back(shown);
+        page->installEventFilter(this);
+        co_await qCoro(page, &QObject::destroyed);
+    }
+
+    [[nodiscard]] QWidget *top() {
+        std::erase_if(mPages, [](const QPointer<QWidget> &page) { return page.isNull(); });
+        return mPages.empty() ? nullptr : mPages.back().data();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != mHost && event->type() == QEvent::Hide) {
+            // Left to Qt, the focus would move on to a chart's symbol box and open its suggestions.
+            QTimer::singleShot(0, mHost, [this] {
+                if (top() == nullptr || !top()->isVisible()) {
+                    mHost->setFocus();
+                }
+            });
+        }
+        if (watched == mHost && event->type() == QEvent::Resize) {
+            for (const QPointer<QWidget> &page : mPages) {
+                if (page) {
+                    page->setGeometry(mHost->rect());
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *mHost;
+    std::vector<QPointer<QWidget>> mPages;
+};
+
+void addShortcut(QMainWindow &window, const char *keys, const char *page) {
+    auto *shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), &window);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &window,
+                     [page] { startDetached(openPage(QString::fromLatin1(page)), QString::fromLatin1(page)); });
+}
+
+} // namespace
+
+void installSignalPages(QMainWindow &window, QWidget &host) {
+    auto *pages = new PageHost(host);
+    const QPointer<PageHost> alive(pages);
+    installPageOpener(QString::fromLatin1(TRADES_PAGE), [alive]() -> QCoro::Task<> {
+        if (alive) {
+            co_await alive->show(new TradesList());
+        }
+    });
+    installPageOpener(QString::fromLatin1(ANALYTICS_PAGE), [alive]() -> QCoro::Task<> {
+        if (alive) {
+            co_await alive->show(new AnalyticsList());
+        }
+    });
+    sessionHooks().openAnalyticsDetail = [alive] {
+        if (alive) {
+            startDetached(alive->show(new AnalyticsDetail(0, true)), QStringLiteral("analytics detail"));
+        }
+    };
+    // The account pages keep a stack of their own; the home page is current when neither covers it.
+    sessionHooks().homeIsCurrent = [alive] { return topPage() == nullptr && (!alive || alive->top() == nullptr); };
+    sessionHooks().closeTopScreen = [alive] {
+        if (alive && alive->top() != nullptr) {
+            alive->top()->close();
+        } else if (Page *page = topPage()) {
+            page->closePage();
+        }
+    };
+    addShortcut(window, "Ctrl+Shift+T", TRADES_PAGE);
+    addShortcut(window, "Ctrl+Shift+A", ANALYTICS_PAGE);
+    spdlog::info("signal pages installed");
+}

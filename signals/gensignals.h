@@ -1,0 +1,26 @@
+#pragma once
+
+// Generated trade signals: the lines the server sends, the trades derived from them per trade key
+// (appData.mTrade) and the alert text of a fresh one.
+
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+
+// What addGenSignal reports for a line that changed the result of a trade already known.
+inline constexpr int64_t SIGNAL_UPDATED = std::numeric_limits<int64_t>::max();
+
+// The trade key of a short code: the configuration's entry, else the built-in table; empty
+// (logged) when neither knows it.
+QString getTradeKey(const QString &code);
+
+// Takes one signal line into appData.mGenSigs and appData.mTrade: 1 for a new trade,
+// SIGNAL_UPDATED when a trade's result arrived, 0 for a duplicate, stale or malformed line.
+int64_t addGenSignal(const QString &line);
+
+// The alert text of a signal line, or "" when the user does not want it.
+QString sigToMsg(const QString &line);
+
+// Writes appData.mGenSigs to its protected file.
+void storeGenSigs();

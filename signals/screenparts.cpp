@@ -1,0 +1,99 @@
+#include "screenparts.h"
+
+#include "net/presenter.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+constexpr int TITLE_HEIGHT = 48;
+constexpr int TITLE_PIXELS = 18;
+constexpr int ICON_PIXELS = 24;
+
+} // namespace
+
+TapRow::TapRow(std::function<void()> onTap, QWidget *parent)
+    : QFrame(parent)
+    , mLayout(new QHBoxLayout(this))
+    , mOnTap(std::move(onTap)) {
+    mLayout->setContentsMargins(12, 8, 12, 8);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TapRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && mOnTap) {
+        mOnTap();
+    }
+}
+
+QLabel *plainLabel(const QString &text) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *iconLabel(QChar glyph, const QColor &colour, int pixelSize) {
+    auto *label = new QLabel(QString(glyph));
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget *titleBar(const QString &title, QWidget *screen) {
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setFixedHeight(TITLE_HEIGHT);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x3a, 0x5f));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    bar->setPalette(palette);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 0, 12, 0);
+    auto *back = new QPushButton(QString(BACK_GLYPH));
+    back->setObjectName(QStringLiteral("back"));
+    QFont iconFont(QStringLiteral("Material Icons"));
+    iconFont.setPixelSize(ICON_PIXELS);
+    back->setFont(iconFont);
+    back->setFlat(true);
+    back->setPalette(palette);
+    QObject::connect(back, &QPushButton::clicked, screen, &QWidget::close);
+    QLabel *label = plainLabel(title);
+    label->setObjectName(QStringLiteral("title"));
+    QFont titleFont = label->font();
+    titleFont.setPixelSize(TITLE_PIXELS);
+    titleFont.setBold(true);
+    label->setFont(titleFont);
+    label->setPalette(palette);
+    layout->addWidget(back);
+    layout->addWidget(label, 1);
+    return bar;
+}
+
+QLabel *linkLabel(const QString &text, const QString &url) {
+    auto *label = new QLabel(
+        QStringLiteral("<a href=\"%1\" style=\"color:#1565c0\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(label, &QLabel::linkActivated, [](const QString &link) { presenter()->openUrl(QUrl(link)); });
+    return label;
+}
+
+QFrame *divider(bool strong) {
+    auto *line = new QFrame;
+    line->setFixedHeight(strong ? 2 : 1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, strong ? QColor(Qt::black) : QColor(0xd0, 0xd0, 0xd0));
+    line->setPalette(palette);
+    return line;
+}
