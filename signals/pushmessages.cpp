@@ -23,8 +23,9 @@ constexpr auto HOME_POLL = std::chrono::milliseconds(200);
 constexpr int HOME_POLLS = 1500;
 constexpr qsizetype SHOWN_DATA = 300;
 
+// The home page is ready once the window manager holds a window.
 bool homeReady() {
-    return appData.mHomeState != nullptr && !appData.symbols().empty();
+    return !appData.symbols().empty();
 }
 
 // The pair of texts under one key of the data, when that key holds a map with a title.
