@@ -20,6 +20,10 @@
 #include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
+#include "signals/notificationspage.h"
+#include "signals/pushbanner.h"
+#include "signals/pushmessages.h"
+#include "signals/topics.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,7 +54,14 @@ void installHomeHooks(MyHomePage &page) {
     sessionHooks().storePreference = [](const QString &key, const QString &value) {
         openPreferences()->setValue(key, value);
     };
+    sessionHooks().readPreference = [](const QString &key) -> std::optional<QString> {
+        const auto store = openPreferences();
+        return store->contains(key) ? std::optional(store->value(key).toString()) : std::nullopt;
+    };
     installSymbolListHook();
+    installTopicHooks();
+    installPushBanner(&page);
+    installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), [&page] { return openNotificationsPage(&page); });
 }
 
 void removeHomeHooks() {
@@ -58,6 +69,9 @@ void removeHomeHooks() {
     symbolServices().toastOnHome = nullptr;
     sessionHooks().refreshHome = nullptr;
     sessionHooks().storePreference = nullptr;
+    sessionHooks().readPreference = nullptr;
+    sessionHooks().getTopics = nullptr;
+    installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), nullptr);
 }
 
 } // namespace
@@ -209,6 +223,10 @@ QCoro::Task<> MyHomePage::runDuties() {
             appData.mNetworking = platformHasNetwork();
         }
         co_return;
+    }
+    // A desktop's push service is the live connection's, so it takes its listeners as a phone does.
+    if (pushListenersDue(now)) {
+        startDetached(firebaseCloudMessaging_Listeners(), QStringLiteral("push listeners"));
     }
     if (!isMobile() && appData.mToken.isEmpty() && appData.mDesktopPairTick > 0 && !appData.mBusyAuthenLogin &&
         pairingRetryDue(now, appData.mDesktopPairTick)) {

@@ -92,6 +92,7 @@ public:
     int mLastRefreshAnaSiggen = 0;
     std::optional<QStringList> mTopics;
     std::map<QString, QStringList> mTopicConfig; // empty: the configuration is not loaded yet
+    QStringList mTopicOrder;                     // mTopicConfig's section names in configuration order
     bool mSignalsNotiOption = true;
     bool mVNSignalsNotiOption = true;
 

@@ -64,6 +64,9 @@ QCoro::Task<> AppConfParser::applyRelay(QString line) {
 
 void AppConfParser::openTopic(const QString &name) {
     appData.mTopicConfig[name] = QStringList();
+    if (!appData.mTopicOrder.contains(name)) {
+        appData.mTopicOrder.append(name);
+    }
     mTopic = name;
 }
 

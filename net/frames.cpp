@@ -4,6 +4,9 @@
 #include "core/compression.h"
 #include "core/logging.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <cmath>
 
@@ -136,6 +139,10 @@ FrameKind classifyTextFrame(const QString &text) {
     if (text.startsWith(u"logout")) {
         return FrameKind::SignOut;
     }
+    // Before the depth rule: the message is a JSON object, and no symbol is named "push".
+    if (text.startsWith(u"push{")) {
+        return FrameKind::Push;
+    }
     if (text.contains(u'[') || text.contains(u'{')) {
         return FrameKind::Depth;
     }
@@ -143,6 +150,25 @@ FrameKind classifyTextFrame(const QString &text) {
         return FrameKind::Dashboard;
     }
     return FrameKind::BarLines;
+}
+
+std::optional<PushFrame> parsePushFrame(const QString &text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.mid(4).toUtf8());
+    PushFrame frame;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString()) {
+            spdlog::error("push frame: \"{}\" is not a text", printable(it.key().left(40)));
+            return std::nullopt;
+        }
+        frame.mData.insert(it.key(), it.value().toString());
+    }
+    frame.mTopic = frame.mData.value(QStringLiteral("topic")).toString();
+    if (!document.isObject() || frame.mTopic.isEmpty()) {
+        spdlog::error("push frame without a topic: {}", printable(text.left(200)));
+        return std::nullopt;
+    }
+    return frame;
 }
 
 std::optional<BarBlock> parseBarBlock(const QByteArray &frame) {

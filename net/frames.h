@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <nlohmann/json.hpp>
 
@@ -16,10 +17,20 @@
 #include <utility>
 #include <vector>
 
-enum class FrameKind { Error, Analytics, Signals, SignOut, Depth, Dashboard, BarLines, Dropped };
+enum class FrameKind { Error, Analytics, Signals, SignOut, Push, Depth, Dashboard, BarLines, Dropped };
 
 // The kind of a text frame, by the first rule that matches.
 FrameKind classifyTextFrame(const QString &text);
+
+// A push message sent over the live connection (the desktop's push service): "push" followed by a
+// JSON object of texts with at least "topic"; the topic and the message's data.
+struct PushFrame {
+    QString mTopic;
+    QVariantMap mData;
+};
+
+// No value, logged, when the frame is not such an object.
+std::optional<PushFrame> parsePushFrame(const QString &text);
 
 // A bar block: the symbol's name (its world-symbol "1" removed) and its bars.
 struct BarBlock {

@@ -12,6 +12,7 @@
 #include "core/translations.h"
 #include "frames.h"
 #include "httprequest.h"
+#include "platform/pushservice.h"
 #include "presenter.h"
 #include "protectedfile.h"
 #include "session.h"
@@ -241,6 +242,13 @@ void onSignOut() {
     startDetached(forceLogOut(), QStringLiteral("forceLogOut"));
 }
 
+void onPush(const QString &text) {
+    if (const auto frame = parsePushFrame(text)) {
+        spdlog::info("push for {}", printable(frame->mTopic.left(64)));
+        pushService().receiveFromLive(frame->mTopic, frame->mData);
+    }
+}
+
 void onDepth(const QString &text) {
     const DepthFrame frame = parseDepthFrame(text);
     if (frame.mRows.isEmpty()) {
@@ -301,6 +309,9 @@ void dispatchText(const QString &text) {
         break;
     case FrameKind::SignOut:
         onSignOut();
+        break;
+    case FrameKind::Push:
+        onPush(text);
         break;
     case FrameKind::Depth:
         onDepth(text);

@@ -39,6 +39,8 @@ struct SessionHooks {
     std::function<void()> openAnalyticsDetail;
     // Stores a preference of the program's settings.
     std::function<void(const QString &key, const QString &value)> storePreference;
+    // Reads a preference of the program's settings; none when it is not stored.
+    std::function<std::optional<QString>(const QString &key)> readPreference;
 };
 
 SessionHooks &sessionHooks();

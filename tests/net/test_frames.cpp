@@ -27,10 +27,28 @@ TEST(FrameKinds, FirstMatchingRuleDecides) {
         {"dashboard20240105", FrameKind::Dashboard},
         {"dashboard{x}", FrameKind::Depth}, // a brace wins over the dashboard prefix
         {"240105100000;VNM;1;2;1;2;3", FrameKind::BarLines},
+        {"push{\"topic\":\"signals\"}", FrameKind::Push}, // a push comes before depth
+        {"push[1|2", FrameKind::Depth},
+        {"PUSH{1|2", FrameKind::Depth}, // a symbol's depth, whatever its name
     };
     for (const auto &c : cases) {
         EXPECT_EQ(classifyTextFrame(QString::fromLatin1(c.text)), c.kind) << c.text;
     }
+}
+
+TEST(PushFrames, ATopicAndTextsOrNothing) {
+    const auto good =
+        parsePushFrame(QStringLiteral(R"(push{"topic":".VNM_m30.Trend","title":"VNM m30 Trend","body":"b"})"));
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->mTopic, QStringLiteral(".VNM_m30.Trend"));
+    EXPECT_EQ(good->mData.value(QStringLiteral("title")).toString(), QStringLiteral("VNM m30 Trend"));
+    EXPECT_EQ(good->mData.size(), 3);
+    LogCapture log;
+    for (const char *bad : {R"(push{"title":"no topic"})", R"(push{"topic":""})", R"(push{"topic":"t","n":5})",
+                            R"(push{"topic":"t")", "push{}"}) {
+        EXPECT_FALSE(parsePushFrame(QString::fromLatin1(bad))) << bad;
+    }
+    EXPECT_TRUE(log.contains("push frame"));
 }
 
 QByteArray record(uint32_t date, uint32_t time, float close) {
