@@ -57,10 +57,10 @@ PushBanner::PushBanner(QWidget *home)
     hide();
 }
 
-void PushBanner::show(const QString &text, const PushData &data) {
+void PushBanner::show(const QString &text, const PushData &message) {
     mText->setText(text);
-    mData = data;
-    const bool opens = !pushText(data).mTitle.isEmpty();
+    mData = message;
+    const bool opens = !pushText(message).mTitle.isEmpty();
     mText->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
     place();
     QWidget::show();

@@ -18,7 +18,7 @@ public:
     explicit PushBanner(QWidget *home);
 
     // Shows the text over the top of the home page until it is closed or replaced.
-    void show(const QString &text, const PushData &data);
+    void show(const QString &text, const PushData &message);
 
     [[nodiscard]] QString text() const;
 
