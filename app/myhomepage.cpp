@@ -1,5 +1,6 @@
 #include "myhomepage.h"
 
+#include "app/menuactions.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
@@ -143,6 +144,7 @@ QCoro::Task<> MyHomePage::start() {
     if (!self) {
         co_return;
     }
+    installSideMenu(this);
     mMdi = std::make_unique<MdiController>(this, [this](bool userAction) {
         if (userAction) {
             appData.mToSaveSetting = true;
