@@ -20,7 +20,6 @@ namespace {
 
 constexpr int VERSION_SIZE = 24;
 constexpr int CARD_ELEVATION = 8;
-constexpr int TEXT_WIDTH = 560;
 const QString PURPLE = QStringLiteral("#9c27b0");
 
 QFont plainFont(bool bold = false, bool italic = false) {
@@ -106,12 +105,11 @@ void AboutPage::addText(const QString &text, const QFont &font, const QString &s
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setMaximumWidth(TEXT_WIDTH);
     label->setStyleSheet(style);
     auto *holder = new QWidget;
     auto *row = new QVBoxLayout(holder);
     row->setContentsMargins(24, 2, 24, 2);
-    row->addWidget(label, 0, Qt::AlignHCenter);
+    row->addWidget(label);
     addRow(holder);
 }
 

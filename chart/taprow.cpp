@@ -42,7 +42,9 @@ TapRow::TapRow(const QString &title, const QFont &font, QRgb colour, int inset, 
     line->addWidget(mIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(colouredLabel(title, font, colour, mContent));
+    QLabel *titleLabel = colouredLabel(title, font, colour, mContent);
+    titleLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
     mSubtitle = colouredLabel(QString(), font, colour, mContent);
     mSubtitle->setWordWrap(true);
     mSubtitle->hide();
