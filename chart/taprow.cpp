@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@ namespace {
 constexpr int TAP_SLOP = 10;
 constexpr int ICON_PX = 22;
 constexpr QRgb SWIPE_BACKGROUND = 0xFFFF5252; // red accent
+constexpr int SLIDE_MS = 200;
+constexpr int SHRINK_MS = 300;
 
 QLabel *colouredLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -80,7 +84,7 @@ void TapRow::setIcon(char32_t glyph, QRgb colour) {
 }
 
 void TapRow::mousePressEvent(QMouseEvent *event) {
-    mPressed = event->button() == Qt::LeftButton;
+    mPressed = event->button() == Qt::LeftButton && !mSwiped;
     mPressAt = event->position().toPoint();
     mDrag = 0;
 }
@@ -102,8 +106,7 @@ void TapRow::mouseReleaseEvent(QMouseEvent *event) {
     mPressed = false;
     const QPoint moved = event->position().toPoint() - mPressAt;
     if (onSwipe && std::abs(moved.x()) > width() / 3) {
-        const auto swiped = onSwipe; // the handler may delete this row
-        swiped();
+        swipeAway(moved.x() > 0 ? width() : -width());
         return;
     }
     mDrag = 0;
@@ -113,6 +116,29 @@ void TapRow::mouseReleaseEvent(QMouseEvent *event) {
         const auto tapped = onTap; // the handler may close the page, and this row with it
         tapped();
     }
+}
+
+void TapRow::swipeAway(int to) {
+    mSwiped = true;
+    mDrag = to;
+    auto *slide = new QPropertyAnimation(mContent, "pos");
+    slide->setDuration(SLIDE_MS);
+    slide->setEndValue(QPoint(mInset + to, mContent->y()));
+    auto *shrink = new QPropertyAnimation(this, "maximumHeight");
+    shrink->setDuration(SHRINK_MS);
+    shrink->setStartValue(height());
+    shrink->setEndValue(0);
+    auto *group = new QSequentialAnimationGroup(this);
+    group->addAnimation(slide);
+    group->addAnimation(shrink);
+    connect(slide, &QPropertyAnimation::finished, mContent, &QWidget::hide);
+    connect(group, &QSequentialAnimationGroup::finished, this, [this] {
+        if (onSwipe) {
+            const auto swiped = onSwipe; // the handler may delete this row
+            swiped();
+        }
+    });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TapRow::paintEvent(QPaintEvent * /*event*/) {

@@ -23,7 +23,8 @@ public:
 
     // A press and release without a swipe.
     std::function<void()> onTap;
-    // A horizontal drag over a third of the width; without it a drag does nothing.
+    // A horizontal drag over a third of the width, once the row has slid out and folded up;
+    // without it a drag does nothing.
     std::function<void()> onSwipe;
 
 protected:
@@ -33,6 +34,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Slides the content out to the side, folds the row up, then reports the swipe.
+    void swipeAway(int to);
+
     QWidget *mContent = nullptr;
     QLabel *mIcon = nullptr;
     QLabel *mSubtitle = nullptr;
@@ -41,4 +45,5 @@ private:
     QPoint mPressAt;
     int mDrag = 0; // how far a swipe has moved the content
     bool mPressed = false;
+    bool mSwiped = false; // sliding out: the row takes no more gestures
 };

@@ -12,14 +12,18 @@
 #include "chart/syminfopage.h"
 #include "chart/watchlistpage.h"
 #include "core/appdata.h"
+#include "core/detached.h"
 #include "core/translations.h"
 #include "net/presenter.h"
+#include "net/sessionhooks.h"
 #include "platform/formfactor.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -205,6 +209,31 @@ TEST_F(MenuTest, ActionsThatNeedASessionExplainWhy) {
     EXPECT_EQ(run(MenuAction::Account), 0) << "the menu stays open";
     EXPECT_EQ(mPresenter->opened.size(), 1) << "the store page";
     appData.mMustUpgrade = false;
+}
+
+// While the topics are being fetched a second tap on the entry does nothing; the first opens the
+// page once they arrive.
+TEST_F(MenuTest, ASecondNotificationTapWhileTopicsLoadDoesNothing) {
+    setFormFactor(FormFactor::Phone);
+    connect();
+    appData.mTopics.reset();
+    QTimer arrival;
+    arrival.setSingleShot(true);
+    sessionHooks().getTopics = [&arrival]() -> QCoro::Task<bool> {
+        co_await qCoro(&arrival, &QTimer::timeout);
+        appData.mTopics = QStringList{QStringLiteral("news")};
+        co_return true;
+    };
+    int closed = 0;
+    startDetached(runMenuAction(MenuAction::Notifications, [&closed] { ++closed; }), QStringLiteral("first tap"));
+    EXPECT_EQ(run(MenuAction::Notifications), 0);
+    EXPECT_TRUE(mOpened.isEmpty());
+    EXPECT_TRUE(mPresenter->dialogs.isEmpty());
+    arrival.start(0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !mOpened.isEmpty(); }));
+    EXPECT_EQ(mOpened, QStringList{QString::fromLatin1(NOTIFICATIONS_PAGE)});
+    EXPECT_EQ(closed, 1);
+    sessionHooks().getTopics = nullptr;
 }
 
 // The policy page, the feedback e-mail and the share text go to the desktop's handlers with the

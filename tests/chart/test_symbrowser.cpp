@@ -280,6 +280,8 @@ TEST_F(SymbolPagesTest, WatchlistSwipeRemovesAndTapPicks) {
     QTest::mousePress(row, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(row, QPoint(row->width() / 2, 12));
     QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(row->width() - 5, 12));
+    EXPECT_EQ(appData.mWatchList.size(), 3) << "the row slides out and folds up first";
+    EXPECT_TRUE(QTest::qWaitFor([] { return appData.mWatchList.size() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(appData.mWatchList, (QStringList{WORLD, WORLD2}));
     EXPECT_EQ(writes, 1);
