@@ -1,6 +1,7 @@
 #include "myhomepage.h"
 
 #include "app/desktoptip.h"
+#include "app/menuactions.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
@@ -158,6 +159,7 @@ QCoro::Task<> MyHomePage::start() {
     if (!self) {
         co_return;
     }
+    installSideMenu(this);
     mMdi = std::make_unique<MdiController>(this, [this](bool userAction) {
         if (userAction) {
             appData.mToSaveSetting = true;

@@ -11,6 +11,11 @@
 inline constexpr const char *ACCOUNT_PAGE = "account";
 inline constexpr const char *PAIRING_PAGE = "pairing";
 inline constexpr const char *NOTIFICATIONS_PAGE = "notifications";
+inline constexpr const char *TRADES_PAGE = "trades";
+inline constexpr const char *ANALYTICS_PAGE = "analytics";
+inline constexpr const char *BROWSER_PAGE = "browser";
+inline constexpr const char *WATCHLIST_PAGE = "watchlist";
+inline constexpr const char *ABOUT_PAGE = "about";
 
 // Opens the named page; completes when it closes.
 QCoro::Task<> openPage(QString name);

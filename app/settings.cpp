@@ -314,6 +314,9 @@ void writeAll(QSettings &store) {
             store.setValue(QStringLiteral("symHistory"), appData.mSymHistory);
         }
     }
+    if (store.value(QStringLiteral("watchlist")).toStringList() != appData.mWatchList) {
+        store.setValue(QStringLiteral("watchlist"), appData.mWatchList);
+    }
     writeNumberWhenChanged(store, "showDekstopTip", appData.mShowDekstopTip);
     writeWhenChanged(store, "upBarColor", colourText(appData.mUpBarColor));
     writeWhenChanged(store, "downBarColor", colourText(appData.mDownBarColor));

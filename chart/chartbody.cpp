@@ -154,6 +154,10 @@ void ChartBody::buildOverlays() {
     mNotice->setMargin(NOTICE_MARGIN);
 
     mMenu = new SideMenu(this);
+    mMenu->onClose = [this] {
+        mWindow.state.mMenuOpen = false;
+        mWindow.refresh();
+    };
     syncOverlays();
 }
 
@@ -178,6 +182,9 @@ void ChartBody::syncOverlays() {
     mDepth->setVisible(depthShown);
     syncZoomButtons();
     syncNotice();
+    if (state.mMenuOpen) {
+        mMenu->setEntries(sideMenuEntries());
+    }
     mMenu->setVisible(state.mMenuOpen);
     placeOverlays();
 }

@@ -410,6 +410,9 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
             appData.mWatchList.append(name);
         }
         appData.mToSaveSetting = true;
+        if (symbolServices().writeSettings) {
+            symbolServices().writeSettings();
+        }
     });
     menu->popup(globalPos);
 }

@@ -103,7 +103,7 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
 
 void SettingsPage::addRow(QWidget *row) {
     const int at = mRows->count() - 1; // before the stretch
-    if (at > 0) {
+    if (at > 0 && mDividers) {
         auto *divider = new QFrame(row->parentWidget());
         divider->setFixedHeight(1);
         divider->setStyleSheet(QStringLiteral("background: black;"));

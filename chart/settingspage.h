@@ -41,6 +41,9 @@ protected:
     // Removes every row.
     void clearRows();
 
+    // A page of text rather than a list leaves the dividers out.
+    void setDividers(bool shown) { mDividers = shown; }
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -50,6 +53,7 @@ private:
     QToolButton *mBack = nullptr;
     QVBoxLayout *mRows = nullptr;
     bool mClosed = false;
+    bool mDividers = true;
 };
 
 // A row of the list: a label at the left and, when given, a control at the right.

@@ -1,8 +1,12 @@
 #include "sidemenu.h"
 
+#include "analysis/chartpalette.h"
 #include "core/logging.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +16,57 @@ namespace {
 
 const QString PICTURE = QStringLiteral(":/assets/images/background.jpg");
 constexpr QRgb PLAIN = 0xFF37474F; // blue-grey 800, where the picture is missing
+constexpr int ICON_PX = 24;
+constexpr int TITLE_PX = 16;
+constexpr int ENTRY_PX = 48;
+constexpr char32_t FORWARD_GLYPH = 0xE5CC; // chevron right
+
+SideMenuSource &source() {
+    static SideMenuSource installed;
+    return installed;
+}
+
+QLabel *glyphLabel(char32_t glyph, const char *colour, QWidget *parent) {
+    auto *label = new QLabel(QString::fromUcs4(&glyph, 1), parent);
+    label->setFont(chartPalette().iconFont(ICON_PX));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
+    return label;
+}
+
+QWidget *entryRow(const SideMenuEntry &entry) {
+    auto *row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 0, 12, 0);
+    line->setSpacing(24);
+    line->addWidget(glyphLabel(entry.icon, "white", row));
+    auto *title = new QLabel(entry.title, row);
+    QFont font = title->font();
+    font.setPixelSize(TITLE_PX);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    line->addWidget(title, 1);
+    line->addWidget(glyphLabel(FORWARD_GLYPH, "#9e9e9e", row));
+    return row;
+}
 
 } // namespace
+
+void installSideMenuSource(SideMenuSource replacement) {
+    source() = std::move(replacement);
+}
+
+std::vector<SideMenuEntry> sideMenuEntries() {
+    if (!source()) {
+        return {};
+    }
+    try {
+        return source()();
+    } catch (const std::exception &error) {
+        spdlog::error("side menu: {}", error.what());
+        return {};
+    }
+}
 
 QRect coverSource(QSize picture, QSize area) {
     if (picture.isEmpty() || area.isEmpty()) {
@@ -44,6 +97,39 @@ const QImage &menuBackground() {
 SideMenu::SideMenu(QWidget *parent)
     : QListWidget(parent) {
     setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; color: white; }"));
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { activate(row(item)); });
+}
+
+void SideMenu::setEntries(std::vector<SideMenuEntry> entries) {
+    const bool same = std::equal(entries.begin(), entries.end(), mEntries.begin(), mEntries.end(),
+                                 [](const SideMenuEntry &a, const SideMenuEntry &b) { return a.title == b.title; });
+    mEntries = std::move(entries);
+    if (same) {
+        return;
+    }
+    clear();
+    for (const SideMenuEntry &entry : mEntries) {
+        auto *item = new QListWidgetItem(this);
+        item->setSizeHint(QSize(0, ENTRY_PX));
+        setItemWidget(item, entryRow(entry));
+    }
+}
+
+void SideMenu::activate(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= mEntries.size()) {
+        return;
+    }
+    // Copied: the action may change the menu, and with it the list of entries.
+    const auto action = mEntries.at(static_cast<size_t>(row)).action;
+    if (!action) {
+        return;
+    }
+    auto close = [menu = QPointer<SideMenu>(this)] {
+        if (menu && menu->onClose) {
+            menu->onClose();
+        }
+    };
+    action(close);
 }
 
 const QPixmap &SideMenu::cover() {

@@ -10,11 +10,39 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+#include <vector>
+
+// One entry of the menu: a white icon and title, a grey forward arrow, and what a tap does. The
+// action gets the closing of the menu, which most actions call first and some not at all.
+struct SideMenuEntry {
+    char32_t icon = 0;
+    QString title;
+    std::function<void(std::function<void()> closeMenu)> action;
+};
+
+// The application shell fills the menu; the entries depend on the form factor and the connection,
+// so they are asked for each time the menu opens. Without a source the menu is empty.
+using SideMenuSource = std::function<std::vector<SideMenuEntry>()>;
+void installSideMenuSource(SideMenuSource source);
+std::vector<SideMenuEntry> sideMenuEntries();
+
 class SideMenu : public QListWidget {
     Q_OBJECT
 
 public:
     explicit SideMenu(QWidget *parent);
+
+    // Shows the entries; the list is rebuilt only when the titles change.
+    void setEntries(std::vector<SideMenuEntry> entries);
+
+    [[nodiscard]] const std::vector<SideMenuEntry> &entries() const { return mEntries; }
+
+    // Runs the entry's action, as a tap on it does.
+    void activate(int row);
+
+    // Closes the menu (the chart body returns).
+    std::function<void()> onClose;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +53,7 @@ private:
     const QPixmap &cover();
 
     QPixmap mCover;
+    std::vector<SideMenuEntry> mEntries;
 };
 
 // The part of a picture of that size that fills an area of that size when scaled to it without

@@ -37,9 +37,10 @@ struct BarDrawSize {
     int mBodyWidth = 0;  // candle body width
 };
 
-// Which sections the symbol-info screen shows expanded: one flag per section.
+// Which sections of the symbol browser are collapsed: one flag per section, all collapsed at start
+// and kept for the run, so the browser opens as the user left it.
 struct SymInfoView {
     static constexpr int SECTIONS = 14;
-    std::array<bool, SECTIONS> mExpanded{true, true, true, true, true, true, true,
-                                         true, true, true, true, true, true, true};
+    std::array<bool, SECTIONS> mCollapsed{true, true, true, true, true, true, true,
+                                          true, true, true, true, true, true, true};
 };

@@ -170,6 +170,20 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheChangeForTheNextSave) {
     EXPECT_FALSE(writeSettings()) << "nothing to write without a change";
 }
 
+// The watchlist survives a restart, and so does a removal from it.
+TEST_F(SettingsTest, TheWatchlistComesBackAfterARestart) {
+    for (const QStringList &list :
+         {QStringList{QStringLiteral("FPT"), QStringLiteral("EUR-USD")}, QStringList{QStringLiteral("EUR-USD")}}) {
+        appData.mWatchList = list;
+        appData.mToSaveSetting = true;
+        ASSERT_TRUE(writeSettings());
+        appData.mWatchList.clear();
+        readBack();
+        EXPECT_EQ(appData.mWatchList, list);
+    }
+    appData.mWatchList.clear();
+}
+
 TEST_F(SettingsTest, SymbolHistoryIsCutToItsLast25OnlyBeyond30) {
     for (const int count : {30, 31}) {
         QStringList names;

@@ -1,0 +1,149 @@
+#include "taprow.h"
+
+#include "analysis/chartpalette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int TAP_SLOP = 10;
+constexpr int ICON_PX = 22;
+constexpr QRgb SWIPE_BACKGROUND = 0xFFFF5252; // red accent
+constexpr int SLIDE_MS = 200;
+constexpr int SHRINK_MS = 300;
+
+QLabel *colouredLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+TapRow::TapRow(const QString &title, const QFont &font, QRgb colour, int inset, QWidget *parent)
+    : QWidget(parent)
+    , mInset(inset) {
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(inset, 4, inset, 4);
+    mContent = new QWidget(this);
+    mContent->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *line = new QHBoxLayout(mContent);
+    line->setContentsMargins(0, 0, 0, 0);
+    mIcon = colouredLabel(QString(), chartPalette().iconFont(ICON_PX), 0xFF000000, mContent);
+    mIcon->hide();
+    line->addWidget(mIcon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *titleLabel = colouredLabel(title, font, colour, mContent);
+    titleLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    mSubtitle = colouredLabel(QString(), font, colour, mContent);
+    mSubtitle->setWordWrap(true);
+    mSubtitle->hide();
+    texts->addWidget(mSubtitle);
+    line->addLayout(texts, 1);
+    mTrailing = colouredLabel(QString(), QFont(), 0xFF616161, mContent);
+    mTrailing->hide();
+    line->addWidget(mTrailing);
+    outer->addWidget(mContent);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TapRow::setSubtitle(const QString &text, const QFont &font, QRgb colour) {
+    mSubtitle->setText(text);
+    mSubtitle->setFont(font);
+    QPalette palette = mSubtitle->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    mSubtitle->setPalette(palette);
+    mSubtitle->show();
+}
+
+void TapRow::setTrailing(const QString &text) {
+    mTrailing->setText(text);
+    mTrailing->setVisible(!text.isEmpty());
+}
+
+void TapRow::setIcon(char32_t glyph, QRgb colour) {
+    mIcon->setText(QString::fromUcs4(&glyph, 1));
+    QPalette palette = mIcon->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    mIcon->setPalette(palette);
+    mIcon->show();
+}
+
+void TapRow::mousePressEvent(QMouseEvent *event) {
+    mPressed = event->button() == Qt::LeftButton && !mSwiped;
+    mPressAt = event->position().toPoint();
+    mDrag = 0;
+}
+
+void TapRow::mouseMoveEvent(QMouseEvent *event) {
+    if (!mPressed || !onSwipe) {
+        return;
+    }
+    const int dx = event->position().toPoint().x() - mPressAt.x();
+    mDrag = std::abs(dx) > TAP_SLOP ? dx : 0;
+    mContent->move(mInset + mDrag, mContent->y());
+    update();
+}
+
+void TapRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (!mPressed) {
+        return;
+    }
+    mPressed = false;
+    const QPoint moved = event->position().toPoint() - mPressAt;
+    if (onSwipe && std::abs(moved.x()) > width() / 3) {
+        swipeAway(moved.x() > 0 ? width() : -width());
+        return;
+    }
+    mDrag = 0;
+    mContent->move(mInset, mContent->y());
+    update();
+    if (moved.manhattanLength() <= TAP_SLOP && rect().contains(event->position().toPoint()) && onTap) {
+        const auto tapped = onTap; // the handler may close the page, and this row with it
+        tapped();
+    }
+}
+
+void TapRow::swipeAway(int to) {
+    mSwiped = true;
+    mDrag = to;
+    auto *slide = new QPropertyAnimation(mContent, "pos");
+    slide->setDuration(SLIDE_MS);
+    slide->setEndValue(QPoint(mInset + to, mContent->y()));
+    auto *shrink = new QPropertyAnimation(this, "maximumHeight");
+    shrink->setDuration(SHRINK_MS);
+    shrink->setStartValue(height());
+    shrink->setEndValue(0);
+    auto *group = new QSequentialAnimationGroup(this);
+    group->addAnimation(slide);
+    group->addAnimation(shrink);
+    connect(slide, &QPropertyAnimation::finished, mContent, &QWidget::hide);
+    connect(group, &QSequentialAnimationGroup::finished, this, [this] {
+        if (onSwipe) {
+            const auto swiped = onSwipe; // the handler may delete this row
+            swiped();
+        }
+    });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TapRow::paintEvent(QPaintEvent * /*event*/) {
+    if (mDrag != 0) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(SWIPE_BACKGROUND));
+    }
+}

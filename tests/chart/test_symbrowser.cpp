@@ -1,0 +1,298 @@
+// The symbol browser's catalogue over a small symbol list (each category's rule, warrants in
+// their order, the stocks by letter), and the browser and watchlist pages offscreen: sections that
+// open and close, a pick that switches the topmost chart window and closes the page, a swipe that
+// removes a watchlist entry and stores the list.
+
+#include "chart/symbolformations.h"
+#include "chart/syminfopage.h"
+#include "chart/syminfostate.h"
+#include "chart/taprow.h"
+#include "chart/watchlistpage.h"
+#include "chartwindowfixture.h"
+#include "core/symbolservices.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CategoryCase {
+    QString name;
+    std::optional<SymCategory> category;
+};
+
+const QByteArray SYMINFO = "AAA,An Phat Plastic,x,HOSE,y\n"
+                           "ACB,Asia Commercial Bank,x,HOSE,y\n"
+                           "FPT,FPT Corp,x,HOSE,y\n"
+                           "ABC,Short line,x\n"
+                           "IDI,IDI Corp,x,HNX,y\n"
+                           "VNM,Vinamilk, Vietnam Dairy,x,HOSE,y\n";
+
+const QStringList VN_NAMES{QStringLiteral("VN30F2501"), QStringLiteral("VNIndex"),  QStringLiteral("CFPT2403"),
+                           QStringLiteral("CFPT2501"),  QStringLiteral("CACB2402"), QStringLiteral("CFPTABCD"),
+                           QStringLiteral("FUEVFVND"),  QStringLiteral("FPT"),      QStringLiteral("VNXAll"),
+                           QStringLiteral("E1VFVN30")};
+const QStringList WORLD_NAMES{QStringLiteral("GER40"),   QStringLiteral("AAPL.us"), QStringLiteral("BTC-USD"),
+                              QStringLiteral("EUR-USD"), QStringLiteral("XAU-USD"), QStringLiteral("Bund"),
+                              QStringLiteral("EUR")};
+
+SymInfoState loaded() {
+    QByteArray bytes = SYMINFO;
+    QBuffer file(&bytes);
+    SymInfoState state;
+    EXPECT_TRUE(state.load(file, VN_NAMES, WORLD_NAMES));
+    return state;
+}
+
+template <typename Row = TapRow>
+Row *findRow(QWidget &page, const QString &name) {
+    return page.findChild<Row *>(name);
+}
+
+void tap(QWidget *row) {
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    QCoreApplication::processEvents(); // the page rebuilds after the tapped row's event
+}
+
+} // namespace
+
+// Every world rule in its order: the two-digit ending wins over everything, crypto before forex,
+// "-" with XAU is a commodity; names under four characters are left out.
+TEST(SymCategoryTest, WorldNamesLandInTheirFirstMatchingCategory) {
+    const std::vector<CategoryCase> cases{
+        {QStringLiteral("GER40"), SymCategory::WorldIndexDeriv},
+        {QStringLiteral("BTC-USD.us11"), SymCategory::WorldIndexDeriv},
+        {QStringLiteral("EuropeEquities"), SymCategory::WorldIndexDeriv},
+        {QStringLiteral("EMBasket"), SymCategory::WorldIndexDeriv},
+        {QStringLiteral("AAPL.us"), SymCategory::UsStocks},
+        {QStringLiteral("US.TECH"), SymCategory::UsStocks},
+        {QStringLiteral("FAANG"), SymCategory::UsStocks},
+        {QStringLiteral("VOLX"), SymCategory::UsStocks},
+        {QStringLiteral("BARC.uk"), SymCategory::UkStocks},
+        {QStringLiteral("SAP.de"), SymCategory::DeStocks},
+        {QStringLiteral("AIR.fr"), SymCategory::FrStocks},
+        {QStringLiteral("0700.hk"), SymCategory::HkStocks},
+        {QStringLiteral("CHN.Tech"), SymCategory::HkStocks},
+        {QStringLiteral("ATMX"), SymCategory::HkStocks},
+        {QStringLiteral("Bund"), SymCategory::Treasury},
+        {QStringLiteral("BTC-USD"), SymCategory::Crypto},
+        {QStringLiteral("CryptoIndex"), SymCategory::Crypto},
+        {QStringLiteral("EUR-USD"), SymCategory::Forex},
+        {QStringLiteral("DOLLARIDX"), SymCategory::Forex},
+        {QStringLiteral("JPYBasket"), SymCategory::Forex},
+        {QStringLiteral("XAU-USD"), SymCategory::Commodities},
+        {QStringLiteral("XAG-EUR"), SymCategory::Commodities},
+        {QStringLiteral("Brent"), SymCategory::Commodities},
+        {QStringLiteral("EUR"), std::nullopt},
+    };
+    for (const CategoryCase &c : cases) {
+        EXPECT_EQ(worldCategory(c.name), c.category) << c.name.toStdString();
+    }
+}
+
+// Indices and futures first, then eight-character warrants with a numeric series; short names
+// and "VNXAll" are left to the info file.
+TEST(SymCategoryTest, VietnameseNamesLandInTheirCategory) {
+    const std::vector<CategoryCase> cases{
+        {QStringLiteral("VNIndex"), SymCategory::VnIndexDeriv},
+        {QStringLiteral("VN30F2501"), SymCategory::VnIndexDeriv},
+        {QStringLiteral("CFPT2403"), SymCategory::Warrants},
+        {QStringLiteral("CFPTABCD"), SymCategory::Etfs},
+        {QStringLiteral("CFPT240"), SymCategory::Etfs},
+        {QStringLiteral("FUEVFVND"), SymCategory::Etfs},
+        {QStringLiteral("FPT"), std::nullopt},
+        {QStringLiteral("VNXAll"), std::nullopt},
+    };
+    for (const CategoryCase &c : cases) {
+        EXPECT_EQ(vnCategory(c.name), c.category) << c.name.toStdString();
+    }
+}
+
+// Warrants by underlying, the newest series first; the underlyings in their first appearance.
+TEST(SymCategoryTest, WarrantsSortByUnderlyingThenNewestSeries) {
+    const QStringList sorted = sortedWarrants({QStringLiteral("CFPT2403"), QStringLiteral("CACB2402"),
+                                               QStringLiteral("CFPT2501"), QStringLiteral("CACB2410")});
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("CACB2410"), QStringLiteral("CACB2402"), QStringLiteral("CFPT2501"),
+                                   QStringLiteral("CFPT2403")}));
+    EXPECT_EQ(warrantBases(sorted), (QStringList{QStringLiteral("ACB"), QStringLiteral("FPT")}));
+}
+
+// The lists of a small catalogue: info lines of four or more fields are stocks (a description
+// with a comma keeps its detail field), world and Vietnamese names in their sections.
+TEST(SymInfoStateTest, TheCatalogueFillsEverySectionFromTheFileAndTheLists) {
+    const SymInfoState state = loaded();
+    EXPECT_EQ(state.names(SymCategory::VnStocks),
+              (QStringList{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("FPT"), QStringLiteral("IDI"),
+                           QStringLiteral("VNM")}));
+    ASSERT_EQ(state.mVnStocks.size(), 5U);
+    EXPECT_EQ(state.mVnStocks.back().longName, QStringLiteral("Vinamilk Vietnam Dairy"));
+    EXPECT_EQ(state.mVnStocks.back().detail, QStringLiteral("HOSE"));
+    EXPECT_EQ(state.names(SymCategory::VnIndexDeriv),
+              (QStringList{QStringLiteral("VN30F2501"), QStringLiteral("VNIndex")}));
+    EXPECT_EQ(state.names(SymCategory::Warrants),
+              (QStringList{QStringLiteral("CACB2402"), QStringLiteral("CFPT2501"), QStringLiteral("CFPT2403")}));
+    EXPECT_EQ(state.names(SymCategory::Etfs),
+              (QStringList{QStringLiteral("CFPTABCD"), QStringLiteral("FUEVFVND"), QStringLiteral("E1VFVN30")}));
+    EXPECT_EQ(state.names(SymCategory::WorldIndexDeriv), QStringList{QStringLiteral("GER40")});
+    EXPECT_EQ(state.names(SymCategory::UsStocks), QStringList{QStringLiteral("AAPL.us")});
+    EXPECT_EQ(state.names(SymCategory::Crypto), QStringList{QStringLiteral("BTC-USD")});
+    EXPECT_EQ(state.names(SymCategory::Forex), QStringList{QStringLiteral("EUR-USD")});
+    EXPECT_EQ(state.names(SymCategory::Commodities), QStringList{QStringLiteral("XAU-USD")});
+    EXPECT_EQ(state.names(SymCategory::Treasury), QStringList{QStringLiteral("Bund")});
+    EXPECT_TRUE(state.names(SymCategory::UkStocks).isEmpty());
+    EXPECT_EQ(state.warrantsOf(QStringLiteral("FPT")),
+              (QStringList{QStringLiteral("CFPT2501"), QStringLiteral("CFPT2403")}));
+}
+
+// No letter "I": a stock starting with it is under no letter; the others are sorted by name.
+TEST(SymInfoStateTest, StocksAreListedUnderTheirLetterExceptI) {
+    const SymInfoState state = loaded();
+    EXPECT_EQ(std::find(ALPHABETS.begin(), ALPHABETS.end(), 'I'), ALPHABETS.end());
+    EXPECT_EQ(ALPHABETS.size(), 25U);
+    const std::vector<StockEntry> under = state.stocksUnder(QLatin1Char('A'));
+    ASSERT_EQ(under.size(), 2U);
+    EXPECT_EQ(under[0].name, QStringLiteral("AAA"));
+    EXPECT_EQ(under[1].name, QStringLiteral("ACB"));
+}
+
+// An unreadable info file ends the load: no section at all.
+TEST(SymInfoStateTest, AnUnreadableInfoFileLeavesEverySectionEmpty) {
+    QFile missing(QStringLiteral("no/such/folder/syminfo"));
+    SymInfoState state;
+    EXPECT_FALSE(state.load(missing, VN_NAMES, WORLD_NAMES));
+    for (int i = 0; i < SYM_CATEGORIES; ++i) {
+        EXPECT_TRUE(state.names(static_cast<SymCategory>(i)).isEmpty()) << i;
+    }
+}
+
+class SymbolPagesTest : public ChartWindowTest {
+protected:
+    void SetUp() override {
+        ChartWindowTest::SetUp();
+        QFile file(QDir(mDir.path()).filePath(QStringLiteral("syminfo")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SYMINFO);
+        file.close();
+        appData.mSymsName = VN_NAMES;
+        appData.mFxSymsName = {WORLD, WORLD2, QStringLiteral("GER40")};
+        appData.mSymInfoView = SymInfoView{};
+        appData.mWatchList.clear();
+    }
+
+    void TearDown() override {
+        installFormationsReader({});
+        appData.mSymsName.clear();
+        appData.mWatchList.clear();
+        ChartWindowTest::TearDown();
+    }
+};
+
+// Sections start collapsed, showing only their captions; a tap opens one, and the flag outlives
+// the page: the next page opens with it open.
+TEST_F(SymbolPagesTest, SectionsOpenOnATapAndStayOpenAcrossPages) {
+    auto *page = new SymInfo(&mHost);
+    ASSERT_NE(findRow(*page, QStringLiteral("caption_forex")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("caption_uk_stock")), nullptr) << "an empty section is not shown";
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_EUR-USD")), nullptr);
+    tap(findRow(*page, QStringLiteral("caption_forex")));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_EUR-USD")), nullptr);
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_GBP-USD")), nullptr);
+    page->close();
+    auto *again = new SymInfo(&mHost);
+    EXPECT_NE(findRow(*again, QStringLiteral("pick_EUR-USD")), nullptr);
+    EXPECT_EQ(findRow(*again, QStringLiteral("pick_GER40")), nullptr);
+    again->close();
+}
+
+// A warrant underlying opens its warrants, a letter its stocks; a second tap closes them again.
+TEST_F(SymbolPagesTest, UnderlyingsAndLettersOpenTheirEntries) {
+    appData.mSymInfoView.mCollapsed.fill(false);
+    auto *page = new SymInfo(&mHost);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
+    tap(findRow(*page, QStringLiteral("base_FPT")));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_CACB2402")), nullptr);
+    tap(findRow(*page, QStringLiteral("letter_A")));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_ACB")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_FPT")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("letter_I")), nullptr);
+    tap(findRow(*page, QStringLiteral("letter_A")));
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_ACB")), nullptr);
+    page->close();
+}
+
+// A pick shows the symbol in the topmost window only, and the page closes.
+TEST_F(SymbolPagesTest, APickInTheBrowserSwitchesTheTopWindowAndClosesThePage) {
+    ChartWindow &below = open(WORLD);
+    ChartWindow &top = open(WORLD);
+    appData.mSymInfoView.mCollapsed.fill(false);
+    QPointer<SymInfo> page = new SymInfo(&mHost);
+    tap(findRow(*page, QStringLiteral("pick_GBP-USD")));
+    EXPECT_EQ(top.symBox()->text(), WORLD2);
+    EXPECT_EQ(below.symBox()->text(), WORLD);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "the page closed";
+}
+
+// Rows: the two hints, then each entry with the dashboard's formations (a warning icon when there
+// are some), the forex note for a world symbol, and a dash while no dashboard is installed.
+TEST_F(SymbolPagesTest, WatchlistRowsShowTheDashboardValuesOrADash) {
+    appData.mWatchList = {QStringLiteral("FPT"), WORLD};
+    auto *page = new WatchList(&mHost);
+    const auto subtitleOf = [page](const QString &name) {
+        QStringList texts;
+        for (const QLabel *label : findRow(*page, QStringLiteral("watch_") + name)->findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(subtitleOf(QStringLiteral("FPT")).contains(QString::fromUtf8(NO_VALUE)));
+    EXPECT_TRUE(subtitleOf(WORLD).contains(text(u"msg", u"no_fx_alert")));
+    page->close();
+    installFormationsReader(
+        [](const QString &name) { return name == QLatin1String("FPT") ? QStringLiteral("Hammer (D1)") : QString(); });
+    auto *filled = new WatchList(&mHost);
+    QStringList texts;
+    for (const QLabel *label : findRow(*filled, QStringLiteral("watch_FPT"))->findChildren<QLabel *>()) {
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hammer (D1)")));
+    EXPECT_TRUE(texts.contains(QString::fromUcs4(U"\uE002", 1))) << "the warning icon";
+    filled->close();
+}
+
+// A swipe removes the entry and stores the list; a tap on a symbol some window shows only closes
+// the page, on another one switches the topmost window.
+TEST_F(SymbolPagesTest, WatchlistSwipeRemovesAndTapPicks) {
+    ChartWindow &top = open(WORLD);
+    appData.mWatchList = {QStringLiteral("FPT"), WORLD, WORLD2};
+    int writes = 0;
+    symbolServices().writeSettings = [&writes] { ++writes; };
+    QPointer<WatchList> page = new WatchList(&mHost);
+    TapRow *row = findRow(*page, QStringLiteral("watch_FPT"));
+    ASSERT_NE(row, nullptr);
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(row, QPoint(row->width() / 2, 12));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(row->width() - 5, 12));
+    EXPECT_EQ(appData.mWatchList.size(), 3) << "the row slides out and folds up first";
+    EXPECT_TRUE(QTest::qWaitFor([] { return appData.mWatchList.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appData.mWatchList, (QStringList{WORLD, WORLD2}));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(findRow(*page, QStringLiteral("watch_FPT")), nullptr);
+    tap(findRow(*page, QStringLiteral("watch_") + WORLD));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(top.symBox()->text(), WORLD);
+    QPointer<WatchList> second = new WatchList(&mHost);
+    tap(findRow(*second, QStringLiteral("watch_") + WORLD2));
+    EXPECT_EQ(top.symBox()->text(), WORLD2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+}
