@@ -119,7 +119,7 @@ void AnalyticsDetail::addSymbols(QVBoxLayout &column, const QStringList &names, 
     std::sort(sorted.begin(), sorted.end());
     const std::map<QString, QString> described = fullNames(sorted);
     for (const QString &name : sorted) {
-        auto *row = new TapRow([this, name] { openSymbol(name); });
+        auto *row = new TappableFrame([this, name] { openSymbol(name); });
         row->setObjectName(QStringLiteral("symbolRow"));
         row->setProperty("symbol", name);
         QLabel *symbol = plainLabel(name);

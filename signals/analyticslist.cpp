@@ -123,7 +123,7 @@ void AnalyticsList::addEntries(int upTo) {
     const int last = std::min<int>(upTo, static_cast<int>(mLines.size()));
     for (int k = mShown; k < last; ++k) {
         const AnalyticsEntry entry = analyticsEntry(mLines[k], appData.mAnaStages);
-        auto *row = new TapRow([this, k] { openDetail(k); });
+        auto *row = new TappableFrame([this, k] { openDetail(k); });
         row->setObjectName(QStringLiteral("analyticsEntry"));
         row->setProperty("entry", k);
         row->mLayout->addWidget(iconLabel(entry.glyph, entry.iconColour, ICON_PIXELS), 0, Qt::AlignTop);

@@ -16,7 +16,7 @@ constexpr int ICON_PIXELS = 24;
 
 } // namespace
 
-TapRow::TapRow(std::function<void()> onTap, QWidget *parent)
+TappableFrame::TappableFrame(std::function<void()> onTap, QWidget *parent)
     : QFrame(parent)
     , mLayout(new QHBoxLayout(this))
     , mOnTap(std::move(onTap)) {
@@ -24,7 +24,7 @@ TapRow::TapRow(std::function<void()> onTap, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void TapRow::mouseReleaseEvent(QMouseEvent *event) {
+void TappableFrame::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && mOnTap) {
         mOnTap();
     }

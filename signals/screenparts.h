@@ -12,9 +12,9 @@
 class QHBoxLayout;
 
 // A row that runs its action when tapped.
-class TapRow : public QFrame {
+class TappableFrame : public QFrame {
 public:
-    explicit TapRow(std::function<void()> onTap, QWidget *parent = nullptr);
+    explicit TappableFrame(std::function<void()> onTap, QWidget *parent = nullptr);
 
     QHBoxLayout *mLayout;
 

@@ -128,7 +128,7 @@ void TradesList::addKeys(QVBoxLayout &column, int tab) {
     const Tab &state = mTabs[static_cast<size_t>(tab)];
     for (const QString &key : tabTradeKeys(state.world)) {
         const std::vector<Trade> &trades = appData.mTrade.at(key);
-        auto *row = new TapRow([this, tab, key] { tapKey(tab, key); });
+        auto *row = new TappableFrame([this, tab, key] { tapKey(tab, key); });
         row->setObjectName(QStringLiteral("keyRow"));
         row->setProperty("tradeKey", key);
         QLabel *label = plainLabel(key + QStringLiteral(" (") + QString::number(trades.size()) + u')');
@@ -147,7 +147,7 @@ void TradesList::addKeys(QVBoxLayout &column, int tab) {
 }
 
 QWidget *TradesList::tradeRow(const TradeInfo &info, bool world, bool withTimeframe) {
-    auto *row = new TapRow([this, info] { tapTrade(info); });
+    auto *row = new TappableFrame([this, info] { tapTrade(info); });
     row->setObjectName(QStringLiteral("tradeRow"));
     row->setProperty("tradeKey", info.symbol + u'|' + info.timeframe + u'|' + info.direction);
     row->setProperty("tradeDateTime", QVariant::fromValue<qlonglong>(info.trade.datetime));
