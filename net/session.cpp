@@ -83,8 +83,14 @@ QCoro::Task<int> pullAnaSiggen() {
     co_return co_await sessionHooks().pullAnaSiggen();
 }
 
+// No co_await as the right operand of && or ||: GCC 12 then resumes a dangling frame when the
+// awaited task completes.
 QCoro::Task<> loadTopics() {
-    if (sessionHooks().getTopics && !co_await sessionHooks().getTopics()) {
+    if (!sessionHooks().getTopics) {
+        co_return;
+    }
+    const bool loaded = co_await sessionHooks().getTopics();
+    if (!loaded) {
         co_await sessionHooks().getTopics();
     }
 }
@@ -369,8 +375,10 @@ QCoro::Task<> authenV8(SignInUi ui, QString provider) {
         co_return;
     }
     const QString defaultHost = QString::fromLatin1(DEFAULT_DATA_HOST);
-    if (co_await authenTo(defaultHost, ui, provider) || co_await authenTo(defaultHost, ui, provider)) {
-        co_return;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (co_await authenTo(defaultHost, ui, provider)) {
+            co_return;
+        }
     }
     if (appData.mServer == defaultHost) {
         switchServerRandomly();

@@ -61,7 +61,7 @@ void LiveHub::open(QWebSocket *socket, const QString &token) {
     // Commands are small JSON objects; anything larger is no client of ours.
     socket->setMaxAllowedIncomingMessageSize(MAX_COMMAND_BYTES);
     socket->setMaxAllowedIncomingFrameSize(MAX_COMMAND_BYTES);
-    mConnections[socket] = Connection{token, {}, 0};
+    mConnections[socket] = Connection{token, {}, 0, {}};
     spdlog::info("ws opened from port {}", socket->peerPort());
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &text) { onText(socket, text); });
@@ -181,10 +181,40 @@ void LiveHub::onTick() {
     // A send may end a connection and so change the map: walk a copy of its keys.
     for (QWebSocket *socket : sockets()) {
         const auto it = mConnections.find(socket);
+        if (it != mConnections.end()) {
+            pushAlerts(socket, it->second, now);
+        }
         if (it != mConnections.end() && !it->second.mSubscriptions.empty()) {
             ++it->second.mTicks;
             pushLive(socket, it->second, now);
         }
+    }
+}
+
+// The push service of a desktop: the account's stored alert topics whose event happened on a
+// bar of today that this connection was not told of yet (the latest one of today first, so a
+// program that signs in sees its newest alert) go out as "push" frames.
+void LiveHub::pushAlerts(QWebSocket *socket, Connection &connection, int64_t now) {
+    const auto owner = mAccounts.owner(connection.mToken);
+    const Account *account = owner ? mAccounts.byId(owner->mAccountId) : nullptr;
+    if (account == nullptr || !account->mTopics) {
+        return;
+    }
+    for (const QString &topic : account->mTopics->section(QLatin1Char('|'), -1).split(QLatin1Char(';'))) {
+        if (!topic.startsWith(QLatin1Char('.'))) {
+            continue;
+        }
+        const auto event = mWatch.latest(topic, now);
+        int64_t &pushed = connection.mPushed[topic];
+        if (!event || dt::date(event->mDateTime) != dt::date(now) || event->mDateTime <= pushed) {
+            continue;
+        }
+        pushed = event->mDateTime;
+        const nlohmann::ordered_json message{{"topic", topic.toStdString()},
+                                             {"title", event->mTitle.toStdString()},
+                                             {"body", event->mBody.toStdString()}};
+        socket->sendTextMessage(QStringLiteral("push") + QString::fromStdString(message.dump()));
+        spdlog::info("push {} to ws of port {}", printable(topic.left(64)), socket->peerPort());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "samplemarket.h"
 #include "sampletexts.h"
 #include "serveroptions.h"
+#include "topicwatch.h"
 
 #include <QObject>
 #include <QTimer>
@@ -39,6 +40,7 @@ private:
         QString mToken;
         std::map<QString, int64_t> mSubscriptions; // wire name -> the last minute pushed
         quint64 mTicks = 0;
+        std::map<QString, int64_t> mPushed; // alert topic -> the bar of the last event pushed
     };
 
     void onText(QWebSocket *socket, const QString &text);
@@ -48,6 +50,7 @@ private:
     void onTick();
     [[nodiscard]] std::vector<QWebSocket *> sockets() const;
     void pushLive(QWebSocket *socket, Connection &connection, int64_t now);
+    void pushAlerts(QWebSocket *socket, Connection &connection, int64_t now);
     QString depthText(const SymbolSpec &instrument, const Bar &bar, quint64 tick) const;
 
     SampleMarket &mMarket;
@@ -56,5 +59,6 @@ private:
     const MarketClock &mClock;
     const ServerOptions &mOptions;
     std::map<QWebSocket *, Connection> mConnections;
+    TopicWatch mWatch{mMarket};
     QTimer mTimer;
 };

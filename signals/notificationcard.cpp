@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int SWIPE_FRACTION = 3;
 constexpr int SUGGESTION_ROWS = 6;
+constexpr int SUGGESTION_PADDING = 3;
 constexpr int ICON_PIXELS = 20;
 const QChar DELETE_GLYPH(0xE872);
 
@@ -65,7 +67,9 @@ NotificationCard::NotificationCard(TopicInfo &alert, const QStringList &indicato
     mDelete->setFont(iconFont());
     mDelete->setText(QString(DELETE_GLYPH));
     mDelete->setAutoRaise(true);
-    mSuggestions->setMaximumHeight(SUGGESTION_ROWS * fontMetrics().height() + 8);
+    // Rows a finger can hit: each a little taller than its text.
+    mSuggestions->setStyleSheet(QStringLiteral("QListWidget::item { padding: %1px 6px; }").arg(SUGGESTION_PADDING));
+    mSuggestions->setMaximumHeight(SUGGESTION_ROWS * (fontMetrics().height() + 2 * SUGGESTION_PADDING + 2) + 8);
     mSuggestions->setFocusPolicy(Qt::NoFocus); // a tap on a suggestion keeps the field's focus
     mSuggestions->hide();
 
@@ -97,8 +101,8 @@ NotificationCard::NotificationCard(TopicInfo &alert, const QStringList &indicato
         buildRule();
         Q_EMIT changed();
     });
-    connect(mSuggestions, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { onSuggestion(item->text()); });
+    connect(mSuggestions, &QListWidget::itemPressed, this,
+            [this](const QListWidgetItem *item) { onSuggestion(item->text()); });
     connect(mDelete, &QToolButton::clicked, this, &NotificationCard::removed);
     mSymbol->installEventFilter(this);
     mTarget->installEventFilter(this);
@@ -196,7 +200,13 @@ bool NotificationCard::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == mTarget && event->type() == QEvent::FocusIn) {
         showSuggestions(Field::Target, targetSuggestions(mAlert));
     } else if ((watched == mSymbol || watched == mTarget) && event->type() == QEvent::FocusOut) {
-        showSuggestions(Field::None, {});
+        // A press on a suggestion takes the focus before the list sees the press: the list goes
+        // only after the press had its turn, and stays for the other field's suggestions.
+        QTimer::singleShot(0, this, [this] {
+            if (!mSymbol->hasFocus() && !mTarget->hasFocus()) {
+                showSuggestions(Field::None, {});
+            }
+        });
     } else if (watched == mFrame) {
         drag(event);
     }

@@ -42,6 +42,8 @@ protected:
         };
         mHome.resize(900, 700);
         mHome.show();
+        mHome.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mHome));
     }
 
     void TearDown() override {
@@ -102,6 +104,8 @@ TEST_F(NotificationsPageTest, EditsAreStoredOnceWhenThePageCloses) {
 
     NotificationCard *rsi = page->cards().front();
     rsi->targetField()->clear();
+    rsi->targetField()->setFocus(); // so that the tap below moves the focus, as a real one does
+    ASSERT_TRUE(rsi->targetField()->hasFocus());
     QTest::keyClicks(rsi->targetField(), QStringLiteral("35"));
     EXPECT_EQ(rsi->suggestions()->item(0)->text(), QStringLiteral("35")) << "the typed number comes first";
     EXPECT_FALSE(page->alerts().front()->getRaw()) << "unconfirmed until a suggestion is tapped";
