@@ -2,6 +2,7 @@
 
 #include "app/myhomepage.h"
 #include "app/page.h"
+#include "chart/pagefocus.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "net/sessionhooks.h"
@@ -84,8 +85,10 @@ QCoro::Task<> pushPage(Page *page, QWidget *host) {
     const auto closed = std::make_unique<PageClosed>();
     QObject::connect(page, &Page::closed, closed.get(), &PageClosed::closed);
     QObject::connect(page, &QObject::destroyed, closed.get(), &PageClosed::closed);
+    returnFocusToHost(page);
     page->show();
     page->raise();
+    page->setFocus();
     co_await qCoro(closed.get(), &PageClosed::closed);
     dropClosed();
 }

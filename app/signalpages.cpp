@@ -3,6 +3,7 @@
 #include "app/page.h"
 #include "app/pages.h"
 #include "app/pagestack.h"
+#include "chart/pagefocus.h"
 #include "core/detached.h"
 #include "core/logging.h"
 #include "net/sessionhooks.h"
@@ -16,7 +17,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 
 #include <vector>
 
@@ -36,11 +36,11 @@ public:
         page->setParent(mHost);
         page->setAttribute(Qt::WA_DeleteOnClose);
         page->setGeometry(mHost->rect());
+        returnFocusToHost(page);
         page->show();
         page->raise();
         page->setFocus();
         mPages.push_back(shown);
-        page->installEventFilter(this);
         co_await qCoro(page, &QObject::destroyed);
     }
 
@@ -51,14 +51,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != mHost && event->type() == QEvent::Hide) {
-            // Left to Qt, the focus would move on to a chart's symbol box and open its suggestions.
-            QTimer::singleShot(0, mHost, [this] {
-                if (top() == nullptr || !top()->isVisible()) {
-                    mHost->setFocus();
-                }
-            });
-        }
         if (watched == mHost && event->type() == QEvent::Resize) {
             for (const QPointer<QWidget> &page : mPages) {
                 if (page) {

@@ -1,6 +1,7 @@
 #include "settingspage.h"
 
 #include "analysis/chartpalette.h"
+#include "pagefocus.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -96,6 +97,7 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
         setGeometry(host->rect());
         host->installEventFilter(this);
     }
+    returnFocusToHost(this);
     raise();
     show();
     setFocus();

@@ -104,8 +104,9 @@ TopicEvent describe(const TopicParts &parts, const Bar &bar) {
 
 int64_t daysBefore(int64_t now, int days) {
     const int64_t ymd = dt::date(now);
-    const QDate from = QDate(static_cast<int>(ymd / 10000), static_cast<int>(ymd / 100 % 100), static_cast<int>(ymd % 100))
-                           .addDays(-days);
+    const QDate from =
+        QDate(static_cast<int>(ymd / 10000), static_cast<int>(ymd / 100 % 100), static_cast<int>(ymd % 100))
+            .addDays(-days);
     return (int64_t{from.year()} * 10000 + from.month() * 100 + from.day()) * 1000000;
 }
 

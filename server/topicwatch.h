@@ -21,7 +21,8 @@ struct TopicEvent {
 
 class TopicWatch {
 public:
-    explicit TopicWatch(SampleMarket &market) : mMarket(market) {}
+    explicit TopicWatch(SampleMarket &market)
+        : mMarket(market) {}
 
     // The latest event of the topic on the bars completed before now, or none. Every connection
     // asks every second, while the answer can only change with the minute: it is kept until then.

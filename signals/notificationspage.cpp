@@ -1,5 +1,6 @@
 #include "notificationspage.h"
 
+#include "chart/pagefocus.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/translations.h"
@@ -278,8 +279,10 @@ QCoro::Task<> openNotificationsPage(QWidget *home) {
     auto *page = new NotificationsPage(home);
     const QPointer<NotificationsPage> alive(page);
     page->setGeometry(home->rect());
+    returnFocusToHost(page);
     page->show();
     page->raise();
+    page->setFocus();
     co_await qCoro(page, &NotificationsPage::closed);
     if (!alive) {
         spdlog::info("notifications page closed with its home page");

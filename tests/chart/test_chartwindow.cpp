@@ -1,4 +1,5 @@
 #include "chart/chartbody.h"
+#include "chart/pagefocus.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
 #include "core/stophandle.h"
@@ -105,6 +106,31 @@ TEST_F(SuggestionTest, AUniqueMatchSwitchesOnlyWhileTyping) {
     EXPECT_FALSE(window.state.mHasFocus);
     EXPECT_EQ(window.setting.sym, QStringLiteral("FPT"));
     EXPECT_EQ(appData.mSymHistory.last(), QStringLiteral("FPT"));
+}
+
+// A page over the windows that hides with the focus inside: left to Qt, the focus passes on to
+// the symbol box, which opens its suggestions; a page that returns it to its host opens nothing.
+TEST_F(SuggestionTest, AClosingPageHandsTheFocusToItsHost) {
+    ChartWindow &window = open(WORLD);
+    appData.mSymHistory = {QStringLiteral("VIC"), WORLD};
+    mHostActive(window);
+    for (const bool returning : {false, true}) {
+        auto page = std::make_unique<QWidget>(&mHost);
+        auto *field = new QLineEdit(page.get());
+        if (returning) {
+            returnFocusToHost(page.get());
+        }
+        page->show();
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        page->hide();
+        window.refresh();
+        EXPECT_EQ(window.state.mHasFocus, !returning) << returning;
+        EXPECT_EQ(window.body()->suggestionList()->isVisible(), !returning) << returning;
+        window.body()->setFocus();
+        window.state.mSuggestions.clear();
+        window.refresh();
+    }
 }
 
 // A new symbol ends the old update loop; the old one is unsubscribed later only when no other
