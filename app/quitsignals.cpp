@@ -35,7 +35,9 @@ void quitOnTerminationSignals() {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(gWakeFds[1], &byte, 1);
         spdlog::info("termination signal: closing");
-        QCoreApplication::quit();
+        // Not quit(): it asks every window to close first, and a message box without an escape
+        // button refuses, which would cancel the quit.
+        QCoreApplication::exit(0);
     });
 
     struct sigaction action {};

@@ -3,6 +3,7 @@
 #include "app/customerror.h"
 #include "app/myapp.h"
 #include "app/myhomepage.h"
+#include "app/quitsignals.h"
 #include "app/settings.h"
 #include "app/toast.h"
 #include "app/widgetpresenter.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -171,6 +174,34 @@ TEST(FormFactor, DrivesIsMobileAndRecentListLength) {
     setFormFactor(FormFactor::Desktop);
     EXPECT_FALSE(isMobile());
     EXPECT_EQ(MAXSYMS(), 15);
+}
+
+} // namespace
+
+namespace {
+
+// A message box whose buttons are all accepting (the desktop tip's "Ok" and "Don't show again")
+// has no escape button and refuses to close, which cancels a plain quit. A termination signal
+// must end the program all the same, with exit code 0. Run in a child process: ending the event
+// loops for good is not undone for the tests that follow.
+TEST(QuitSignals, ATerminationSignalEndsTheProgramUnderAMessageBoxThatWillNotClose) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QWidget window;
+            window.show();
+            auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("tip"), QStringLiteral("text"),
+                                        QMessageBox::NoButton, &window);
+            box->addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+            box->addButton(QStringLiteral("Don't show again"), QMessageBox::AcceptRole);
+            box->setWindowModality(Qt::WindowModal);
+            box->show();
+            quitOnTerminationSignals();
+            QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            QTimer::singleShot(5000, [] { std::_Exit(3); });
+            std::exit(QApplication::exec());
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
