@@ -15,6 +15,7 @@
 #include "core/indicatorlist.h"
 #include "core/symbolindicator.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <exception>
@@ -112,9 +113,15 @@ public:
                       double fMax = NO_RANGE.second);
 
     // The scale labels of a panel (80 and 20 for bRSI when they are inside), its zero line
-    // (bZeroLine) and one boxed label per value, in the label column right of rect.
-    void drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, const std::vector<double> &values,
+    // (bZeroLine) and the boxed last value when given, in the label column right of rect. The panel
+    // is remembered for drawCursorLabel.
+    void drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, std::optional<double> lastValue,
                    bool bRSI = false, bool bZeroLine = false) const;
+
+    // The boxed value at the crosshair's height, when the crosshair lies inside the panel that
+    // drawLabel painted last. It is painted apart from the panel, so that a kept picture of the
+    // panel serves every crosshair position.
+    void drawCursorLabel(QPainter &canvas) const;
 
     // SymbolIndicator
     [[nodiscard]] QString displayName() const override { return mName; }
@@ -202,14 +209,19 @@ protected:
     // x of the wick of visible bar i.
     [[nodiscard]] double barX(int i) const { return i * getPixPerBar() + getPX1(); }
 
-    // The value labels of a panel: the last visible value when given, then the value at the
-    // cursor's height when the cursor lies inside the panel.
-    [[nodiscard]] std::vector<double> panelLabels(const QRectF &rect, const ValueScale &scale,
-                                                  std::optional<double> lastValue) const;
-
     WrongTypeLog mWrongTypeLog = WrongTypeLog::Debug;
 
 private:
+    // The panel drawLabel painted last, with its value range; none until then, or when the latest
+    // paint of the panel drew no labels.
+    struct LabelledPanel {
+        QRectF rect;
+        double lo = 0.0;
+        double hi = 0.0;
+    };
+
+    mutable std::optional<LabelledPanel> mLabelledPanel;
+
     static void logGuardError(const char *prefix, const char *what);
     bool storeNumber(int index, const ParamSpec &spec, ParamTarget target, const IndicatorValue &value);
 };

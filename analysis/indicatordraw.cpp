@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,12 +29,26 @@ void hairline(QPainter &canvas, QRgb colour, QPointF from, QPointF to) {
     canvas.drawLine(from, to);
 }
 
+// The box of a value in the label column right of rect: one label row centred on its height.
+QRectF valueBox(const QRectF &rect, double lo, double hi, double value, const LabelMetrics &metrics) {
+    const double y = rect.bottom() - (value - lo) / (hi - lo) * rect.height();
+    return {rect.right(), y - metrics.height / 2.0, metrics.width, metrics.height};
+}
+
+void drawValueBox(QPainter &canvas, const QRectF &box, double value, const std::function<QString(double)> &label) {
+    const ChartPalette &palette = chartPalette();
+    canvas.fillRect(box, QColor::fromRgba(palette.mLabelBox));
+    canvas.setPen(QColor::fromRgba(palette.mPanelText));
+    drawTextAt(canvas, QPointF(box.left(), box.top() + box.height() / 6.0), label(value));
+}
+
 } // namespace
 
 void Indicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double /*fMin*/, double /*fMax*/) {
     if (usePriceWindow()) {
         return;
     }
+    mLabelledPanel.reset();
     const ChartPalette &palette = chartPalette();
     horizontalLine(canvas, 0.0, rect.right(), rect.bottom(), palette.mPanelFrame);
     canvas.setPen(QColor::fromRgba(palette.mPanelText));
@@ -41,11 +56,12 @@ void Indicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double
     drawTextAt(canvas, QPointF(3.0, rect.top() + 3.0), getFullName());
 }
 
-void Indicator::drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, const std::vector<double> &values,
+void Indicator::drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, std::optional<double> lastValue,
                           bool bRSI, bool bZeroLine) const {
     if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) {
         return;
     }
+    mLabelledPanel = LabelledPanel{rect, lo, hi};
     const ChartPalette &palette = chartPalette();
     const LabelMetrics metrics = labelMetrics();
     const double h = rect.height();
@@ -57,22 +73,45 @@ void Indicator::drawLabel(QPainter &canvas, const QRectF &rect, double lo, doubl
     canvas.setFont(font);
     canvas.setPen(QColor::fromRgba(palette.mPanelText));
 
+    // The two scale labels stay inside their panel, so they never run into the next panel's, and
+    // give way to the last value's box where it covers their place rather than showing cut in half.
+    const std::optional<QRectF> box =
+        lastValue ? std::optional{valueBox(rect, lo, hi, *lastValue, metrics)} : std::nullopt;
+    const auto scaleLabel = [&](double value, double y) {
+        const double top = std::max(rect.top(), std::min(y, rect.bottom() - fontMetrics.height()));
+        const QRectF area(rect.right(), top, metrics.width, fontMetrics.height());
+        if (!box || !box->intersects(area)) {
+            drawTextAt(canvas, QPointF(rect.right(), top), label(value));
+        }
+    };
     const double topValue = bRSI && lo < RSI_HIGH && RSI_HIGH < hi ? RSI_HIGH : hi - quarterRow;
-    drawTextAt(canvas, QPointF(rect.right(), rect.top() + (hi - topValue) / (hi - lo) * h - r / 3.0), label(topValue));
+    scaleLabel(topValue, rect.top() + (hi - topValue) / (hi - lo) * h - r / 3.0);
     const double bottomValue = bRSI && lo < RSI_LOW && RSI_LOW < hi ? RSI_LOW : lo + quarterRow;
-    drawTextAt(canvas, QPointF(rect.right(), rect.bottom() - (bottomValue - lo) / (hi - lo) * h - r / 3.0),
-               label(bottomValue));
+    scaleLabel(bottomValue, rect.bottom() - (bottomValue - lo) / (hi - lo) * h - r / 3.0);
 
     if (bZeroLine && lo < 0.0 && 0.0 < hi) {
         const double y = rect.bottom() + lo / (hi - lo) * h;
         hairline(canvas, palette.mZeroLine, QPointF(rect.left(), y), QPointF(rect.right(), y));
     }
-    for (const double value : values) {
-        const double y = rect.bottom() - (value - lo) / (hi - lo) * h;
-        canvas.fillRect(QRectF(rect.right(), y - r / 2.0, metrics.width, r), QColor::fromRgba(palette.mLabelBox));
-        canvas.setPen(QColor::fromRgba(palette.mPanelText));
-        drawTextAt(canvas, QPointF(rect.right(), y - r / 2.0 + r / 6.0), label(value));
+    if (box) {
+        drawValueBox(canvas, *box, *lastValue, label);
     }
+}
+
+void Indicator::drawCursorLabel(QPainter &canvas) const {
+    const double cursorY = mSymbol != nullptr ? mSymbol->tapPoint().y() : 0.0;
+    if (!mLabelledPanel || cursorY <= mLabelledPanel->rect.top() || cursorY >= mLabelledPanel->rect.bottom()) {
+        return;
+    }
+    const auto &[rect, lo, hi] = *mLabelledPanel;
+    const LabelMetrics metrics = labelMetrics();
+    const ChartPalette &palette = chartPalette();
+    const QFont font = palette.textFont(palette.mLabelSize);
+    const QFontMetricsF fontMetrics(font);
+    canvas.setFont(font);
+    const double value = ValueScale{rect.top(), rect.bottom(), lo, hi}.valueAt(cursorY);
+    drawValueBox(canvas, valueBox(rect, lo, hi, value, metrics), value,
+                 [&](double shown) { return fitLabel(shown, metrics.width, fontMetrics); });
 }
 
 void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, size_t from,
@@ -109,7 +148,7 @@ void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, 
     if (labels.lastValue && hasValue(first[lastIndex])) {
         last = first[lastIndex];
     }
-    drawLabel(canvas, rect, scale->lo, scale->hi, panelLabels(rect, *scale, last), labels.bRSI, labels.bZeroLine);
+    drawLabel(canvas, rect, scale->lo, scale->hi, last, labels.bRSI, labels.bZeroLine);
 }
 
 VisibleBars Indicator::visible(int count, size_t length) const {
@@ -166,17 +205,4 @@ void Indicator::strokeSeries(QPainter &canvas, const VisibleBars &visible, const
                              const Series &series, size_t from, QRgb colour, double width) const {
     strokeLine(canvas, visible, scale, from, colour, width,
                [&series](int64_t bar) -> std::optional<double> { return valueAt(series, bar); });
-}
-
-std::vector<double> Indicator::panelLabels(const QRectF &rect, const ValueScale &scale,
-                                           std::optional<double> lastValue) const {
-    std::vector<double> labels;
-    if (lastValue) {
-        labels.push_back(*lastValue);
-    }
-    const double cursorY = mSymbol != nullptr ? mSymbol->tapPoint().y() : 0.0;
-    if (rect.top() < cursorY && cursorY < rect.bottom()) {
-        labels.push_back(scale.valueAt(cursorY));
-    }
-    return labels;
 }

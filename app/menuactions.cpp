@@ -27,11 +27,6 @@ namespace {
 const QString PRIVACY_PATH = QStringLiteral("/blog/tessaro-privacy-policy");
 const QString TERMS_PATH = QStringLiteral("/blog/tessaro-terms-of-services");
 
-bool &topicsBusy() {
-    static bool busy = false;
-    return busy;
-}
-
 QString errorTitle() {
     return QStringLiteral("\u26A0 ") + text(u"caption", u"error");
 }
@@ -77,17 +72,17 @@ QCoro::Task<> openNotifications(std::function<void()> closeMenu) {
         co_await alertError(QStringLiteral("no_connection"));
         co_return;
     }
-    if (topicsBusy()) {
+    if (appData.mTopicsBusy) {
         co_return;
     }
     if (!appData.mTopics) {
-        topicsBusy() = true;
+        appData.mTopicsBusy = true;
         if (sessionHooks().getTopics) {
             co_await sessionHooks().getTopics();
         } else {
             spdlog::info("no topics loader installed");
         }
-        topicsBusy() = false;
+        appData.mTopicsBusy = false;
         if (!appData.mTopics) {
             co_await alertError(QStringLiteral("get_topics_failed"));
             co_return;

@@ -18,7 +18,8 @@ enum class ChartPass {
     UnderCrosshair, // grids, labels, the last-price tag
     Crosshair,      // the crosshair with its labels and OHLC line, or the volume line
     OverCrosshair,  // name lines, offline glyph, bars, marks, indicators, pattern marks, panels
-    CrosshairOnTop, // the names of the patterns at the crosshair's bar
+                    // (without their crosshair values)
+    CrosshairOnTop, // the names of the patterns at the crosshair's bar, the panels' crosshair values
 };
 
 // Paints count bars from the symbol's first drawn bar into the price area of priceSize (W, H), in a

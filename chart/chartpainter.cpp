@@ -69,12 +69,22 @@ void ChartPainter::paint(QPainter &canvas, QSizeF size, ChartPass pass) {
     symbol.mDrawBarIdx = viewport.first;
 
     drawBars(canvas, mView, QSizeF(width, layout.priceHeight), viewport.count, h, pass);
+    if (pass == ChartPass::CrosshairOnTop) {
+        // The panels themselves lie in the kept picture, painted with the data of this paint.
+        for (const Indicator *panel : panels) {
+            panel->drawCursorLabel(canvas);
+        }
+        return;
+    }
     if (!all && pass != ChartPass::OverCrosshair) {
         return;
     }
     for (size_t m = 0; m < panels.size(); ++m) {
         const double top = layout.priceHeight + static_cast<double>(m) * layout.panelHeight;
         panels[m]->draw(canvas, QRectF(0.0, top, width, layout.panelHeight), viewport.count);
+        if (all) {
+            panels[m]->drawCursorLabel(canvas);
+        }
     }
 }
 

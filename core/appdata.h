@@ -53,6 +53,7 @@ public:
     std::optional<QString> mProvider; // "E" e-mail, "G" Google, "A" Apple, "F" Facebook
     bool mManualLogin = false;        // the live connection is reopened only by hand
     bool mBusyAuthenLogin = false;    // a sign-in or connection opening is running
+    bool mTopicsBusy = false;         // alert topics are being fetched for the notifications page
     int mAuthenLoginCounter = 0;      // failed attempts since the last success
     bool mNoEmailRefused = false;
     bool mLegacyAccSupport = true;

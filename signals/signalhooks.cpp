@@ -2,6 +2,7 @@
 
 #include "analytics.h"
 #include "anasiggenpull.h"
+#include "chart/symbolformations.h"
 #include "core/appdata.h"
 #include "core/symbolservices.h"
 #include "gensignals.h"
@@ -10,6 +11,15 @@
 #include "sitedashboard.h"
 
 #include <QApplication>
+
+void installDashboardReader() {
+    installFormationsReader([](const QString &name) -> std::optional<QString> {
+        if (!appData.mDashboard) {
+            return std::nullopt;
+        }
+        return appData.mDashboard->getSymbolFormations(name);
+    });
+}
 
 void installSignalHooks() {
     SessionHooks &hooks = sessionHooks();
@@ -26,6 +36,7 @@ void installSignalHooks() {
     hooks.pullAnaSiggen = [] { return pullAnaSiggen(); };
     hooks.makeDashboard = [](const QString &text) { return std::make_shared<SiteDashboard>(text); };
     hooks.dashboardDate = [](const SiteDashboard &dashboard) { return dashboard.mYmd; };
+    installDashboardReader();
     symbolServices().addAna = [](Symbol &symbol) { addAnaToSymbol(symbol, appData.mAnalytics); };
     setStoredSignalSink([](const QString &line) { addGenSignal(line); });
 }

@@ -31,6 +31,6 @@ void MACDIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double
             verticalLine(canvas, x, scale->y(valueAt(mMACD, bars.first + i + 1)), zero, mMACDColor);
         }
         strokeSeries(canvas, bars, *scale, mSignal, from, mSignalColor);
-        drawLabel(canvas, rect, scale->lo, scale->hi, panelLabels(rect, *scale, std::nullopt), false, true);
+        drawLabel(canvas, rect, scale->lo, scale->hi, std::nullopt, false, true);
     });
 }

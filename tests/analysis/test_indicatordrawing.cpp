@@ -345,8 +345,8 @@ TEST(IndicatorDrawing, EmptySeriesPanelShowsFrameAndCaption) {
     }
 }
 
-// The boxed labels in the label column: the last value, and the value at the cursor when the
-// cursor lies strictly inside the panel.
+// The boxed labels in the label column: the last value with the panel, and the value at the cursor
+// apart from it when the cursor lies strictly inside the panel.
 TEST(IndicatorDrawing, CursorLabel) {
     struct Case {
         QPointF cursor;
@@ -369,7 +369,10 @@ TEST(IndicatorDrawing, CursorLabel) {
         rsi.mValues.assign(50, 40.0);
         rsi.mValues[49] = 75.0;
         chart.window.mTap = c.cursor;
-        const QImage image = paint([&](QPainter &p) { rsi.draw(p, PANEL, 50); });
+        const QImage image = paint([&](QPainter &p) {
+            rsi.draw(p, PANEL, 50);
+            rsi.drawCursorLabel(p);
+        });
         const auto left = static_cast<int>(PANEL.right());
         EXPECT_EQ(runsOfColour(image, left, left + static_cast<int>(labelMetrics().width), labelBox), c.boxes) << c.why;
     }

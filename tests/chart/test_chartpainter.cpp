@@ -132,6 +132,7 @@ TEST_F(ChartPainterTest, AKeptChartWithAMovedCrosshairIsExactlyAFreshPaint) {
     const std::optional<int> marked = barWithPatterns(*offscreen, 5);
     ASSERT_TRUE(marked);
     const auto paint = [&](ChartLayers &layers, QPointF tap, qreal ratio) {
+        offscreen->setTapPoint(tap); // the panels read it from the window, as a real one has it
         QImage image(QSize(640, 400) * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::red); // whatever the paint leaves uncovered shows
@@ -140,27 +141,28 @@ TEST_F(ChartPainterTest, AKeptChartWithAMovedCrosshairIsExactlyAFreshPaint) {
                      QColor::fromRgba(chartPalette().mBackground));
         return image;
     };
-    const QPointF tap(*marked * 10.0, 150.0);
-    for (const qreal ratio : {1.0, 2.0}) {
-        SCOPED_TRACE(ratio);
-        ChartLayers kept;
-        paint(kept, QPointF(120.0, 300.0), ratio); // one pass
-        paint(kept, QPointF(200.0, 100.0), ratio); // the images are made
-        const QImage moved = paint(kept, tap, ratio);
-        ChartLayers fresh;
-        const QImage onePass = paint(fresh, tap, ratio);
-        EXPECT_TRUE(moved == paint(fresh, tap, ratio)) << "kept images against images made at this crosshair";
-        ASSERT_EQ(moved.size(), onePass.size());
-        int worst = 0;
-        for (int y = 0; y < moved.height(); ++y) {
-            for (int x = 0; x < moved.width(); ++x) {
-                worst = std::max(worst, channelDistance(moved.pixel(x, y), onePass.pixel(x, y)));
+    // Over the price area, then inside the RSI panel, whose label column shows the crosshair's value.
+    for (const QPointF tap : {QPointF(*marked * 10.0, 150.0), QPointF(*marked * 10.0, 350.0)}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << ratio << " at " << tap.y());
+            ChartLayers kept;
+            paint(kept, QPointF(120.0, 300.0), ratio); // one pass
+            paint(kept, QPointF(200.0, 100.0), ratio); // the images are made
+            const QImage moved = paint(kept, tap, ratio);
+            ChartLayers fresh;
+            const QImage onePass = paint(fresh, tap, ratio);
+            EXPECT_TRUE(moved == paint(fresh, tap, ratio)) << "kept images against images made at this crosshair";
+            ASSERT_EQ(moved.size(), onePass.size());
+            int worst = 0;
+            for (int y = 0; y < moved.height(); ++y) {
+                for (int x = 0; x < moved.width(); ++x) {
+                    worst = std::max(worst, channelDistance(moved.pixel(x, y), onePass.pixel(x, y)));
+                }
             }
-        }
-        EXPECT_LE(worst, 1);
-        if (ratio == 1.0) {
-            offscreen->setTapPoint(tap);
-            EXPECT_TRUE(onePass == offscreen->render(QSize(640, 400))) << "a first paint is the one-pass paint";
+            EXPECT_LE(worst, 1);
+            if (ratio == 1.0) {
+                EXPECT_TRUE(onePass == offscreen->render(QSize(640, 400))) << "a first paint is the one-pass paint";
+            }
         }
     }
 }

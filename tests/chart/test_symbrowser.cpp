@@ -255,8 +255,9 @@ TEST_F(SymbolPagesTest, WatchlistRowsShowTheDashboardValuesOrADash) {
     EXPECT_TRUE(subtitleOf(QStringLiteral("FPT")).contains(QString::fromUtf8(NO_VALUE)));
     EXPECT_TRUE(subtitleOf(WORLD).contains(text(u"msg", u"no_fx_alert")));
     page->close();
-    installFormationsReader(
-        [](const QString &name) { return name == QLatin1String("FPT") ? QStringLiteral("Hammer (D1)") : QString(); });
+    installFormationsReader([](const QString &name) -> std::optional<QString> {
+        return name == QLatin1String("FPT") ? QStringLiteral("Hammer (D1)") : QString();
+    });
     auto *filled = new WatchList(&mHost);
     QStringList texts;
     for (const QLabel *label : findRow(*filled, QStringLiteral("watch_FPT"))->findChildren<QLabel *>()) {

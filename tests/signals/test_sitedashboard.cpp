@@ -1,4 +1,6 @@
+#include "chart/symbolformations.h"
 #include "core/appfiles.h"
+#include "signals/signalhooks.h"
 #include "signals/sitedashboard.h"
 #include "signalsfixture.h"
 
@@ -73,6 +75,19 @@ TEST_F(DashboardTest, FormationsNameTheSignalTheAnalyticsAndTheLists) {
     for (const FormationCase &c : cases) {
         EXPECT_EQ(dashboard.getSymbolFormations(QString::fromLatin1(c.mName)), c.mExpected) << c.mWhy;
     }
+}
+
+// The watchlist reads the formations through the signal hooks: no value before a dashboard has
+// arrived, the dashboard's text (empty when it found nothing) after.
+TEST_F(DashboardTest, TheWatchlistReadsTheFormationsOfTheDashboardInUse) {
+    installDashboardReader();
+    appData.mDashboard.reset();
+    EXPECT_EQ(symbolFormations(QStringLiteral("NVL")), std::nullopt);
+    appData.mDashboard = std::make_shared<SiteDashboard>(TEXT, false);
+    EXPECT_EQ(symbolFormations(QStringLiteral("NVL")), text(u"msg", u"breakdown"));
+    EXPECT_EQ(symbolFormations(QStringLiteral("XYZ")), QString());
+    appData.mDashboard.reset();
+    installFormationsReader({});
 }
 
 } // namespace
