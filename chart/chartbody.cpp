@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,6 +111,16 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     mFling.setInterval(FLING_MS);
     connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
+    // A touch screen sends no context-menu event, and neither does a mouse held down: both open
+    // the long-press menu after the platform's press-and-hold time without moving.
+    mHold.setSingleShot(true);
+    mHold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&mHold, &QTimer::timeout, this, [this] {
+        if (mDrag == Drag::Pending) {
+            mDrag = Drag::None; // the release that follows is no tap
+            mWindow.showPopupMenu(mapToGlobal(mPressPos.toPoint()));
+        }
+    });
     buildOverlays();
 }
 
@@ -303,6 +314,7 @@ int64_t ChartBody::barsOnScreen() const {
 
 void ChartBody::tapDown(QPointF pos) {
     mWindow.state.mLastTapDown = pos;
+    mHold.start();
 }
 
 void ChartBody::tapUp(QPointF pos) {
@@ -546,6 +558,7 @@ void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
         if (moved.manhattanLength() < QApplication::startDragDistance()) {
             return;
         }
+        mHold.stop();
         if (std::abs(moved.y()) > std::abs(moved.x())) {
             mDrag = Drag::Divider;
             verticalDragStart(mPressPos.y());
@@ -566,6 +579,7 @@ void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
 }
 
 void ChartBody::pointerReleased(QPointF pos) {
+    mHold.stop();
     const Drag drag = std::exchange(mDrag, Drag::None);
     if (drag == Drag::Pending) {
         tapUp(pos);

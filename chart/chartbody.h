@@ -122,6 +122,7 @@ private:
     double mPinchStart = 0.0;                       // finger distance when two fingers came down
     bool mOlderLoading = false;
     QTimer mFling;
+    QTimer mHold; // a press held still this long opens the long-press menu
     int mFlingStep = 0;
     int mFlingTicks = 0;
     int mFlingTaken = 0;

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QStyleHints>
 
 #include <gtest/gtest.h>
 
@@ -296,4 +298,53 @@ TEST_F(SymbolPagesTest, WatchlistSwipeRemovesAndTapPicks) {
     EXPECT_EQ(top.symBox()->text(), WORLD2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
+}
+
+namespace {
+
+// The menu a press held still opens, or none.
+QPointer<QMenu> heldMenu(ChartWindow &window, bool moving) {
+    QWidget *body = window.body();
+    const QPoint at(200, 120);
+    QTest::mousePress(body, Qt::LeftButton, {}, at);
+    if (moving) {
+        QTest::mouseMove(body, at + QPoint(40, 0));
+    }
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+    QPointer<QMenu> menu;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMenu *>(widget); found != nullptr && found->isVisible()) {
+            menu = found;
+        }
+    }
+    QTest::mouseRelease(body, Qt::LeftButton, {}, moving ? at + QPoint(40, 0) : at);
+    return menu;
+}
+
+} // namespace
+
+// A press held still on the chart opens the long-press menu as a touch screen's long press does,
+// and its release sets no crosshair; a press that pans opens nothing. The entry adds the symbol
+// to the watchlist and stores it, and then offers to remove it.
+TEST_F(SymbolPagesTest, APressHeldStillOpensTheWatchlistMenu) {
+    ChartWindow &window = open(WORLD);
+    int writes = 0;
+    symbolServices().writeSettings = [&writes] { ++writes; };
+    EXPECT_EQ(heldMenu(window, true), nullptr);
+
+    window.state.mTapPoint = QPointF();
+    QPointer<QMenu> menu = heldMenu(window, false);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(window.state.mTapPoint, QPointF()) << "the release after the menu is no tap";
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions().front()->text().contains(text(u"msg", u"add_watch")));
+    menu->actions().front()->trigger();
+    menu->close();
+    EXPECT_EQ(appData.mWatchList, QStringList{WORLD});
+    EXPECT_EQ(writes, 1);
+
+    menu = heldMenu(window, false);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().front()->text().contains(text(u"msg", u"remove_watch")));
+    menu->close();
 }
