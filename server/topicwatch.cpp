@@ -127,7 +127,11 @@ std::optional<TopicEvent> TopicWatch::latest(const QString &topic, int64_t now) 
 std::optional<TopicEvent> TopicWatch::compute(const QString &topic, int64_t now) {
     const TopicParts parts = split(topic);
     const auto tf = getTF(parts.mCode);
+    // Topics name a symbol as the client lists it; a world symbol's wire name carries a "1".
     const SymbolSpec *instrument = mMarket.findWire(parts.mName);
+    if (instrument == nullptr || instrument->mName != parts.mName) {
+        instrument = mMarket.findWire(QStringLiteral("1") + parts.mName);
+    }
     if (!topic.startsWith(u'.') || !tf || instrument == nullptr) {
         return std::nullopt;
     }

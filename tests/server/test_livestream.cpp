@@ -269,4 +269,43 @@ TEST_F(ServerLiveStream, UnknownSymbolsAndMalformedCommandsGetErrorFrames) {
     EXPECT_FALSE(mLive.mClosed);
 }
 
+// The push frames of the topic: "push" and a JSON object with topic, title and body.
+std::vector<nlohmann::json> pushesOf(const QStringList &texts, const std::string &topic) {
+    std::vector<nlohmann::json> out;
+    for (const QString &text : framesStartingWith(texts, QStringLiteral("push{"))) {
+        const auto message = nlohmann::json::parse(text.mid(4).toStdString(), nullptr, false);
+        if (message.is_object() && message.value("topic", std::string()) == topic) {
+            out.push_back(message);
+        }
+    }
+    return out;
+}
+
+// The account's stored alert topics are watched on the sample market: the latest event of the day
+// of each one with a rule here is pushed once, titled with the symbol and timeframe code first. A
+// world symbol goes by its name; its wire name, a topic without a rule and the feeds push nothing.
+TEST_F(ServerLiveStream, StoredAlertTopicsArePushedOncePerEvent) {
+    const std::string topics = "tok|signals;.VNM_m1.RSI_50;.EUR-USD_m1.RSI_50;.1EUR-USD_m1.RSI_50;.VNM_m1.Trend";
+    ASSERT_EQ(post(mServer.port(), QStringLiteral("/settopics"), {{"deviceid", "x"}, {"token_topics", topics}}, mToken)
+                  .mStatus,
+              200);
+    ASSERT_TRUE(mLive.waitFor([&] {
+        return !pushesOf(mLive.mTexts, ".VNM_m1.RSI_50").empty() &&
+               !pushesOf(mLive.mTexts, ".EUR-USD_m1.RSI_50").empty();
+    }));
+    mLive.waitFor([] { return false; }, 500); // five more live ticks
+    for (const auto &[topic, subject] : {std::pair{".VNM_m1.RSI_50", "VNM m1"}, {".EUR-USD_m1.RSI_50", "EUR-USD m1"}}) {
+        const std::vector<nlohmann::json> pushed = pushesOf(mLive.mTexts, topic);
+        ASSERT_EQ(pushed.size(), 1U) << topic;
+        EXPECT_EQ(pushed.front().value("title", std::string()).rfind(std::string(subject) + " RSI crosses 50", 0), 0U)
+            << pushed.front().dump();
+        EXPECT_EQ(pushed.front().value("body", std::string()).rfind(std::string(subject) + ": RSI crossed 50 at ", 0),
+                  0U)
+            << pushed.front().dump();
+    }
+    for (const char *silent : {".1EUR-USD_m1.RSI_50", ".VNM_m1.Trend", "signals"}) {
+        EXPECT_TRUE(pushesOf(mLive.mTexts, silent).empty()) << silent;
+    }
+}
+
 } // namespace
