@@ -70,7 +70,7 @@ NotificationCard::NotificationCard(TopicInfo &alert, const QStringList &indicato
     // Rows a finger can hit: each a little taller than its text.
     mSuggestions->setStyleSheet(QStringLiteral("QListWidget::item { padding: %1px 6px; }").arg(SUGGESTION_PADDING));
     mSuggestions->setMaximumHeight(SUGGESTION_ROWS * (fontMetrics().height() + 2 * SUGGESTION_PADDING + 2) + 8);
-    mSuggestions->setFocusPolicy(Qt::NoFocus); // a tap on a suggestion keeps the field's focus
+    mSuggestions->setFocusPolicy(Qt::NoFocus); // the list itself never holds the focus
     mSuggestions->hide();
 
     auto *row = new QHBoxLayout(mFrame);
