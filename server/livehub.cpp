@@ -156,7 +156,7 @@ void LiveHub::onUpdate(QWebSocket *socket, const nlohmann::json &command) {
     }
     socket->sendBinaryMessage(block);
     // The block holds the completed minutes; live lines go on from the running one.
-    connection.mSubscriptions[name] = dt::minuteStart(now);
+    connection.mSubscriptions[name] = dt::minuteStart(localTime(*instrument, now));
     spdlog::info("ws sent {} bars of {} ({} bytes)", bars.size(), name, block.size());
 }
 
@@ -192,7 +192,7 @@ void LiveHub::onTick() {
 }
 
 // The push service of a desktop: the account's stored alert topics whose event happened on a
-// bar of today that this connection was not told of yet (the latest one of today first, so a
+// bar of the symbol's day that this connection was not told of yet (the latest one first, so a
 // program that signs in sees its newest alert) go out as "push" frames.
 void LiveHub::pushAlerts(QWebSocket *socket, Connection &connection, int64_t now) {
     const auto owner = mAccounts.owner(connection.mToken);
@@ -206,7 +206,7 @@ void LiveHub::pushAlerts(QWebSocket *socket, Connection &connection, int64_t now
         }
         const auto event = mWatch.latest(topic, now);
         int64_t &pushed = connection.mPushed[topic];
-        if (!event || dt::date(event->mDateTime) != dt::date(now) || event->mDateTime <= pushed) {
+        if (!event || event->mDateTime <= pushed) {
             continue;
         }
         pushed = event->mDateTime;

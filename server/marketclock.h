@@ -1,7 +1,8 @@
 #pragma once
 
-// The market's clock, in Vietnam time (UTC+7) for every symbol. It runs from the real time, or
-// from a fixed start given on the command line (so tests see the same sessions at any hour).
+// The market's clock, in Vietnam time (UTC+7); world symbols run on UTC, seven hours behind it
+// (`localTime`). It runs from the real time, or from a fixed start given on the command line (so
+// tests see the same sessions at any hour).
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int MANIFEST_VERSION = 1;
+// 2: world symbols' bars are stamped in UTC.
+constexpr int MANIFEST_VERSION = 2;
 constexpr int OTHER_DAYS = 90;       // history of the symbols that are not main ones
 constexpr int EXPIRED_DAYS = 30;     // history of the expired warrant, up to its last day
 constexpr double DIVIDEND_GAP = 0.9; // the dividend stock opens 10 % lower on its ex-date
@@ -87,6 +88,13 @@ QByteArray withSpike(const QByteArray &records) {
 
 } // namespace
 
+int64_t localTime(const SymbolSpec &instrument, int64_t clockNow) {
+    if (!instrument.mIsFx) {
+        return clockNow;
+    }
+    return toDateTimeInt(fromDateTimeInt(clockNow).addSecs(-int64_t{WORLD_BEHIND_MINUTES} * 60));
+}
+
 bool SampleMarket::prepare(const MarketSettings &settings, int64_t now) {
     mSettings = settings;
     if (!QDir().mkpath(path(QString()))) {
@@ -100,7 +108,7 @@ bool SampleMarket::prepare(const MarketSettings &settings, int64_t now) {
     for (const SymbolSpec &instrument : mUniverse) {
         Series &series = mSeries[instrument.wireName()];
         series.mSpec = instrument;
-        if (!extend(series, now)) {
+        if (!extend(series, localTime(instrument, now))) {
             return false;
         }
     }
@@ -250,11 +258,12 @@ const SymbolSpec *SampleMarket::findWire(const QString &wireName) const {
     return it == mSeries.end() ? nullptr : &it->second.mSpec;
 }
 
-std::vector<Bar> SampleMarket::barsAfter(const QString &wireName, int64_t fromDateTime, int64_t now) {
+std::vector<Bar> SampleMarket::barsAfter(const QString &wireName, int64_t fromDateTime, int64_t clockNow) {
     Series *series = find(wireName);
     if (series == nullptr) {
         return {};
     }
+    const int64_t now = localTime(series->mSpec, clockNow);
     advance(*series, now);
     std::vector<Bar> bars;
     const int64_t fromMinute = minuteOf(fromDateTime);
@@ -286,11 +295,12 @@ std::vector<Bar> SampleMarket::barsAfter(const QString &wireName, int64_t fromDa
     return bars;
 }
 
-std::optional<Bar> SampleMarket::formingBar(const QString &wireName, int64_t now) {
+std::optional<Bar> SampleMarket::formingBar(const QString &wireName, int64_t clockNow) {
     Series *series = find(wireName);
     if (series == nullptr) {
         return std::nullopt;
     }
+    const int64_t now = localTime(series->mSpec, clockNow);
     advance(*series, now);
     const auto it = std::find_if(series->mPath.begin(), series->mPath.end(),
                                  [now](const Bar &b) { return minuteOf(b.mDateTime) == minuteOf(now); });

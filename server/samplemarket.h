@@ -22,6 +22,13 @@ struct MarketSettings {
     QString mCorruptSymbol;
 };
 
+// World symbols trade on UTC, this many minutes behind the market clock's Vietnam time, as the
+// client expects of their bars.
+inline constexpr int WORLD_BEHIND_MINUTES = 7 * 60;
+
+// The clock's time in the instrument's own zone.
+int64_t localTime(const SymbolSpec &instrument, int64_t clockNow);
+
 class SampleMarket {
 public:
     // Generates what is missing and extends every history to the minute before now; false when
@@ -33,11 +40,12 @@ public:
     // The symbol of a wire name ("1" + name for world symbols), or null.
     [[nodiscard]] const SymbolSpec *findWire(const QString &wireName) const;
 
-    // Completed one-minute bars of a later minute than fromDateTime, oldest first.
-    std::vector<Bar> barsAfter(const QString &wireName, int64_t fromDateTime, int64_t now);
+    // Completed one-minute bars of a later minute than fromDateTime, oldest first. clockNow is the
+    // market clock's time; the bars and fromDateTime are in the symbol's own zone.
+    std::vector<Bar> barsAfter(const QString &wireName, int64_t fromDateTime, int64_t clockNow);
 
     // The bar of the running minute as far as it has traded, or none outside the sessions.
-    std::optional<Bar> formingBar(const QString &wireName, int64_t now);
+    std::optional<Bar> formingBar(const QString &wireName, int64_t clockNow);
 
     // The gzip file "data/" + name for a name such as "1EUR-USD.gz" or "FPT.m15.gz", or none.
     std::optional<QByteArray> historyGz(const QString &fileName);

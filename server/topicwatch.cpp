@@ -150,5 +150,9 @@ std::optional<TopicEvent> TopicWatch::compute(const QString &topic, int64_t now)
     }
     const auto pair = lines(parts.mIndicator, parts.mTarget, closes);
     const auto at = pair ? lastCrossing(*pair) : std::nullopt;
-    return at ? std::optional{describe(parts, bars[*at])} : std::nullopt;
+    // Only an event of the symbol's own day is news.
+    if (!at || dt::date(bars[*at].mDateTime) != dt::date(localTime(*instrument, now))) {
+        return std::nullopt;
+    }
+    return describe(parts, bars[*at]);
 }

@@ -24,8 +24,9 @@ public:
     explicit TopicWatch(SampleMarket &market)
         : mMarket(market) {}
 
-    // The latest event of the topic on the bars completed before now, or none. Every connection
-    // asks every second, while the answer can only change with the minute: it is kept until then.
+    // The latest event of the topic on the bars completed before now, when it happened on the
+    // symbol's day of now; else none. Every connection asks every second, while the answer can
+    // only change with the minute: it is kept until then.
     std::optional<TopicEvent> latest(const QString &topic, int64_t now);
 
 private:

@@ -53,10 +53,11 @@ TEST_F(ServerHistory, UpdateAnswersCompressedRecordsOfLaterMinutesOnly) {
         const char *mName;
         int64_t mDate;
         int64_t mTime;
+        int64_t mLastMinute; // the minute before now in the symbol's zone: world symbols run on UTC
     };
 
-    for (const Case &c :
-         {Case{"FPT", 20240104, 142900}, Case{"1EUR-USD", 20240105, 93000}, Case{"VN30F1M", 20240103, 90000}}) {
+    for (const Case &c : {Case{"FPT", 20240104, 142900, 202401050959}, Case{"1EUR-USD", 20240105, 13000, 202401050259},
+                          Case{"VN30F1M", 20240103, 90000, 202401050959}}) {
         const HttpReply reply =
             post(mServer.port(), QStringLiteral("/update"), updateBody(c.mName, c.mDate, c.mTime), mToken);
         ASSERT_EQ(reply.mStatus, 200) << c.mName;
@@ -69,7 +70,7 @@ TEST_F(ServerHistory, UpdateAnswersCompressedRecordsOfLaterMinutesOnly) {
         const int64_t from = c.mDate * 1000000 + c.mTime;
         EXPECT_GT(records.front().dateTime() / 100, from / 100) << c.mName;
         // Nothing of the running minute: it is still forming and comes as a live line.
-        EXPECT_LT(records.back().dateTime() / 100, TEST_NOW_DT / 100) << c.mName;
+        EXPECT_EQ(records.back().dateTime() / 100, c.mLastMinute) << c.mName;
         for (size_t i = 1; i < records.size(); ++i) {
             ASSERT_LT(records[i - 1].dateTime() / 100, records[i].dateTime() / 100) << c.mName << " at " << i;
         }
