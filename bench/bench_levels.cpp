@@ -11,11 +11,7 @@
 #include "core/windowregistry.h"
 #include "historyfiles.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-#include <spdlog/spdlog.h>
 
 namespace {
 
@@ -58,18 +54,8 @@ public:
     int mTF;
 };
 
-struct LevelsSetup {
-    LevelsSetup() {
-        spdlog::set_level(spdlog::level::off);
-        appData.mAppDocDir = mDir.path();
-        writeYears(QDir(mDir.path()), QStringLiteral("Y1"), 1);
-    }
-
-    int mArgc = 1;
-    char mName[16] = "bench_levels";
-    char *mArgv[1] = {mName};
-    QCoreApplication mApp{mArgc, mArgv};
-    QTemporaryDir mDir;
+struct LevelsSetup : BenchAppFolder {
+    LevelsSetup() { writeYears(QDir(mDir.path()), QStringLiteral("Y1"), 1); }
 };
 
 LevelsSetup &setup() {

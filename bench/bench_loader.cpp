@@ -13,33 +13,21 @@
 #include "historyfiles.h"
 #include "net/symbolloader.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 
 namespace {
 
 // The app folder with "Y1" (one year of minutes) and "Y10" (ten years), written once per run.
-struct LoaderSetup {
+struct LoaderSetup : BenchAppFolder {
     LoaderSetup() {
-        spdlog::set_level(spdlog::level::off);
-        appData.mAppDocDir = mDir.path();
         appData.mServer = QStringLiteral("127.0.0.1:1"); // fresh files are never fetched; if they were, this fails fast
         installIndicatorFactory();
         installSymbolLoader();
         writeYears(QDir(mDir.path()), QStringLiteral("Y1"), 1);
         writeYears(QDir(mDir.path()), QStringLiteral("Y10"), 10);
     }
-
-    int mArgc = 1;
-    char mName[16] = "bench_loader";
-    char *mArgv[1] = {mName};
-    QCoreApplication mApp{mArgc, mArgv};
-    QTemporaryDir mDir;
 };
 
 LoaderSetup &setup() {

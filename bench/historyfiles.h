@@ -4,13 +4,18 @@
 // the fifteen-minute file folded from them, written into an app folder.
 
 #include "core/aggregation.h"
+#include "core/appdata.h"
 #include "core/bar.h"
 #include "core/barfile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -62,5 +67,19 @@ constexpr int WEEKDAYS_PER_YEAR = 250;
     writeFile(folder.filePath(name), serialize(minutes));
     writeFile(folder.filePath(name + QStringLiteral(".m15")), serialize(quarters));
 }
+
+// A Qt application and a temporary app folder for a benchmark's whole run, with logging off.
+struct BenchAppFolder {
+    BenchAppFolder() {
+        spdlog::set_level(spdlog::level::off);
+        appData.mAppDocDir = mDir.path();
+    }
+
+    int mArgc = 1;
+    char mName[8] = "bench";
+    char *mArgv[1] = {mName};
+    QCoreApplication mApp{mArgc, mArgv};
+    QTemporaryDir mDir;
+};
 
 } // namespace

@@ -32,6 +32,8 @@ QFont boldFont(int pixels) {
     return font;
 }
 
+} // namespace
+
 QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
@@ -40,8 +42,6 @@ QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget
     label->setPalette(palette);
     return label;
 }
-
-} // namespace
 
 QFont entryFont() {
     return boldFont(ENTRY_SIZE);

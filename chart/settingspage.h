@@ -22,6 +22,9 @@ inline constexpr QRgb ENTRY_COLOUR = 0xFF673AB7;
 inline constexpr QRgb SECTION_COLOUR = 0xFF000000;
 inline constexpr QRgb GREY_COLOUR = 0xFF9E9E9E;
 
+// A label in the font and text colour given, as the pages write their texts.
+QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent);
+
 class SettingsPage : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "taprow.h"
 
 #include "analysis/chartpalette.h"
+#include "settingspage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +21,9 @@ constexpr QRgb SWIPE_BACKGROUND = 0xFFFF5252; // red accent
 constexpr int SLIDE_MS = 200;
 constexpr int SHRINK_MS = 300;
 
+// The row takes the presses and swipes, not its texts.
 QLabel *colouredLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
-    label->setPalette(palette);
+    QLabel *label = styledLabel(text, font, colour, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

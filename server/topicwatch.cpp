@@ -4,8 +4,6 @@
 #include "core/datetime.h"
 #include "core/timeframe.h"
 
-#include <QDate>
-
 #include <utility>
 #include <vector>
 
@@ -102,14 +100,6 @@ TopicEvent describe(const TopicParts &parts, const Bar &bar) {
                 .arg(subject, parts.mIndicator, parts.mTarget, at, QString::number(bar.mClose))};
 }
 
-int64_t daysBefore(int64_t now, int days) {
-    const int64_t ymd = dt::date(now);
-    const QDate from =
-        QDate(static_cast<int>(ymd / 10000), static_cast<int>(ymd / 100 % 100), static_cast<int>(ymd % 100))
-            .addDays(-days);
-    return (int64_t{from.year()} * 10000 + from.month() * 100 + from.day()) * 1000000;
-}
-
 } // namespace
 
 std::optional<TopicEvent> TopicWatch::latest(const QString &topic, int64_t now) {
@@ -136,7 +126,8 @@ std::optional<TopicEvent> TopicWatch::compute(const QString &topic, int64_t now)
         return std::nullopt;
     }
     std::vector<Bar> bars;
-    for (const Bar &bar : mMarket.barsAfter(instrument->wireName(), daysBefore(now, HISTORY_DAYS), now)) {
+    for (const Bar &bar :
+         mMarket.barsAfter(instrument->wireName(), addDays(dt::date(now), -HISTORY_DAYS) * 1000000, now)) {
         addBar2TnBarList(bar, *tf, bars, instrument->mIsFx);
     }
     if (bars.size() < 3) {

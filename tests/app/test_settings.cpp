@@ -7,6 +7,7 @@
 #include "app/myhomepage.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
+#include "appfolderfixture.h"
 #include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
@@ -39,35 +40,24 @@ QString windowText(const QString &sym, const QString &tf, double x) {
     return getChartSetting(setting, {});
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public AppFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mDir.isValid());
-        QDir(mDir.path()).mkpath(QStringLiteral("app"));
-        appData.mAppDocDir = mDir.filePath(QStringLiteral("app"));
-        appData.mServer = QStringLiteral("127.0.0.1:1"); // nothing to download from
+        AppFolderTest::SetUp();
         appData.mSymHistory.clear();
         appData.mToken.clear();
-        setPreferencesFile(mDir.filePath(QStringLiteral("settings.ini")));
-        installIndicatorFactory();
-        mHost.resize(1200, 800);
     }
 
     void TearDown() override {
         setFormFactor(FormFactor::Desktop);
-        appData.mToSaveSetting = false;
         appData.mSymHistory.clear();
-        appData.mAppDocDir.clear();
-        setPreferencesFile({});
+        AppFolderTest::TearDown();
     }
 
     void storeWindows(const QString &text) {
         QSettings store(mDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         store.setValue(QStringLiteral("chartWindows"), text);
     }
-
-    QTemporaryDir mDir;
-    QWidget mHost;
 };
 
 TEST_F(SettingsTest, WindowsComeBackAfterARestartInTheirOrderWithGeometryAndIndicators) {

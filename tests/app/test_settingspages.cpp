@@ -5,6 +5,7 @@
 #include "analysis/indicatorfactory.h"
 #include "analysis/patterns.h"
 #include "app/settings.h"
+#include "appfolderfixture.h"
 #include "chart/chartheader.h"
 #include "chart/chartwindow.h"
 #include "chart/colourpalette.h"
@@ -26,25 +27,17 @@ namespace {
 
 constexpr QRgb PICKED_DOWN = 0xFFE91E63; // material pink 500
 
-class SettingsPagesTest : public ::testing::Test {
+class SettingsPagesTest : public AppFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mDir.isValid());
-        QDir(mDir.path()).mkpath(QStringLiteral("app"));
-        appData.mAppDocDir = mDir.filePath(QStringLiteral("app"));
-        appData.mServer = QStringLiteral("127.0.0.1:1"); // nothing to download from
-        setPreferencesFile(mDir.filePath(QStringLiteral("settings.ini")));
-        installIndicatorFactory();
-        mHost.resize(1200, 800);
+        AppFolderTest::SetUp();
         mHost.show();
     }
 
     void TearDown() override {
         appData.setUpBarColor(0xFFFFFFFF);
         appData.setDownBarColor(0xFF000000);
-        appData.mToSaveSetting = false;
-        appData.mAppDocDir.clear();
-        setPreferencesFile({});
+        AppFolderTest::TearDown();
     }
 
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
@@ -57,9 +50,6 @@ protected:
         }
         return -1;
     }
-
-    QTemporaryDir mDir;
-    QWidget mHost;
 };
 
 TEST_F(SettingsPagesTest, ChoicesMadeOnThePagesComeBackAfterARestart) {
