@@ -2,6 +2,7 @@
 
 #include "chart/chartwindow.h"
 #include "chart/indicatorsetting.h"
+#include "chart/viewport.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/symbol.h"
@@ -33,6 +34,14 @@ void place(ChartWindowSetting &setting, double x, double y, double width, double
 void show(ChartWindow &window) {
     window.applyGeometry();
     window.refresh();
+}
+
+// A copy of a window that fills the page would reach past its right and bottom edges once offset;
+// it gives up the overflow, down to the smallest size a resize leaves.
+void fitInside(ChartWindowSetting &setting, QSizeF page) {
+    setting.currentWidth = std::max(MIN_WINDOW_WIDTH, std::min(setting.currentWidth, page.width() - setting.x));
+    setting.currentHeight =
+        std::max(MIN_WINDOW_HEIGHT, std::min(setting.currentHeight, availableHeight(page) - setting.y));
 }
 
 } // namespace
@@ -69,6 +78,9 @@ ChartWindow *MdiController::addWindow(const ChartWindowSetting &setting, bool us
         std::uniform_real_distribution<double> offset(0.0, RANDOM_SPAN);
         placed.x = offset(mRandom);
         placed.y = offset(mRandom);
+        if (mHost) {
+            fitInside(placed, mHost->size());
+        }
     }
     auto *window = new ChartWindow(placed, mHost);
     install(*window);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double MIN_WIDTH = 300.0;
-constexpr double MIN_HEIGHT = 200.0;
 constexpr double DIVIDER_REACH = 0.1;
 constexpr double DIVIDER_JITTER = 2.0;
 constexpr int DAY_MINUTES = 1440;
@@ -117,26 +115,26 @@ bool dragDivider(ChartWindowSetting &setting, double &dividerY, double y) {
 bool resizeEdge(ChartWindowSetting &setting, Edge edge, double delta, bool lockTopLeft) {
     switch (edge) {
     case Edge::Right:
-        if (setting.currentWidth + delta < MIN_WIDTH) {
+        if (setting.currentWidth + delta < MIN_WINDOW_WIDTH) {
             return false;
         }
         setting.currentWidth += delta;
         return true;
     case Edge::Bottom:
-        if (setting.currentHeight + delta < MIN_HEIGHT) {
+        if (setting.currentHeight + delta < MIN_WINDOW_HEIGHT) {
             return false;
         }
         setting.currentHeight += delta;
         return true;
     case Edge::Left:
-        if (lockTopLeft || setting.currentWidth - delta < MIN_WIDTH) {
+        if (lockTopLeft || setting.currentWidth - delta < MIN_WINDOW_WIDTH) {
             return false;
         }
         setting.x += delta;
         setting.currentWidth -= delta;
         return true;
     case Edge::Top:
-        if (lockTopLeft || setting.currentHeight - delta < MIN_HEIGHT) {
+        if (lockTopLeft || setting.currentHeight - delta < MIN_WINDOW_HEIGHT) {
             return false;
         }
         setting.y += delta;

@@ -54,7 +54,11 @@ double bodyHeight(const ChartWindowSetting &setting);
 
 enum class Edge { Left, Top, Right, Bottom };
 
-// Moves one edge of the frame by delta, keeping the frame at least 300 x 200; the left and top
+// The smallest frame a resize leaves, header included.
+inline constexpr double MIN_WINDOW_WIDTH = 300.0;
+inline constexpr double MIN_WINDOW_HEIGHT = 200.0;
+
+// Moves one edge of the frame by delta, keeping the frame at least that size; the left and top
 // edges do not move when lockTopLeft. True when the frame changed.
 bool resizeEdge(ChartWindowSetting &setting, Edge edge, double delta, bool lockTopLeft);
 

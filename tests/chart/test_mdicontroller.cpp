@@ -106,6 +106,18 @@ TEST_F(MdiTest, NewWindowsLandAtRandomOnlyForAUsersDesktopOrCrowdedPhone) {
     }
 }
 
+TEST_F(MdiTest, ACopyOfAWindowFillingThePageStaysInsideIt) {
+    const QSizeF page = mHost.size();
+    const Geometry full{0, 0, page.width(), page.height() - HOME_TOP_INSET};
+    openAll({full});
+    for (int i = 0; i < 20; ++i) {
+        const Geometry g = geometryOf(*mdi().addWindow(settingAt(full), true));
+        EXPECT_LE(g.x + g.width, page.width()) << g;
+        EXPECT_LE(g.y + g.height, page.height() - HOME_TOP_INSET) << g;
+        EXPECT_GE(g.width, page.width() - 200) << "only the overflow is given up: " << g;
+    }
+}
+
 TEST_F(MdiTest, AMoveRaisesTheWindowAndNeverLiftsItsTopAboveMinus20) {
     struct Case {
         double y;
