@@ -112,9 +112,9 @@ TEST_F(MdiTest, ACopyOfAWindowFillingThePageStaysInsideIt) {
     openAll({full});
     for (int i = 0; i < 20; ++i) {
         const Geometry g = geometryOf(*mdi().addWindow(settingAt(full), true));
-        EXPECT_LE(g.x + g.width, page.width()) << g;
-        EXPECT_LE(g.y + g.height, page.height() - HOME_TOP_INSET) << g;
-        EXPECT_GE(g.width, page.width() - 200) << "only the overflow is given up: " << g;
+        // Only the overflow is given up: the copy ends exactly at the page's edges.
+        EXPECT_DOUBLE_EQ(g.x + g.width, page.width()) << g;
+        EXPECT_DOUBLE_EQ(g.y + g.height, page.height() - HOME_TOP_INSET) << g;
     }
 }
 
