@@ -6,6 +6,7 @@
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "core/barfile.h"
+#include "core/historyappend.h"
 #include "core/logging.h"
 #include "core/symbol.h"
 #include "core/symbolfile.h"
@@ -99,6 +100,21 @@ std::optional<std::vector<Bar>> readTailRecords(const QString &name, const QStri
     return bars;
 }
 
+bool hasQuarterFile(const QString &name) {
+    const std::optional<QString> path = symbolFilePath(name, M15_SUFFIX);
+    return path && QFile::exists(*path);
+}
+
+// The ".m15" file may lag the one-minute file (a download held back while the one-minute file
+// grew): brought up to date first, its quarters give the longer timeframes every minute.
+void catchUpQuarters(const QString &name, bool isFx) {
+    const std::optional<QString> m1 = symbolFilePath(name);
+    const std::optional<QString> m15 = symbolFilePath(name, M15_SUFFIX);
+    if (m1 && m15 && !catchUpFifteen(*m1, *m15, isFx)) {
+        spdlog::error("levels {}: the m15 file could not catch up with the one-minute file", name);
+    }
+}
+
 } // namespace
 
 SymLevels::SymLevels(QString name)
@@ -165,7 +181,8 @@ int SymLevels::loadData() {
     }
     const std::vector<Bar> &known = mSymTFs.at(1).mBars;
     const int64_t lastKnown = known.empty() ? 0 : known.back().mDateTime;
-    if (lastKnown == symbol->mT1Bars.back().mDateTime) {
+    const bool quartersArrived = mQuartersAwaited && hasQuarterFile(mName);
+    if (lastKnown == symbol->mT1Bars.back().mDateTime && !quartersArrived) {
         return LEVELS_UNCHANGED;
     }
     if (lastKnown != 0) {
@@ -173,7 +190,7 @@ int SymLevels::loadData() {
             series.mLevels.reset();
         }
     }
-    const std::vector<Bar> minutes = newMinutes(*symbol, lastKnown);
+    const std::vector<Bar> minutes = quartersArrived ? std::vector<Bar>{} : newMinutes(*symbol, lastKnown);
     if (minutes.empty()) {
         if (!refillFromFiles(*symbol)) {
             return LEVELS_CANNOT_RUN;
@@ -198,12 +215,19 @@ bool SymLevels::refillFromFiles(Symbol &symbol) {
     if (!minutes) {
         return false;
     }
-    const std::optional<std::vector<Bar>> quarters = readTailRecords(mName, M15_SUFFIX, LEVELS_M15_TAIL_BYTES);
     const bool fx = symbol.isFx();
+    mQuartersAwaited = !hasQuarterFile(mName);
+    std::optional<std::vector<Bar>> quarters;
+    if (mQuartersAwaited) {
+        spdlog::info("levels {}: no m15 file yet; the timeframes from 15 minutes wait for its download", mName);
+    } else {
+        catchUpQuarters(mName, fx);
+        quarters = readTailRecords(mName, M15_SUFFIX, LEVELS_M15_TAIL_BYTES);
+    }
     takeMinutes(*minutes, true, fx);
     if (quarters) {
         takeQuarters(*quarters, fx);
-    } else {
+    } else if (!mQuartersAwaited) {
         spdlog::error("levels {}: the timeframes from 15 minutes keep their bars", mName);
     }
     resetIndicators();
@@ -234,6 +258,9 @@ void SymLevels::takeQuarters(const std::vector<Bar> &quarters, bool isFx) {
                                     static_cast<std::ptrdiff_t>(std::min(quarters.size(), LEVELS_KEPT_BARS)),
                                 quarters.end());
         } else if (tf > M15) {
+            // Started afresh: bars folded from live minutes meanwhile would make the older quarters
+            // look out of order.
+            series.mBars.clear();
             foldInto(series, tf, quarters, isFx);
         }
     }

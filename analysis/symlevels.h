@@ -69,6 +69,10 @@ private:
     void takeQuarters(const std::vector<Bar> &quarters, bool isFx);
     void checkAgainstCharts();
     void addOtherTimeframes(int tf, std::vector<double> &levels) const;
+
+    // The last refill found no ".m15" file (its download is held back): the timeframes from 15
+    // minutes are refilled once it is there.
+    bool mQuartersAwaited = false;
 };
 
 // The level finder of the symbol's name, created on first use.

@@ -167,7 +167,11 @@ bool appendFifteen(QFile &m1, const QString &m1Path, const QString &m15Path, boo
         }
         quarters.insert(quarters.begin(), seed->bar);
     }
-    return writeTail(file, m15Path, seed->position, serialize(quarters));
+    const QByteArray bytes = serialize(quarters);
+    if (file.seek(seed->position) && file.read(bytes.size() + 1) == bytes) {
+        return true; // already in step: a load that checks an up-to-date file writes nothing
+    }
+    return writeTail(file, m15Path, seed->position, bytes);
 }
 
 } // namespace
@@ -183,6 +187,15 @@ qint64 writeToDisk(QFile &file, QByteArrayView bytes, QString &why) {
         why = file.errorString();
     }
     return written;
+}
+
+bool catchUpFifteen(const QString &m1Path, const QString &m15Path, bool isFx) {
+    QFile m1(m1Path);
+    if (!m1.open(QIODevice::ReadOnly)) {
+        spdlog::error("catchUpFifteen: cannot open {}: {}", m1Path, m1.errorString());
+        return false;
+    }
+    return appendFifteen(m1, m1Path, m15Path, isFx);
 }
 
 std::optional<Bar> lastStoredBar(const QString &m1Path) {

@@ -29,6 +29,12 @@ enum class AppendResult {
 // would lack the older history, yet look complete to the loader, which downloads a missing one.
 AppendResult appendHistory(const QString &m1Path, const QString &m15Path, const std::vector<Bar> &t1Bars, bool isFx);
 
+// Brings the ".m15" file up to date with the one-minute file, as every append does: a copy that was
+// downloaded while the one-minute file grew (a download held back by a rate limit gives the server's
+// earlier copy) lacks the newer minutes, and whoever reads it would show bars short of them. True
+// when the file is in step afterwards, or when there is none (nothing is created).
+bool catchUpFifteen(const QString &m1Path, const QString &m15Path, bool isFx);
+
 // The last record of the one-minute file that an append joins to, or no bar when there is none.
 std::optional<Bar> lastStoredBar(const QString &m1Path);
 

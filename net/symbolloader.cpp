@@ -4,6 +4,7 @@
 #include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/datetime.h"
+#include "core/historyappend.h"
 #include "core/logging.h"
 #include "core/symbol.h"
 #include "core/symbolfile.h"
@@ -152,13 +153,23 @@ void foldInto(const std::vector<Bar> &bars, int tf, std::vector<Bar> &list, bool
     }
 }
 
+// A ".m15" file can lag the one-minute file (a download held back until the one-minute file had
+// grown, a save cut short): the series built from it would miss those minutes for good, since live
+// bars fold only the minutes after them. A file that cannot catch up is read as it is.
+void catchUpQuarters(Symbol &symbol, const HistoryPaths &paths) {
+    if (QFile::exists(paths.mM15) && !catchUpFifteen(paths.mM1, paths.mM15, symbol.isFx())) {
+        spdlog::error("loadData {}: the m15 file could not catch up with the one-minute file", symbol.mName);
+    }
+}
+
 // Timeframes of 15 minutes and more: the last 600 minutes, and mTnBars from the ".m15" file.
-std::optional<std::vector<Bar>> readFromM15(Symbol &symbol, QFile &m1, const QString &m15Path) {
+std::optional<std::vector<Bar>> readFromM15(Symbol &symbol, QFile &m1, const HistoryPaths &paths) {
     if (symbol.mT1Bars.empty()) {
         symbol.mT1Bars = readTail(m1, CHUNK);
     }
     m1.close();
-    QFile m15(m15Path);
+    catchUpQuarters(symbol, paths);
+    QFile m15(paths.mM15);
     if (!m15.exists()) {
         spdlog::error("loadData {}: no m15 file", symbol.mName);
         return std::nullopt;
@@ -251,7 +262,7 @@ std::optional<std::vector<Bar>> readHistory(Symbol &symbol, const HistoryPaths &
     if (!openMinuteFile(m1)) {
         return std::nullopt;
     }
-    return symbol.mTF >= M15 ? readFromM15(symbol, m1, paths.mM15) : readMinutes(symbol, m1);
+    return symbol.mTF >= M15 ? readFromM15(symbol, m1, paths) : readMinutes(symbol, m1);
 }
 
 void finishLoad(Symbol &symbol) {
@@ -380,6 +391,9 @@ bool pageOlderHistory(Symbol &symbol) {
     }
     const Bar anchor = anchorBar(symbol, list);
     const size_t target = list.size() + SHOWN_BARS;
+    if (tf >= M15) {
+        catchUpQuarters(symbol, *paths);
+    }
     QFile file(tf < M15 ? paths->mM1 : paths->mM15);
     if (!canPage(file, list.front())) {
         return false;

@@ -452,6 +452,67 @@ TEST_F(LevelFinder, ATornTailIsReadUpToItsLastWholeRecord) {
     EXPECT_EQ(fields(finder.mSymTFs.at(1).mBars), fields(asStored(slice(mMinutes, 2800, 3000))));
 }
 
+std::vector<Bar> quartersOf(const std::vector<Bar> &minutes) {
+    std::vector<Bar> quarters;
+    for (const Bar &bar : minutes) {
+        addBar2TnBarList(bar, 15, quarters, false);
+    }
+    return quarters;
+}
+
+// The bars of a series that folds the bars to tf, cut back as the finder cuts its series.
+std::vector<Bar> finderFold(const std::vector<Bar> &bars, int tf) {
+    std::vector<Bar> folded;
+    for (const Bar &bar : bars) {
+        addBar2TnBarList(bar, tf, folded, false);
+    }
+    if (folded.size() > LEVELS_MAX_BARS) {
+        folded.erase(folded.begin(), folded.end() - LEVELS_KEPT_BARS);
+    }
+    return folded;
+}
+
+// While the ".m15" download is held back the finder waits for it without an error, and once the
+// file is there the timeframes from 15 minutes are filled from it, before any new minute arrives.
+TEST_F(LevelFinder, TheLongerTimeframesWaitForAHeldBackM15File) {
+    openWith(14000, 60);
+    const QString m15 = QDir(mDir.path()).filePath(QStringLiteral("VNM.m15"));
+    ASSERT_TRUE(QFile::remove(m15));
+    SymLevels finder(QStringLiteral("VNM"));
+    {
+        LogCapture log;
+        EXPECT_EQ(finder.loadData(), LEVELS_TOOK_BARS);
+        EXPECT_TRUE(log.contains("info levels VNM: no m15 file yet")) << log.text();
+        EXPECT_FALSE(log.contains("error")) << log.text();
+    }
+    EXPECT_TRUE(finder.mSymTFs.at(60).mBars.empty());
+    EXPECT_FALSE(finder.mSymTFs.at(5).mBars.empty());
+    EXPECT_TRUE(finder.getLevels(60).empty());
+
+    const std::vector<Bar> quarters = quartersOf(asStored(slice(mMinutes, 0, 14000)));
+    write(QStringLiteral("VNM.m15"), serialize(quarters));
+    EXPECT_FALSE(finder.getLevels(60).empty()) << "the file has arrived";
+    for (const int tf : {15, 60, 1440}) {
+        EXPECT_EQ(fields(finder.mSymTFs.at(tf).mBars), fields(finderFold(quarters, tf))) << tf;
+    }
+    LogCapture log;
+    EXPECT_EQ(finder.loadData(), LEVELS_UNCHANGED);
+    EXPECT_FALSE(log.contains("load data from file")) << "read once: " << log.text();
+}
+
+// A ".m15" file 100 minutes behind the one-minute file (a late download) is brought up to date
+// before the longer timeframes take its quarters.
+TEST_F(LevelFinder, ALaggingM15FileCatchesUpBeforeItIsRead) {
+    openWith(14000);
+    write(QStringLiteral("VNM.m15"), serialize(quartersOf(slice(mMinutes, 0, 13900))));
+    SymLevels finder(QStringLiteral("VNM"));
+    ASSERT_EQ(finder.loadData(), LEVELS_TOOK_BARS);
+    const std::vector<Bar> quarters = quartersOf(asStored(slice(mMinutes, 0, 14000)));
+    for (const int tf : {15, 60}) {
+        EXPECT_EQ(fields(finder.mSymTFs.at(tf).mBars), fields(finderFold(quarters, tf))) << tf;
+    }
+}
+
 TEST_F(LevelFinder, AnUnsafeNameReadsNoFile) {
     FakeWindow &window = mWindows.add(QStringLiteral("../VNM"), 1);
     window.mSymbol->mT1Bars = slice(mMinutes, 0, 200);

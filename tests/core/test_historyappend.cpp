@@ -132,6 +132,43 @@ TEST_F(HistoryAppendTest, MissingFifteenMinuteFileIsLeftForTheLoader) {
     EXPECT_FALSE(QFile::exists(m15Path()));
 }
 
+// A reader brings a lagging ".m15" file up to date before it reads it; one in step is not written,
+// and a missing one is not made.
+TEST_F(HistoryAppendTest, CatchingUpFoldsTheMinutesTheFifteenMinuteFileLacks) {
+    struct Case {
+        const char *what;
+        int lagging; // minutes of the one-minute file that the ".m15" file lacks; -1: no ".m15" file
+        int writes;  // calls of the write call
+    };
+
+    const std::vector<Case> cases{
+        {"a quarter cut short and one missing", 17, 1},
+        {"in step", 0, 0},
+        {"no .m15 file", -1, 0},
+    };
+    std::vector<Bar> minutes;
+    for (int m = 0; m < 50; ++m) { // 09:00 to 09:49: the ".m15" file above ends at 09:32
+        minutes.push_back(minuteBar(900 + m, 10 + m));
+    }
+    for (const Case &c : cases) {
+        write(m1Path(), serialize(minutes));
+        QFile::remove(m15Path());
+        if (c.lagging >= 0) {
+            write(m15Path(), serialize(foldedTo({minutes.begin(), minutes.end() - c.lagging}, 15, false)));
+        }
+        int writes = 0;
+        historyWriteCall() = [&writes](QFile &file, QByteArrayView bytes, QString &why) {
+            ++writes;
+            return writeToDisk(file, bytes, why);
+        };
+        EXPECT_TRUE(catchUpFifteen(m1Path(), m15Path(), false)) << c.what;
+        historyWriteCall() = writeToDisk;
+        EXPECT_EQ(writes, c.writes) << c.what;
+        EXPECT_EQ(read(m15Path()), c.lagging < 0 ? QByteArray() : serialize(foldedTo(minutes, 15, false))) << c.what;
+        EXPECT_EQ(QFile::exists(m15Path()), c.lagging >= 0) << c.what;
+    }
+}
+
 TEST_F(HistoryAppendTest, DamagedTailsAreReplacedNotTheWholeFile) {
     struct Case {
         const char *why;

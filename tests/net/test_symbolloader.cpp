@@ -95,6 +95,24 @@ Bar nextMinute(const Bar &bar) {
             7};
 }
 
+// Whether the series, from its second bar on (the first may be cut by the read's start), holds the
+// last bars of the one-minute bars folded to tf.
+::testing::AssertionResult endsAsTheFoldOf(const std::vector<Bar> &series, const std::vector<Bar> &minutes, int tf) {
+    if (series.size() < 2) {
+        return ::testing::AssertionFailure() << "only " << series.size() << " bars";
+    }
+    const std::vector<Bar> shown(series.begin() + 1, series.end());
+    const std::vector<Bar> folded = lastOf(foldedTo(minutes, tf, true), shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) {
+        if (serialize({shown[k]}) != serialize({folded[k]})) {
+            return ::testing::AssertionFailure()
+                   << "bar " << k + 1 << " of " << series.size() << ": " << shown[k].toString().toStdString()
+                   << " instead of " << folded[k].toString().toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(DataCorruption, AJumpIsCorruptOnlyWhenALaterJumpCancelsIt) {
     struct Case {
         const char *what;
@@ -289,6 +307,36 @@ TEST_F(LoaderTest, PagingKeepsTheMinutesThatAFailingSaveHasNotWritten) {
     EXPECT_EQ(readBytes(path(WORLD)), serialize(expected));
 }
 
+// A ".m15" file behind the one-minute file by 100 minutes, its last quarter cut short (a copy
+// downloaded while live minutes were saved): loading or paging a timeframe from 15 minutes shows
+// every minute of the one-minute file, and the file is left caught up.
+TEST_F(LoaderTest, ALaggingM15FileCatchesUpBeforeItIsRead) {
+    const std::vector<Bar> minutes = recentMinutes(30);
+    const QByteArray lagging = serialize(foldedTo({minutes.begin(), minutes.end() - 100}, 15, true));
+    const QString m15 = path(WORLD + QStringLiteral(".m15"));
+
+    struct Case {
+        int tf;
+        bool paging; // the file lags again when the window pages (another window downloaded it)
+    };
+
+    // Thirty days are more than an m15 or H1 load reads, and less than an H4 load reads.
+    const std::vector<Case> cases{{15, false}, {60, false}, {240, false}, {15, true}, {60, true}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeBytes(path(WORLD), serialize(minutes)));
+        ASSERT_TRUE(writeBytes(m15, lagging));
+        Symbol &symbol = *mRegistry.add(WORLD, c.tf).mSymbol;
+        symbol.mTF = c.tf;
+        ASSERT_TRUE(load(symbol)) << "m" << c.tf;
+        if (c.paging) {
+            ASSERT_TRUE(writeBytes(m15, lagging));
+            ASSERT_TRUE(loadMore(symbol)) << "m" << c.tf;
+        }
+        EXPECT_TRUE(endsAsTheFoldOf(symbol.mTnBars, minutes, c.tf)) << "m" << c.tf << (c.paging ? " paged" : "");
+        EXPECT_EQ(readBytes(m15), serialize(foldedTo(minutes, 15, true))) << "m" << c.tf;
+    }
+}
+
 TEST_F(LoaderTest, SymbolInfoComesFromItsLine) {
     ASSERT_TRUE(writeBytes(path(QStringLiteral("syminfo")), "FPT,FPT Corporation,HOSE,Technology,VN30\n"
                                                             "VNM,Vinamilk, dairy products,HOSE,Food,VN30\n"
@@ -472,44 +520,72 @@ TEST_F(LoaderServerTest, ANameOfAnotherFileOfTheFolderChangesNoFile) {
     }
 }
 
-// The ".m15" download is held back by a rate limit while the one-minute file is there: live minutes
-// saved meanwhile leave the ".m15" file missing instead of making one of a few bars that would look
-// complete, so the next load downloads it and an H1 chart shows the whole history.
-TEST_F(LoaderServerTest, LiveMinutesDoNotStandInForAHeldBackM15Download) {
-    const QString m15 = path(WORLD + QStringLiteral(".m15"));
-    ASSERT_TRUE(load(*mRegistry.add(WORLD, 1).mSymbol));
-    ASSERT_TRUE(QFile::remove(m15));
+// The ".m15" download is held back by a rate limit while the one-minute file is there, and three
+// live minutes are saved meanwhile; then the limit passes and the window that loads a timeframe
+// from 15 minutes downloads the server's copy, which lacks those minutes.
+class HeldBackM15Test : public LoaderServerTest {
+protected:
+    void SetUp() override {
+        LoaderServerTest::SetUp();
+        ASSERT_TRUE(load(*mRegistry.add(WORLD, 1).mSymbol));
+        ASSERT_TRUE(QFile::remove(mM15));
 
-    ServerProcess limited;
-    ASSERT_TRUE(limited.start(serverArguments({QStringLiteral("--download-429")})));
-    useServer(limited);
-    Symbol &live = *mRegistry.add(WORLD, 5).mSymbol;
-    live.mTF = 5;
-    {
-        LogCapture log;
-        ASSERT_TRUE(load(live)) << "minute timeframes read the one-minute file";
-        EXPECT_TRUE(log.contains("429"));
+        ServerProcess limited;
+        ASSERT_TRUE(limited.start(serverArguments({QStringLiteral("--download-429")})));
+        useServer(limited);
+        mLive = mRegistry.add(WORLD, 5).mSymbol.get();
+        mLive->mTF = 5;
+        {
+            LogCapture log;
+            ASSERT_TRUE(load(*mLive)) << "minute timeframes read the one-minute file";
+            EXPECT_TRUE(log.contains("429"));
+        }
+        for (int k = 0; k < 3; ++k) {
+            addLiveMinute(*mLive);
+        }
+        EXPECT_FALSE(mLive->mToSave);
+        appData.mTick += 60; // the rate limit has passed
+        useServer(mServer);
     }
-    for (int k = 0; k < 3; ++k) {
-        const Bar bar = nextMinute(live.mT1Bars.back());
-        ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
-    }
-    EXPECT_FALSE(live.mToSave);
-    EXPECT_FALSE(QFile::exists(m15)) << "no .m15 file of three bars";
 
-    appData.mTick += 60; // the rate limit has passed
-    useServer(mServer);
+    static void addLiveMinute(Symbol &symbol) {
+        const Bar bar = nextMinute(symbol.mT1Bars.back());
+        ASSERT_TRUE(symbol.addBars(std::span<const Bar>(&bar, 1)));
+    }
+
+    const QString mM15 = path(WORLD + QStringLiteral(".m15"));
+    Symbol *mLive = nullptr;
+};
+
+// Saves leave the ".m15" file missing instead of making one of a few bars that would look complete,
+// so the next load downloads it and an H1 chart shows the whole history.
+TEST_F(HeldBackM15Test, LiveMinutesDoNotStandInForTheHeldBackFile) {
+    EXPECT_FALSE(QFile::exists(mM15)) << "no .m15 file of three bars";
     FakeWindow &chart = mRegistry.add(WORLD, 60);
     chart.mSymbol->mTF = 60;
     ASSERT_TRUE(load(*chart.mSymbol));
     EXPECT_GE(chart.mSymbol->mTnBars.size(), 600U) << "the H1 chart shows the downloaded history";
 
-    const Bar bar = nextMinute(live.mT1Bars.back());
-    ASSERT_TRUE(live.addBars(std::span<const Bar>(&bar, 1)));
-    const std::vector<Bar> minutes = readHistoryFile(path(WORLD));
-    const std::vector<Bar> quarters = readHistoryFile(m15);
-    EXPECT_EQ(serialize(quarters), serialize(foldedTo(minutes, 15, true)))
+    addLiveMinute(*mLive);
+    EXPECT_EQ(serialize(readHistoryFile(mM15)), serialize(foldedTo(readHistoryFile(path(WORLD)), 15, true)))
         << "the next save folds the live minutes into the downloaded file";
+}
+
+// The H1 chart that brought the late copy shows the minutes the copy lacks, and keeps them as live
+// minutes arrive.
+TEST_F(HeldBackM15Test, TheLateCopyGivesTheHourlyBarsOfTheOneMinuteFile) {
+    FakeWindow &chart = mRegistry.add(WORLD, 60);
+    Symbol &hourly = *chart.mSymbol;
+    hourly.mTF = 60;
+    const qsizetype downloads = mServer.log().count(QStringLiteral("POST /download "));
+    ASSERT_TRUE(load(hourly));
+    ASSERT_EQ(mServer.log().count(QStringLiteral("POST /download ")), downloads + 1) << "the .m15 copy came late";
+    EXPECT_TRUE(endsAsTheFoldOf(hourly.mTnBars, readHistoryFile(path(WORLD)), 60));
+
+    for (int k = 0; k < 2; ++k) {
+        addLiveMinute(hourly);
+    }
+    EXPECT_TRUE(endsAsTheFoldOf(hourly.mTnBars, readHistoryFile(path(WORLD)), 60)) << "after two live minutes";
 }
 
 } // namespace
