@@ -1,9 +1,12 @@
+#include "../server/serverharness.h"
+#include "analysis/chartpalette.h"
 #include "chart/chartbody.h"
 #include "chart/pagefocus.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
 #include "core/stophandle.h"
 #include "net/download.h"
+#include "net/session.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLineEdit>
@@ -303,4 +306,57 @@ TEST_F(ChartBodyPaintTest, TheBodyPaintsTheLoadedCandles) {
     }
     EXPECT_GE(upColumns.size(), 20U);
     EXPECT_GE(downColumns.size(), 20U);
+}
+
+// Pixels of the offline glyph's colour where the painter puts the glyph: the top right corner of
+// the price area, left of the label column.
+int offlineGlyphPixels(const QImage &body) {
+    const int priceRight = body.width() - static_cast<int>(appData.mWLabel.value_or(0.0));
+    const int glyphBox = 2 * chartPalette().mGlyphSize;
+    int count = 0;
+    for (int y = 0; y < glyphBox; ++y) {
+        for (int x = std::max(0, priceRight - glyphBox); x < priceRight; ++x) {
+            count += body.pixel(x, y) == chartPalette().mOffline ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The server orders a sign-out while the chart's kept images, made while connected, hold no glyph:
+// the repaint when its dialog closes and the hovers that follow paint the offline glyph all the same.
+TEST_F(ChartBodyPaintTest, TheServersSignOutOrderBringsTheOfflineGlyphOnHover) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start({QStringLiteral("--logout-after"), QStringLiteral("2"),
+                              QStringLiteral("--live-interval-ms"), QStringLiteral("600000")}));
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    ChartWindow &window = open(WORLD, QStringLiteral("m15"));
+    const auto grabBody = [&] { return window.body()->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "offline before the sign-in";
+
+    appData.mToken = QString::fromLatin1(signIn(server.port()));
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    QCoro::waitFor(logIn());
+    // Connected, and the history update answered: nothing more arrives until the order.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto &update = window.symbol()->mUpdaterScheduler;
+        return appData.isConnected() && !appData.mBusyAuthenLogin && update && update->isCompleted();
+    }));
+    appData.mTick += 20; // past the grace after an opening, in which a sign-out order is ignored
+    window.refresh();
+    grabBody();
+    EXPECT_EQ(offlineGlyphPixels(grabBody()), 0) << "connected: the kept images hold no glyph";
+    ASSERT_TRUE(appData.isConnected()) << "the order came before the images were kept";
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !appData.isConnected() && appData.mManualLogin; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "the repaint as the dialog closes";
+    // Two moves: a move to where the pointer already is sends no event.
+    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(90, 140)));
+    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(100, 150)));
+    ASSERT_EQ(window.state.mTapPoint, QPointF(100, 150));
+    EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "a hover";
+
+    logOut();
+    appData.mToken.clear();
+    appData.mManualLogin = false;
 }
