@@ -4,6 +4,7 @@
 #include "chart/chartpainter.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
 #include "core/appdata.h"
@@ -165,6 +166,7 @@ void ChartBody::buildOverlays() {
     mNotice->setMargin(NOTICE_MARGIN);
 
     mMenu = new SideMenu(this);
+    returnFocusToHost(mMenu); // a closing menu hands the keyboard to the chart
     mMenu->onClose = [this] {
         mWindow.state.mMenuOpen = false;
         mWindow.refresh();
@@ -328,8 +330,7 @@ void ChartBody::tapUp(QPointF pos) {
         }
     }
     if (!mWindow.state.mSuggestions.isEmpty()) {
-        mWindow.symBox()->clearFocus();
-        mWindow.state.mSuggestions.clear();
+        mWindow.leaveSymBox();
     } else {
         mWindow.state.mTapPoint = pos;
     }
@@ -508,8 +509,7 @@ void ChartBody::flingTick() {
 
 void ChartBody::pickSuggestion(const QString &name) {
     mWindow.symBox()->setText(name);
-    mWindow.symBox()->clearFocus();
-    mWindow.state.mSuggestions.clear();
+    mWindow.leaveSymBox();
     if (name == mWindow.symbol()->mName) {
         if (mWindow.symbol()->mT1Bars.empty()) {
             startDetached(mWindow.loadData(), QStringLiteral("loadData"));

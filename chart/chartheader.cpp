@@ -70,6 +70,9 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
     mSymBox->setPlaceholderText(text(u"caption", u"sym_hint"));
     mSymBox->setToolTip(text(u"msg", u"sym_tooltip"));
     mSymBox->installEventFilter(this);
+    // Only a click (or the program) puts the focus in the box: left to Qt, an activation, a hiding
+    // page or Tab would hand it to the box as the first field of the window.
+    mSymBox->setFocusPolicy(Qt::ClickFocus);
     mTf = new QComboBox(this);
     mTf->setFont(boxFont);
     mTf->setToolTip(text(u"msg", u"tf_tooltip"));
@@ -90,7 +93,10 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
     row->addWidget(mSettings);
     row->addWidget(mNewChart);
 
+    // The controls take no focus, and using one ends a symbol entry: left in the box, the focus
+    // would come back with the picker's popup or after a page and open the suggestions again.
     connect(mLeft, &QToolButton::clicked, this, [this] {
+        mWindow.leaveSymBox();
         if (mWindow.setting.isMaster) {
             mWindow.state.mMenuOpen = !mWindow.state.mMenuOpen;
             mWindow.refresh();
@@ -100,17 +106,22 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
     });
     connect(mSymBox, &QLineEdit::textEdited, this, &ChartHeader::onBoxEdited);
     connect(mTf, &QComboBox::activated, this, [this](int index) {
+        mWindow.leaveSymBox();
         mWindow.setTF(mTf->itemText(index));
         appData.mToSaveSetting = true;
     });
     connect(mSettings, &QToolButton::clicked, this, [this] {
+        mWindow.leaveSymBox();
         if (mWindow.onOpenSettings) {
             mWindow.onOpenSettings(*mWindow.symbol());
         } else {
             spdlog::info("no indicator settings page to open for {}", mWindow.setting.sym);
         }
     });
-    connect(mNewChart, &QToolButton::clicked, this, [this] { mWindow.newChart(); });
+    connect(mNewChart, &QToolButton::clicked, this, [this] {
+        mWindow.leaveSymBox();
+        mWindow.newChart();
+    });
     sync();
 }
 

@@ -1,6 +1,7 @@
 #include "chartlayers.h"
 
 #include "chart/chartpainter.h"
+#include "core/appdata.h"
 
 #include <QPainter>
 
@@ -24,8 +25,8 @@ void prepare(QImage &image, QSize pixels, qreal ratio, QColor fill) {
 } // namespace
 
 void ChartLayers::paint(QPainter &canvas, const ChartView &view, QSizeF size, qreal ratio, QColor background) {
-    const bool fits =
-        mUnder.size() == pixelSize(size, ratio) && mUnder.devicePixelRatio() == ratio && mBackground == background;
+    const bool fits = mUnder.size() == pixelSize(size, ratio) && mUnder.devicePixelRatio() == ratio &&
+                      mMade == madeFor(view, background);
     if (mState == State::Kept && fits) {
         composite(canvas, view, size);
         return;
@@ -39,6 +40,10 @@ void ChartLayers::paint(QPainter &canvas, const ChartView &view, QSizeF size, qr
     canvas.fillRect(QRectF(QPointF(0.0, 0.0), size), background);
     ChartPainter(view).paint(canvas, size);
     mState = State::PaintedOnce;
+}
+
+ChartLayers::Made ChartLayers::madeFor(const ChartView &view, QColor background) {
+    return {background, appData.isConnected(), view.fullInfo};
 }
 
 void ChartLayers::composite(QPainter &canvas, const ChartView &view, QSizeF size) const {
@@ -56,7 +61,7 @@ void ChartLayers::build(const ChartView &view, QSizeF size, qreal ratio, QColor 
     const QSize pixels = pixelSize(size, ratio);
     prepare(mUnder, pixels, ratio, background);
     prepare(mOver, pixels, ratio, Qt::transparent);
-    mBackground = background;
+    mMade = madeFor(view, background);
     {
         QPainter under(&mUnder);
         ChartPainter(view).paint(under, size, ChartPass::UnderCrosshair);

@@ -9,6 +9,11 @@
 // in between (a hover, an exposure), and used until the next change. The kept picture is exactly a
 // fresh paint of the images; it may differ from the one-pass paint by one level of a colour channel
 // on antialiased edges, where the image over the crosshair is blended.
+//
+// The offline glyph and the name lines lie in the image over the crosshair, yet they follow the
+// connection and the clock rather than a change of the chart: images made with another connection
+// state or another choice of name lines are never reused, whichever paint (a hover, an exposure
+// after a dialog) comes first.
 
 #include <QColor>
 #include <QImage>
@@ -34,6 +39,17 @@ private:
     QImage mOver;
     enum class State { Changed, PaintedOnce, Kept };
 
-    QColor mBackground;
+    // What the kept images were made with besides the chart itself.
+    struct Made {
+        QColor background;
+        bool connected = false;
+        bool fullInfo = false;
+
+        bool operator==(const Made &) const = default;
+    };
+
+    [[nodiscard]] static Made madeFor(const ChartView &view, QColor background);
+
+    Made mMade;
     State mState = State::Changed;
 };

@@ -339,8 +339,7 @@ void ChartWindow::refresh() {
         state.mLastBoxText = boxText;
         if (suggestions.switchTo) {
             QTimer::singleShot(0, this, [this, name = *suggestions.switchTo] {
-                state.mSuggestions.clear();
-                symBox()->clearFocus();
+                leaveSymBox();
                 startDetached(setSymbol(name), QStringLiteral("setSymbol"));
                 appData.mToSaveSetting = true;
             });
@@ -354,6 +353,14 @@ void ChartWindow::refresh() {
 
 void ChartWindow::refreshCrosshair() {
     mBody->update();
+}
+
+// The chart takes the focus rather than nobody: a window left without a focus widget gets the box
+// back from the next popup that closes or the next activation, and the box's focus opens the
+// suggestions, which hide the market depth and stop the hover crosshair.
+void ChartWindow::leaveSymBox() {
+    state.mSuggestions.clear();
+    mBody->setFocus(Qt::OtherFocusReason);
 }
 
 double ChartWindow::getPixPerBar() const {

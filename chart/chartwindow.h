@@ -106,6 +106,9 @@ public:
     // Only the crosshair moved: the chart's kept images are reused at the next frame.
     void refreshCrosshair();
 
+    // Ends a symbol entry: the suggestions close and the keyboard goes to the chart.
+    void leaveSymBox();
+
     [[nodiscard]] double getPixPerBar() const;
 
     // Places the crosshair at the bar holding the datetime (yyyymmddhhmmss), or clears it when

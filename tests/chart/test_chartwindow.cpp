@@ -1,13 +1,21 @@
+#include "../server/serverharness.h"
+#include "analysis/chartpalette.h"
 #include "chart/chartbody.h"
+#include "chart/depthtable.h"
 #include "chart/pagefocus.h"
+#include "chart/sidemenu.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
 #include "core/stophandle.h"
 #include "net/download.h"
+#include "net/session.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 
 #include <set>
 
@@ -108,28 +116,92 @@ TEST_F(SuggestionTest, AUniqueMatchSwitchesOnlyWhileTyping) {
     EXPECT_EQ(appData.mSymHistory.last(), QStringLiteral("FPT"));
 }
 
-// A page over the windows that hides with the focus inside: left to Qt, the focus passes on to
-// the symbol box, which opens its suggestions; a page that returns it to its host opens nothing.
-TEST_F(SuggestionTest, AClosingPageHandsTheFocusToItsHost) {
-    ChartWindow &window = open(WORLD);
-    appData.mSymHistory = {QStringLiteral("VIC"), WORLD};
-    mHostActive(window);
-    for (const bool returning : {false, true}) {
-        auto page = std::make_unique<QWidget>(&mHost);
-        auto *field = new QLineEdit(page.get());
-        if (returning) {
-            returnFocusToHost(page.get());
-        }
-        page->show();
-        field->setFocus();
-        ASSERT_TRUE(field->hasFocus());
-        page->hide();
+namespace {
+
+// Where the focus may come back to a window without the user putting it in the symbol box.
+struct FocusCase {
+    const char *what;
+    std::function<void(ChartWindow &, QWidget &host)> act;
+};
+
+// Opens the timeframe picker's popup and chooses the timeframe in it, as a user does.
+void chooseTimeframe(ChartWindow &window, const QString &code) {
+    QComboBox *picker = window.header()->tfPicker();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->view()->isVisible(); }));
+    picker->view()->setCurrentIndex(picker->model()->index(picker->findText(code), 0));
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->view()->isVisible(); }));
+    EXPECT_EQ(window.setting.tf, code);
+}
+
+const std::vector<FocusCase> FOCUS_CASES{
+    {"a window opened on an active page", [](ChartWindow &, QWidget &) {}},
+    {"a timeframe chosen in a window just opened",
+     [](ChartWindow &window, QWidget &) { chooseTimeframe(window, QStringLiteral("H1")); }},
+    {"a timeframe chosen while the symbol box holds the focus",
+     [](ChartWindow &window, QWidget &) {
+         QTest::mouseClick(window.symBox(), Qt::LeftButton);
+         ASSERT_TRUE(window.body()->suggestionList()->isVisible()) << "a click opens the suggestions";
+         chooseTimeframe(window, QStringLiteral("H1"));
+     }},
+    {"a side-menu action that closes the menu",
+     [](ChartWindow &window, QWidget &) {
+         installSideMenuSource([] {
+             return std::vector<SideMenuEntry>{{0xE8B8, QStringLiteral("close"), [](auto close) { close(); }}};
+         });
+         QTest::mouseClick(window.header()->leftButton(), Qt::LeftButton);
+         ASSERT_TRUE(window.body()->sideMenu()->isVisible());
+         window.body()->sideMenu()->setFocus();
+         window.body()->sideMenu()->activate(0);
+         EXPECT_FALSE(window.body()->sideMenu()->isVisible());
+         installSideMenuSource({});
+     }},
+    {"a page that hides with the focus inside",
+     [](ChartWindow &, QWidget &host) {
+         auto page = std::make_unique<QWidget>(&host);
+         auto *field = new QLineEdit(page.get());
+         page->show();
+         field->setFocus();
+         ASSERT_TRUE(field->hasFocus());
+         page->hide();
+     }},
+    {"a page that returns the focus to its host",
+     [](ChartWindow &, QWidget &host) {
+         auto page = std::make_unique<QWidget>(&host);
+         auto *field = new QLineEdit(page.get());
+         returnFocusToHost(page.get());
+         page->show();
+         field->setFocus();
+         page->hide();
+     }},
+};
+
+} // namespace
+
+// Each way back leaves the symbol box without the focus: no suggestions open, so the market depth
+// stays in view and hovering moves the crosshair.
+TEST_F(SuggestionTest, TheFocusComesBackToTheChartNotToTheSymbolBox) {
+    for (const FocusCase &c : FOCUS_CASES) {
+        appData.mSymHistory = {QStringLiteral("VIC"), QStringLiteral("FPT")};
+        ChartWindow &window = open(WORLD, QStringLiteral("m1"), true);
+        window.symbol()->mMarketDepth = {
+            {QStringLiteral("1,000"), QStringLiteral("1.10"), QStringLiteral("1.11"), QStringLiteral("2,000")}};
+        mHostActive(window);
+        c.act(window, mHost);
+        // The page regains the activation, as the platform hands it back when a popup or a
+        // dialog goes.
+        mHostActive(window);
+        QCoreApplication::processEvents();
         window.refresh();
-        EXPECT_EQ(window.state.mHasFocus, !returning) << returning;
-        EXPECT_EQ(window.body()->suggestionList()->isVisible(), !returning) << returning;
-        window.body()->setFocus();
-        window.state.mSuggestions.clear();
-        window.refresh();
+        EXPECT_FALSE(window.symBox()->hasFocus()) << c.what;
+        EXPECT_FALSE(window.body()->suggestionList()->isVisible()) << c.what;
+        EXPECT_TRUE(window.body()->depthTable()->isVisible()) << c.what;
+        const QPoint over = window.body()->mapTo(&mHost, QPoint(120, 160));
+        QTest::mouseMove(mHost.windowHandle(), over - QPoint(5, 5));
+        QTest::mouseMove(mHost.windowHandle(), over);
+        EXPECT_EQ(window.state.mTapPoint, QPointF(120, 160)) << c.what;
+        delete &window;
     }
 }
 
@@ -303,4 +375,57 @@ TEST_F(ChartBodyPaintTest, TheBodyPaintsTheLoadedCandles) {
     }
     EXPECT_GE(upColumns.size(), 20U);
     EXPECT_GE(downColumns.size(), 20U);
+}
+
+// Pixels of the offline glyph's colour where the painter puts the glyph: the top right corner of
+// the price area, left of the label column.
+int offlineGlyphPixels(const QImage &body) {
+    const int priceRight = body.width() - static_cast<int>(appData.mWLabel.value_or(0.0));
+    const int glyphBox = 2 * chartPalette().mGlyphSize;
+    int count = 0;
+    for (int y = 0; y < glyphBox; ++y) {
+        for (int x = std::max(0, priceRight - glyphBox); x < priceRight; ++x) {
+            count += body.pixel(x, y) == chartPalette().mOffline ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The server orders a sign-out while the chart's kept images, made while connected, hold no glyph:
+// the repaint when its dialog closes and the hovers that follow paint the offline glyph all the same.
+TEST_F(ChartBodyPaintTest, TheServersSignOutOrderBringsTheOfflineGlyphOnHover) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start({QStringLiteral("--logout-after"), QStringLiteral("2"),
+                              QStringLiteral("--live-interval-ms"), QStringLiteral("600000")}));
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    ChartWindow &window = open(WORLD, QStringLiteral("m15"));
+    const auto grabBody = [&] { return window.body()->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "offline before the sign-in";
+
+    appData.mToken = QString::fromLatin1(signIn(server.port()));
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    QCoro::waitFor(logIn());
+    // Connected, and the history update answered: nothing more arrives until the order.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto &update = window.symbol()->mUpdaterScheduler;
+        return appData.isConnected() && !appData.mBusyAuthenLogin && update && update->isCompleted();
+    }));
+    appData.mTick += 20; // past the grace after an opening, in which a sign-out order is ignored
+    window.refresh();
+    grabBody();
+    EXPECT_EQ(offlineGlyphPixels(grabBody()), 0) << "connected: the kept images hold no glyph";
+    ASSERT_TRUE(appData.isConnected()) << "the order came before the images were kept";
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !appData.isConnected() && appData.mManualLogin; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "the repaint as the dialog closes";
+    // Two moves: a move to where the pointer already is sends no event.
+    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(90, 140)));
+    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(100, 150)));
+    ASSERT_EQ(window.state.mTapPoint, QPointF(100, 150));
+    EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "a hover";
+
+    logOut();
+    appData.mToken.clear();
+    appData.mManualLogin = false;
 }
