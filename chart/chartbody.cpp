@@ -39,6 +39,7 @@ namespace {
 
 constexpr QRgb GREY_300 = 0xFFE0E0E0;
 constexpr int FLING_MS = 100;
+constexpr int DEPTH_SYNC_MS = 16; // a display frame at 60 Hz
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
 constexpr int64_t ZOOM_SHOWN_TICKS = 4;
 constexpr int64_t EXIT_HIDE_TICKS = 5;
@@ -112,6 +113,9 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     mFling.setInterval(FLING_MS);
     connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
+    mDepthSync.setSingleShot(true);
+    mDepthSync.setInterval(DEPTH_SYNC_MS);
+    connect(&mDepthSync, &QTimer::timeout, this, &ChartBody::syncDepth);
     // A touch screen sends no context-menu event, and neither does a mouse held down: both open
     // the long-press menu after the platform's press-and-hold time without moving.
     mHold.setSingleShot(true);
@@ -176,7 +180,6 @@ void ChartBody::buildOverlays() {
 
 void ChartBody::syncOverlays() {
     const ChartWindowState &state = mWindow.state;
-    const Symbol &symbol = *mWindow.symbol();
     QStringList shown;
     for (int i = 0; i < mSuggestList->count(); ++i) {
         shown << mSuggestList->item(i)->text();
@@ -188,11 +191,7 @@ void ChartBody::syncOverlays() {
     mSuggestList->setVisible(state.mHasFocus && !state.mSuggestions.isEmpty());
     mNoConnection->setVisible(!appData.mNetworking);
     mWait->setVisible(mWindow.mLoading);
-    const bool depthShown = state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
-    if (depthShown) {
-        mDepth->setRows(symbol.mMarketDepth);
-    }
-    mDepth->setVisible(depthShown);
+    syncDepth();
     syncZoomButtons();
     syncNotice();
     if (state.mMenuOpen) {
@@ -200,6 +199,22 @@ void ChartBody::syncOverlays() {
     }
     mMenu->setVisible(state.mMenuOpen);
     placeOverlays();
+}
+
+void ChartBody::depthChanged() {
+    if (!mDepthSync.isActive()) {
+        mDepthSync.start();
+    }
+}
+
+void ChartBody::syncDepth() {
+    mDepthSync.stop();
+    const Symbol &symbol = *mWindow.symbol();
+    const bool depthShown = mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    if (depthShown) {
+        mDepth->setRows(symbol.mMarketDepth);
+    }
+    mDepth->setVisible(depthShown);
 }
 
 void ChartBody::syncZoomButtons() {

@@ -41,6 +41,10 @@ public:
     // The chart changed (not just its crosshair): the next paint paints all of it again.
     void invalidateChart() { mLayers.invalidate(); }
 
+    // The symbol's depth changed: the table shows it at the next depth sync, so that a flood of
+    // depth frames updates it once per display frame and never repaints the chart.
+    void depthChanged();
+
     // --- the gestures, as the input of every device reaches them ---
     void tapDown(QPointF pos);
     void tapUp(QPointF pos);
@@ -88,6 +92,7 @@ private:
     void buildOverlays();
     void placeOverlays();
     void logFirstChart(const Symbol &symbol);
+    void syncDepth();
     void syncZoomButtons();
     void syncNotice();
     void pointerMoved(QPointF pos, qint64 timestamp);
@@ -123,6 +128,7 @@ private:
     bool mOlderLoading = false;
     QTimer mFling;
     QTimer mHold; // a press held still this long opens the long-press menu
+    QTimer mDepthSync;
     int mFlingStep = 0;
     int mFlingTicks = 0;
     int mFlingTaken = 0;

@@ -203,6 +203,10 @@ void ChartWindow::redraw() {
     refresh();
 }
 
+void ChartWindow::depthChanged() {
+    mBody->depthChanged();
+}
+
 // --- the symbol and its data ---
 
 QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {

@@ -62,6 +62,7 @@ public:
     void setStatusText(const QString &text) override; // also DownloadStatusView
     void setLoading(bool loading) override;
     void redraw() override;
+    void depthChanged() override;
 
     // Shows another symbol: the first call builds the Symbol and restores the setting's indicator
     // choices; later calls turn the same Symbol into the new instrument, end the old update loop

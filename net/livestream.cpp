@@ -258,7 +258,9 @@ void onDepth(const QString &text) {
         if (symbol->mName == frame.mName) {
             symbol->mMarketDepth = frame.mRows;
             symbol->mDepthTick = appData.mTick;
-            redraw(*symbol);
+            if (symbol->mWindow != nullptr) {
+                symbol->mWindow->depthChanged();
+            }
         }
     }
 }
