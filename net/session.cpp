@@ -407,8 +407,12 @@ QCoro::Task<> authenDesktop(bool interactive) {
         if (accepted) {
             appData.mToken = accepted->mToken;
             appData.mDesktopAuthenTick = appData.mTick;
+            // A desktop keeps no token between runs, so the start-up load never reached the server.
+            co_await loadAppConf();
             if (sessionHooks().reloadSymbolInfo) {
                 co_await sessionHooks().reloadSymbolInfo();
+            } else {
+                spdlog::warn("symbol lists not refreshed: no symbol list code is installed");
             }
         } else {
             ++failures;
