@@ -15,8 +15,16 @@ struct LiveLinkHandlers {
 };
 
 // Opens the connection to appData.mServer and waits for the handshake; no value when it opened,
-// else what went wrong (the error handler has run by then).
+// else what went wrong (the error handler has run by then). appData.mChannel and mSubscription are
+// set only once the handshake has completed.
 QCoro::Task<std::optional<QString>> openLiveLink(LiveLinkHandlers handlers);
+
+// A link is opening or open.
+bool liveLinkInUse();
+
+// True once per opening, for the first command that asks for the analytics, signals and dashboard
+// along with its bars; false while the link is not open.
+bool takeOpeningExtras();
 
 // Stops listening and closes the outgoing side; appData.mChannel and mSubscription become empty.
 void closeLiveLink();

@@ -12,6 +12,7 @@
 #include "core/translations.h"
 #include "frames.h"
 #include "httprequest.h"
+#include "livelink.h"
 #include "platform/pushservice.h"
 #include "presenter.h"
 #include "protectedfile.h"
@@ -490,7 +491,7 @@ QDate referenceDay(QDate today) {
     return today;
 }
 
-QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName, bool skipExtras) {
+QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName) {
     if (!appData.isConnected()) {
         completeUpdater(symbol);
         spdlog::info("stop sending update cmd for {}", symbol.mName);
@@ -514,9 +515,10 @@ QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName, bool skipExtras)
             co_return;
         }
     }
-    sendFrame(updateFrame(symbol.normalizedName(), from, unsubName));
-    dropUnsubscribed(unsubName);
-    if (!skipExtras) {
+    // The extras belong to the opening, not to a loop: a window's own loop, started while the
+    // opening still waited for the other windows' bars, may well send its first command.
+    if (sendFrame(updateFrame(symbol.normalizedName(), from, unsubName)) && takeOpeningExtras()) {
         sendExtras();
     }
+    dropUnsubscribed(unsubName);
 }

@@ -6,9 +6,12 @@
 #include "app/desktopapp.h"
 #include "app/desktoptip.h"
 #include "app/imagescanner.h"
+#include "app/symbollists.h"
 #include "core/translations.h"
 #include "net/accountrequests.h"
+#include "net/download.h"
 #include "net/protectedfile.h"
+#include "net/session.h"
 #include "platform/formfactor.h"
 #include "platform/qrcode.h"
 #include "platform/qrscanner.h"
@@ -162,6 +165,51 @@ TEST_F(PhoneScan, AnUnreachableServerIsToldAndThePageStays) {
     EXPECT_FALSE(mPage->isClosing());
     EXPECT_FALSE(toastOf(*mPage).isEmpty());
     EXPECT_EQ(appData.mShowDekstopTip, 1);
+}
+
+// A paired desktop keeps no token between runs, so its sign-in is the first moment it can fetch the
+// server's configuration and the symbol lists.
+class PairedDesktop : public AccountFixture {
+protected:
+    void SetUp() override {
+        AccountFixture::SetUp();
+        forgetLists();
+    }
+
+    void TearDown() override {
+        downloadHooks() = DownloadHooks{};
+        forgetLists();
+        AccountFixture::TearDown();
+    }
+
+    static void forgetLists() {
+        appData.mYmdAppv2Conf.reset();
+        appData.mTradeKey.clear();
+        appData.mTopicConfig.clear();
+        appData.mTopicOrder.clear();
+        appData.mSymsName.clear();
+        appData.mFxSymsName.clear();
+        appData.mSymInfo.clear();
+    }
+};
+
+TEST_F(PairedDesktop, ItsSignInLoadsTheServersConfigurationAndSymbolList) {
+    startServer();
+    installSymbolListHook();
+    appData.mDeviceID = QStringLiteral("desktop-machine-3");
+    appData.mUserId = QString::number(ACCOUNT_ID);
+    const QByteArray phone = signIn(mServer.port(), QStringLiteral("phone-pair"));
+    nlohmann::ordered_json pair{{"desktop_id", generateMd5(appData.mDeviceID).toStdString()}, {"desktop_os", "lin"}};
+    ASSERT_EQ(post(mServer.port(), QStringLiteral("/setdesktopid"), pair, phone).mStatus, 200);
+    QCoro::waitFor(authenDesktop());
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    EXPECT_EQ(serverLogged(QStringLiteral("POST /getappconf ")), 1);
+    EXPECT_GT(appData.mYmdAppv2Conf.value_or(0), 0) << "the server's copy was parsed";
+    EXPECT_FALSE(appData.mTradeKey.empty());
+    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("appv2.conf.md5"))));
+    EXPECT_TRUE(waitUntil([this] { return serverLogged(QStringLiteral("download /symlist.gz ")) == 1; }));
+    EXPECT_TRUE(waitUntil([] { return !appData.mSymsName.isEmpty(); })) << "the downloaded list is in use";
+    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("symlist"))));
 }
 
 TEST(ImageScanner, ReadsTheCodeOfAPictureFileAndRefusesOtherFiles) {
