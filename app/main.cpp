@@ -73,7 +73,7 @@ int main(int argc, char **argv) {
     quitOnTerminationSignals();
 
     InstanceGuard guard;
-    if (!isMobile() && !guard.acquire()) {
+    if (!isMobile() && !guard.acquire(options.instancePort)) {
         std::puts("only one app instance at time");
         return 0;
     }

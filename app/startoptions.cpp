@@ -53,6 +53,16 @@ std::optional<QPointF> parsePoint(const QString &text) {
     return QPointF(x, y);
 }
 
+// 1..65535 in plain digits: port 0 would bind anywhere and guard nothing.
+std::optional<quint16> parsePort(const QString &text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const int port = digits.match(text).hasMatch() ? text.toInt() : 0;
+    if (port < 1 || port > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<quint16>(port);
+}
+
 // The export request, or the usage error that the command's form has.
 std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLineParser &parser,
                                                               const ExportOptions &options) {
@@ -130,7 +140,10 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
                                         QStringLiteral("desktop|phone"));
     const QCommandLineOption language(QStringLiteral("lang"), QStringLiteral("Interface language, en or vi."),
                                       QStringLiteral("en|vi"));
-    parser.addOptions({server, dataDir, settings, formFactor, language});
+    const QCommandLineOption instancePort(QStringLiteral("instance-port"),
+                                          QStringLiteral("Loopback port of the single-instance guard (56789)."),
+                                          QStringLiteral("PORT"));
+    parser.addOptions({server, dataDir, settings, formFactor, language, instancePort});
     const ExportOptions exportOptions;
     parser.addOptions(exportOptions.all());
 
@@ -171,6 +184,13 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
     options.language = parser.value(language);
     if (parser.isSet(language) && options.language != QLatin1String("en") && options.language != QLatin1String("vi")) {
         return failure(QStringLiteral("Invalid --lang: ") + options.language, usage);
+    }
+    if (parser.isSet(instancePort)) {
+        const std::optional<quint16> port = parsePort(parser.value(instancePort));
+        if (!port) {
+            return failure(QStringLiteral("Invalid --instance-port: ") + parser.value(instancePort), usage);
+        }
+        options.instancePort = *port;
     }
     const auto exportChart = parseExport(parser, exportOptions);
     if (const auto *error = std::get_if<QString>(&exportChart)) {

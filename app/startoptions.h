@@ -1,12 +1,13 @@
 #pragma once
 
 // The command line: tessaro [--server HOST[:PORT]] [--data-dir DIR] [--settings FILE]
-//                          [--form-factor desktop|phone] [--lang en|vi]
+//                          [--form-factor desktop|phone] [--lang en|vi] [--instance-port PORT]
 // or, to paint one chart into a PNG and exit:
 //                   tessaro --export-chart SYMBOL --tf CODE --out FILE.png [--size WxH]
 //                          [--data-dir DIR] [--indicators NAME,NAME...] [--patterns all]
 //                          [--crosshair X,Y]
 
+#include "app/instanceguard.h"
 #include "platform/formfactor.h"
 
 #include <QPointF>
@@ -34,6 +35,8 @@ struct StartOptions {
     FormFactor formFactor = FormFactor::Desktop;
     QString language;                       // empty: from the system locale
     std::optional<ChartExport> exportChart; // set: paint one chart and exit, with no window
+    // Copies that guard different ports do not see each other: tests run beside the user's copy.
+    quint16 instancePort = INSTANCE_GUARD_PORT;
 };
 
 struct StartOptionsResult {

@@ -2,6 +2,7 @@
 // over loopback, a restart, and the window added in between through the new-chart button of the
 // same home page the program builds.
 
+#include "../childprocess.h"
 #include "../server/serverharness.h"
 #include "analysis/indicatorfactory.h"
 #include "app/myapp.h"
@@ -13,6 +14,7 @@
 #include "core/appdata.h"
 #include "core/symbol.h"
 #include "core/translations.h"
+#include "instanceport.h"
 #include "net/symbolloader.h"
 
 #include <QElapsedTimer>
@@ -93,9 +95,12 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
+        endWithTestProcess(program);
+        // A guard port of its own: the user's copy may hold the default one.
         program.start(QStringLiteral(TESSARO_BINARY),
                       {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(mServer.port()),
-                       QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--settings"), settingsPath()});
+                       QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--settings"), settingsPath(),
+                       QStringLiteral("--instance-port"), QString::number(freeInstancePort())});
         ASSERT_TRUE(program.waitForStarted(WAIT_MS));
     }
 

@@ -13,19 +13,22 @@ StartOptionsResult parse(std::initializer_list<const char *> arguments) {
 }
 
 TEST(StartOptions, AcceptsEveryOption) {
-    const StartOptionsResult result = parse({"--server", "127.0.0.1:8080", "--data-dir", "/tmp/t", "--settings",
-                                             "/tmp/t/s.ini", "--form-factor", "phone", "--lang", "vi"});
+    const StartOptionsResult result =
+        parse({"--server", "127.0.0.1:8080", "--data-dir", "/tmp/t", "--settings", "/tmp/t/s.ini", "--form-factor",
+               "phone", "--lang", "vi", "--instance-port", "50123"});
     ASSERT_TRUE(result.options.has_value()) << result.message.toStdString();
     EXPECT_EQ(result.options->server, QStringLiteral("127.0.0.1:8080"));
     EXPECT_EQ(result.options->dataDir, QStringLiteral("/tmp/t"));
     EXPECT_EQ(result.options->settingsFile, QStringLiteral("/tmp/t/s.ini"));
     EXPECT_EQ(result.options->formFactor, FormFactor::Phone);
     EXPECT_EQ(result.options->language, QStringLiteral("vi"));
+    EXPECT_EQ(result.options->instancePort, 50123);
 
     const StartOptionsResult defaults = parse({});
     ASSERT_TRUE(defaults.options.has_value());
     EXPECT_EQ(defaults.options->formFactor, FormFactor::Desktop);
     EXPECT_TRUE(defaults.options->language.isEmpty());
+    EXPECT_EQ(defaults.options->instancePort, 56789) << "the guard's port unless told otherwise";
 }
 
 TEST(StartOptions, BadInputPrintsUsageAndExitsWith2) {
@@ -39,6 +42,11 @@ TEST(StartOptions, BadInputPrintsUsageAndExitsWith2) {
         {"--server", "http://example.com"},
         {"--data-dir"},
         {"--data-dir", ""},
+        {"--instance-port", "0"},
+        {"--instance-port", "65536"},
+        {"--instance-port", "-1"},
+        {"--instance-port", "80a"},
+        {"--instance-port", ""},
         {"stray"},
     };
     for (const auto &arguments : bad) {

@@ -1,5 +1,6 @@
 #include "serverharness.h"
 
+#include "../childprocess.h"
 #include "core/protocolsettings.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ bool ServerProcess::start(const QStringList &extra, const QString &dataDir) {
     QStringList arguments{
         QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), mDataDir,
         QStringLiteral("--days"), QStringLiteral("3"), QStringLiteral("--now"),      QString::fromLatin1(TEST_NOW)};
+    endWithTestProcess(mProcess);
     mProcess.start(QStringLiteral(DEVSERVER_BINARY), arguments + extra);
     if (!mProcess.waitForStarted(WAIT_MS)) {
         return false;
