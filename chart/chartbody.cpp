@@ -266,7 +266,11 @@ void ChartBody::placeOverlays() {
     mWait->adjustSize();
     mWait->move(rect().center() - mWait->rect().center());
     mZoom->adjustSize();
-    mZoom->move(static_cast<int>(setting.currentWidth - appData.mWLabel.value_or(0.0) - ZOOM_RIGHT), 0);
+    // The row starts 45 pixels left of the price column, but it is wider than that: it moves left
+    // until it ends at the price column, so that both buttons lie inside the body and leave the
+    // price labels free.
+    const int priceRight = width() - static_cast<int>(appData.mWLabel.value_or(0.0));
+    mZoom->move(std::max(0, std::min(priceRight - ZOOM_RIGHT, priceRight - mZoom->width())), 0);
     const int noticeWidth = std::min(width() - 2 * NOTICE_MARGIN, mNotice->sizeHint().width());
     const int noticeHeight = mNotice->heightForWidth(noticeWidth);
     mNotice->setGeometry((width() - noticeWidth) / 2, height() - noticeHeight - NOTICE_MARGIN, noticeWidth,
