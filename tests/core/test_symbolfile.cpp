@@ -55,6 +55,8 @@ TEST(SymbolFile, NamesOfOtherFilesOfTheAppFolderAreNoSymbolNames) {
         {"M15", true, "a suffix's letters without its dot"},
         {"COM10", true, "only COM0 to COM9 are devices"},
         {"CONSOLE", true, "nor is a name that begins with one"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", true, "as long as the live frames carry"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", false, "longer than any name the live frames carry"},
         {"appv2.conf.md5", false, "the protected configuration"},
         {"account.md5", false, "the account store"},
         {"adjustment", false, "the adjustment records"},
