@@ -35,7 +35,9 @@ bool writeSettings();
 bool copyPackagedFiles();
 
 // The window settings of a stored "chartWindows" text in its order; a broken entry is logged and
-// skipped, and so is one whose symbol name could not name a file.
+// skipped, and so is one whose symbol name fails isSymbolFileName; a number out of its range takes
+// its default. A layout cleaned so sets appData.mToSaveSetting, and the home page stores it once
+// the windows are open.
 std::vector<ChartWindowSetting> parseChartWindows(const QString &text);
 
 // The "chartWindows" text of the windows' stored texts, keyed by position.
