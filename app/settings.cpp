@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,8 @@ constexpr double LAST_DAY = 99991231; // yyyymmdd
 // hand-made file) would take minutes and all memory to open.
 constexpr size_t MAX_WINDOWS = 50;
 const QString DEFAULT_SYMBOL = QStringLiteral("VN30F1M");
+
+const QString STORE_NAME = QStringLiteral("Tessaro");
 
 QString &preferencesFile() {
     static QString file;
@@ -456,10 +459,29 @@ void writeAll(QSettings &store) {
 } // namespace
 
 std::unique_ptr<QSettings> openPreferences() {
-    if (preferencesFile().isEmpty()) {
-        return std::make_unique<QSettings>(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"));
+    if (!preferencesFile().isEmpty()) {
+        return std::make_unique<QSettings>(preferencesFile(), QSettings::IniFormat);
     }
-    return std::make_unique<QSettings>(preferencesFile(), QSettings::IniFormat);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // The platform's store is an INI file in the user's configuration folder, named as QSettings
+    // names it; it is opened by its name, since QSettings' user-scope folder is the app folder now.
+    return std::make_unique<QSettings>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                           QStringLiteral("/%1/%1.conf").arg(STORE_NAME),
+                                       QSettings::IniFormat);
+#else
+    return std::make_unique<QSettings>(STORE_NAME, STORE_NAME);
+#endif
+}
+
+void keepToolkitSettingsInAppFolder() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (appData.mAppDocDir.isEmpty()) {
+        spdlog::error("settings: no app folder yet for the toolkit's settings");
+        return;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, appData.mAppDocDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, appData.mAppDocDir);
+#endif
 }
 
 void setPreferencesFile(const QString &file) {

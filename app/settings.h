@@ -23,6 +23,13 @@ class QSettings;
 std::unique_ptr<QSettings> openPreferences();
 void setPreferencesFile(const QString &file);
 
+// Qt's widgets keep settings of their own in the user's configuration folder (the file dialog's
+// last folder, in QtProject.conf): they go into the app folder instead, so that the app folder and
+// the preference store hold every file the program writes. The platform's preference store keeps
+// its place. Called once the app folder is known; on Windows and macOS the toolkit keeps these in
+// the registry and the preferences system, which stay as they are.
+void keepToolkitSettingsInAppFolder();
+
 // Reads everything stored; the chart window settings, never empty, in stored order.
 QCoro::Task<std::vector<ChartWindowSetting>> readSettings();
 

@@ -57,6 +57,7 @@ TEST(SymbolFile, NamesOfOtherFilesOfTheAppFolderAreNoSymbolNames) {
         {"CONSOLE", true, "nor is a name that begins with one"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", true, "as long as the live frames carry"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", false, "longer than any name the live frames carry"},
+        {"QtProject.conf", false, "the toolkit's own settings"},
         {"appv2.conf.md5", false, "the protected configuration"},
         {"account.md5", false, "the account store"},
         {"adjustment", false, "the adjustment records"},
