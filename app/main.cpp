@@ -83,6 +83,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     initLogger(appData.mAppDocDir);
+    keepToolkitSettingsInAppFolder();
     spdlog::info("Tessaro {} starting, app folder {}", TESSARO_VERSION, appData.mAppDocDir);
     if (!options.server.isEmpty()) {
         appData.mServer = options.server;

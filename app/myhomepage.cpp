@@ -8,6 +8,7 @@
 #include "app/toast.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
+#include "chart/viewport.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -182,6 +183,9 @@ QCoro::Task<> MyHomePage::start() {
     mStarted = true;
     build();
     fillPageWithDefaultWindow(windows);
+    // A layout that reading cleaned (a number out of range, a window refused or beyond the limit)
+    // is stored at once: a start that fails later must not meet the same damage again.
+    writeSettings();
     startTimer();
 }
 
@@ -378,7 +382,8 @@ void MyHomePage::buildDesktopSize() {
     }
     if (!mWindowSizeRestored) {
         mWindowSizeRestored = true;
-        top->resize(static_cast<int>(*appData.mWidth), static_cast<int>(*appData.mHeight + mTopInset));
+        top->resize(boundedPixels(*appData.mWidth, MIN_WINDOW_WIDTH, MAX_WINDOW_EXTENT),
+                    boundedPixels(*appData.mHeight + mTopInset, MIN_WINDOW_HEIGHT, MAX_WINDOW_EXTENT));
         return;
     }
     appData.mWidth = width;

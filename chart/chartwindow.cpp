@@ -125,11 +125,14 @@ void ChartWindow::buildFrame() {
     }
 }
 
+// The setting keeps what it was given; the widget never takes more than a few screens, whatever
+// number a move, a tiling or a stored file left there.
 void ChartWindow::applyGeometry() {
-    const int width = static_cast<int>(setting.currentWidth);
-    const int height = static_cast<int>(setting.currentHeight);
-    setGeometry(static_cast<int>(setting.x) - WINDOW_SHADOW, static_cast<int>(setting.y) - WINDOW_SHADOW,
-                width + 2 * WINDOW_SHADOW, height + 2 * WINDOW_SHADOW);
+    const int width = boundedPixels(setting.currentWidth, 0.0, MAX_WINDOW_EXTENT);
+    const int height = boundedPixels(setting.currentHeight, 0.0, MAX_WINDOW_EXTENT);
+    const int left = boundedPixels(setting.x, -MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT);
+    const int top = boundedPixels(setting.y, -MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT);
+    setGeometry(left - WINDOW_SHADOW, top - WINDOW_SHADOW, width + 2 * WINDOW_SHADOW, height + 2 * WINDOW_SHADOW);
     mFrame->setGeometry(WINDOW_SHADOW, WINDOW_SHADOW, width, height);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(0, 0, width, height), CORNER_RADIUS, CORNER_RADIUS);

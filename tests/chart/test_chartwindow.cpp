@@ -4,6 +4,7 @@
 #include "chart/depthtable.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
+#include "chart/viewport.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
 #include "core/stophandle.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QToolButton>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -306,6 +308,40 @@ TEST_F(ChartWindowTest, AWindowClosedDuringItsLoadIsLeftAlone) {
     loader.open();
     QCoreApplication::processEvents();
     EXPECT_EQ(loader.mCalls, 1);
+}
+
+// Whatever numbers a window's setting holds, its widget stays within a few screens: a frame as high
+// as a number allows would have its rounded mask built row by row until memory ran out.
+TEST_F(ChartWindowTest, AnyNumbersGiveAFrameOfAFewScreensAtMost) {
+    struct Case {
+        double x, y, width, height;
+        QPoint at;
+        QSize frame;
+    };
+
+    const auto max = static_cast<int>(MAX_WINDOW_EXTENT);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {12.6, 40.2, 640.9, 420.5, {12 - WINDOW_SHADOW, 40 - WINDOW_SHADOW}, {640, 420}},
+        {100, 100, 500, 1e308, {100 - WINDOW_SHADOW, 100 - WINDOW_SHADOW}, {500, max}},
+        {-1e308, 1e308, 1e308, -300, {-max - WINDOW_SHADOW, max - WINDOW_SHADOW}, {max, 0}},
+        {nan, -inf, nan, inf, {-WINDOW_SHADOW, -max - WINDOW_SHADOW}, {0, max}},
+    };
+    ChartWindow &window = open(WORLD);
+    const auto *frame = window.findChild<QWidget *>(QStringLiteral("frame"));
+    ASSERT_NE(frame, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " " << c.width << " x " << c.height);
+        window.setting.x = c.x;
+        window.setting.y = c.y;
+        window.setting.currentWidth = c.width;
+        window.setting.currentHeight = c.height;
+        window.applyGeometry();
+        EXPECT_EQ(window.pos(), c.at);
+        EXPECT_EQ(frame->size(), c.frame);
+        EXPECT_LE(frame->mask().boundingRect().height(), max);
+    }
 }
 
 // Hovering over an index places a forex window's crosshair 7 hours earlier.
