@@ -2,7 +2,6 @@
 
 #include "analyticsalert.h"
 #include "core/appdata.h"
-#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/compression.h"
 #include "core/detached.h"
@@ -15,7 +14,6 @@
 #include "httprequest.h"
 #include "platform/pushservice.h"
 #include "presenter.h"
-#include "protectedfile.h"
 #include "session.h"
 #include "sessionhooks.h"
 
@@ -23,7 +21,6 @@
 #include <QWebSocket>
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 namespace {
@@ -180,11 +177,9 @@ void onSignals(const QString &text) {
         return;
     }
     int added = 0;
-    bool changed = false;
+    // The signal store writes its file itself, a few seconds after a change, not once per frame.
     for (const QString &line : lines) {
-        const int64_t result = sessionHooks().addGenSignal(line);
-        added += result == 1 ? 1 : 0;
-        changed = changed || result == std::numeric_limits<int64_t>::max();
+        added += sessionHooks().addGenSignal(line) == 1 ? 1 : 0;
     }
     if (added > 0 && lines.size() == 1) {
         announceSignal(lines.first());
@@ -192,9 +187,6 @@ void onSignals(const QString &text) {
         presenter()->showToast(::text(u"msg", u"received_sig") + QString::number(added), DEFAULT_TOAST_MILLISECONDS);
     } else if (added == 0) {
         refreshHome();
-    }
-    if (added > 0 || changed) {
-        writeSecurely(appData.mGenSigs, GEN_SIGS_FILE);
     }
     spdlog::info("received sigs: {}, added: {}", lines.size(), added);
 }

@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "core/logging.h"
+#include "delayedstore.h"
 #include "net/protectedfile.h"
 #include "platform/formfactor.h"
 #include "signalline.h"
@@ -43,6 +44,11 @@ constexpr std::array<std::pair<const char *, const char *>, 17> BUILTIN_TRADE_KE
 SignalLineIndex &lineIndex() {
     static SignalLineIndex index;
     return index;
+}
+
+DelayedStore &genSigsStore() {
+    static DelayedStore store(QString(GEN_SIGS_FILE), storeGenSigs);
+    return store;
 }
 
 // Puts the line with the result in the place of the trade's line, so the stored file keeps the
@@ -176,7 +182,20 @@ QString getTradeKey(const QString &code) {
 }
 
 int64_t addGenSignal(const QString &line) {
-    return guardedTake(line);
+    const int64_t verdict = guardedTake(line);
+    if (verdict != 0) {
+        genSigsStore().markChanged();
+    }
+    return verdict;
+}
+
+void replayStoredSignal(const QString &line) {
+    const qsizetype before = appData.mGenSigs.size();
+    guardedTake(line);
+    // A trim means the file held more than it may: the kept lines are stored in its place.
+    if (appData.mGenSigs.size() < before) {
+        genSigsStore().markChanged();
+    }
 }
 
 QString sigToMsg(const QString &line) {

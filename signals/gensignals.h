@@ -21,12 +21,17 @@ QString getTradeKey(const QString &code);
 
 // Takes one signal line into appData.mGenSigs and appData.mTrade: 1 for a new trade,
 // SIGNAL_UPDATED when a trade's result arrived, 0 for a duplicate, stale or malformed line. A
-// trade is one per key and datetime, and each key's trades are kept in date order; past
+// trade is one per key and datetime, and each key's trades are kept in date order. A change is
+// written to the protected file a few seconds later (flushDelayedStores writes it at once); past
 // MAX_STORED_SIGNALS lines the oldest trades are dropped.
 int64_t addGenSignal(const QString &line);
+
+// Takes a line of the stored file at start: as addGenSignal, but the file is written again only
+// when it held more lines than it may.
+void replayStoredSignal(const QString &line);
 
 // The alert text of a signal line, or "" when the user does not want it.
 QString sigToMsg(const QString &line);
 
-// Writes appData.mGenSigs to its protected file.
+// Writes appData.mGenSigs to its protected file now.
 void storeGenSigs();

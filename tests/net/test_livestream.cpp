@@ -195,14 +195,14 @@ TEST_F(LiveStream, RepeatedAnalyticsLinesOpenOneDialogAtATime) {
     EXPECT_EQ(holding->mDialogs.size(), 2) << "a line alerted before, after its box closed";
 }
 
-TEST_F(LiveStream, NewSignalsAreCountedToldAndStored) {
+TEST_F(LiveStream, NewSignalsAreCountedAndToldAndTheStoreWritesTheirFile) {
     sessionHooks().addGenSignal = [](const QString &line) -> int64_t {
         appData.mGenSigs << line;
         return line.contains(u"new") ? 1 : 0;
     };
     onTextFrame(QStringLiteral("siggennew|VNM|20240105-100000|x\nnew|FPT|20240105-100000|x\nold|HPG|1-2|x"));
     EXPECT_EQ(mPresenter->mToasts, QStringList{text(u"msg", u"received_sig") + QStringLiteral("2")});
-    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("gensigs.md5"))));
+    EXPECT_FALSE(QFile::exists(mDir.filePath(QStringLiteral("gensigs.md5")))) << "not once per frame";
 }
 
 TEST_F(LiveStream, DepthGoesToEveryWindowOfTheSymbolAndMalformedDepthChangesNothing) {

@@ -33,6 +33,7 @@ protected:
     }
 
     void TearDown() override {
+        flushDelayedStores();
         SessionFixture::TearDown();
         symbolServices().addAna = nullptr;
         setStoredSignalSink({});
@@ -81,6 +82,7 @@ TEST_F(SignalsEndToEnd, SignalsAndAnalyticsArriveAreStoredAndShownAgainAfterARes
     }
     EXPECT_EQ(index.mDsDays, dsDays) << "the index's ds days";
 
+    flushDelayedStores(); // as the quit does
     EXPECT_EQ(readSecurely(GEN_SIGS_FILE), appData.mGenSigs);
     EXPECT_EQ(readSecurely(ANALYTICS_FILE), appData.mAnalytics);
     const QStringList signalLines = appData.mGenSigs;
