@@ -28,6 +28,9 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         clearSignalState();
+        // A fresh start: no configuration known from an earlier test, so the sign-in fetches one.
+        appData.mTopicConfig.clear();
+        appData.mYmdAppv2Conf.reset();
         allTranslations().setNewLanguage(QStringLiteral("en"));
         installSignalHooks();
     }
