@@ -22,6 +22,7 @@
 #include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
+#include "signals/delayedstore.h"
 #include "signals/notificationspage.h"
 #include "signals/pushbanner.h"
 #include "signals/pushmessages.h"
@@ -122,6 +123,7 @@ MyHomePage::MyHomePage(QWidget *parent)
 MyHomePage::~MyHomePage() {
     mFxTimer.stop();
     writeSettings();
+    flushDelayedStores();
     for (Symbol *symbol : appData.symbols()) {
         symbol->save2File();
     }
@@ -407,6 +409,8 @@ void MyHomePage::onApplicationState(Qt::ApplicationState state) {
             mFxTimer.stop();
         }
         writeSettings();
+        // A phone may be ended while suspended: the stores written later are written now.
+        flushDelayedStores();
     } else if (state == Qt::ApplicationActive && isMobile()) {
         appData.mNetworking = platformHasNetwork();
         if (mStarted && !mFxTimer.isActive()) {

@@ -33,6 +33,10 @@ inline constexpr std::array APP_FILES{APP_CONF_FILE, LEGACY_APP_CONF_FILE, GEN_S
                                       SYMINFO_FILE,  SYMINFO_GZ_FILE,      MARKET_INFO_FILE, LEGACY_SETTINGS_FILE,
                                       LOG_FILE,      QT_SETTINGS_FILE};
 
+// More lines than this in GEN_SIGS_FILE and the file is deleted after reading (the lines are still
+// used): the server sends them again, and the file does not grow for ever. Memory keeps no more.
+inline constexpr qsizetype MAX_STORED_SIGNALS = 3000;
+
 // What the app adds to a symbol's name for its other files. The one-minute history file is the
 // bare name.
 inline constexpr QLatin1String M15_SUFFIX(".m15");     // fifteen-minute history

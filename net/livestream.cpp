@@ -1,7 +1,7 @@
 #include "livestream.h"
 
+#include "analyticsalert.h"
 #include "core/appdata.h"
-#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/compression.h"
 #include "core/detached.h"
@@ -15,16 +15,13 @@
 #include "livelink.h"
 #include "platform/pushservice.h"
 #include "presenter.h"
-#include "protectedfile.h"
 #include "session.h"
 #include "sessionhooks.h"
-#include "versioncheck.h"
 
 #include <QDateTime>
 #include <QWebSocket>
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 namespace {
@@ -36,7 +33,6 @@ constexpr int DAILY_TF = 240;
 constexpr int64_t SIGN_OUT_GRACE_TICKS = 15;
 constexpr int MAX_SIGNAL_TOASTS = 5;
 constexpr int64_t RECENT_SIGNAL_SECONDS = 36 * 3600;
-constexpr int ALERT_NAME_MINIMUM = 2;
 constexpr int ERROR_REPORT_TOKENS = 6;
 constexpr qsizetype MIN_GAP_BODY = 4;
 constexpr qsizetype MAX_GAP_BYTES = 64 * 1024 * 1024;
@@ -125,45 +121,11 @@ void onErrorReport(const QString &text) {
     }
 }
 
-QCoro::Task<> alertAnalytics(QString message) {
-    co_await ackAlert(text(u"caption", u"warning"), message);
-    if (homeIsCurrent() && sessionHooks().openAnalyticsDetail) {
-        sessionHooks().openAnalyticsDetail();
-    }
-}
-
-// The history symbols a single new analytics line names, and the alert it deserves.
-void announceAnalytics(const QString &line) {
-    QStringList names;
-    for (const QString &name : appData.mSymHistory) {
-        if (!names.contains(name) && line.contains(u';' + name)) {
-            names << name;
-        }
-    }
-    const auto local = std::count_if(names.begin(), names.end(),
-                                     [](const QString &name) { return !appData.mFxSymsName.contains(name); });
-    QString message;
-    if (local > ALERT_NAME_MINIMUM) {
-        if (line.contains(u"ds")) {
-            message = text(u"msg", u"ds_detail");
-        } else if (line.contains(u"mk") || line.contains(u"mw")) {
-            message = text(u"msg", u"mk_detail");
-        }
-    }
-    if (!names.isEmpty()) {
-        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + text(u"msg", u"ana_sym") +
-                   names.join(QStringLiteral(", "));
-    }
-    if (!message.isEmpty()) {
-        startDetached(alertAnalytics(message), QStringLiteral("analytics alert"));
-    } else if (local > ALERT_NAME_MINIMUM) {
-        presenter()->showToast(text(u"msg", u"ana_rcv"), DEFAULT_TOAST_MILLISECONDS);
-    }
-}
-
 void onAnalytics(const QString &text) {
     const QStringList lines = text.mid(3).split(u'\n', Qt::SkipEmptyParts);
-    if (lines.size() == 1 && !appData.mAnalytics.isEmpty() && appData.mAnalytics.last() == lines.first()) {
+    // A line the program holds already is a repeat or a replay: stored again it would stand twice,
+    // announced again it would open another box.
+    if (lines.size() == 1 && appData.mAnalytics.contains(lines.first())) {
         spdlog::info("old analytics");
         return;
     }
@@ -176,7 +138,7 @@ void onAnalytics(const QString &text) {
         spdlog::warn("analytics not taken: no analytics store is installed");
     }
     if (lines.size() == 1) {
-        announceAnalytics(lines.first());
+        analyticsAlert().announce(lines.first());
     }
 }
 
@@ -216,11 +178,9 @@ void onSignals(const QString &text) {
         return;
     }
     int added = 0;
-    bool changed = false;
+    // The signal store writes its file itself, a few seconds after a change, not once per frame.
     for (const QString &line : lines) {
-        const int64_t result = sessionHooks().addGenSignal(line);
-        added += result == 1 ? 1 : 0;
-        changed = changed || result == std::numeric_limits<int64_t>::max();
+        added += sessionHooks().addGenSignal(line) == 1 ? 1 : 0;
     }
     if (added > 0 && lines.size() == 1) {
         announceSignal(lines.first());
@@ -228,9 +188,6 @@ void onSignals(const QString &text) {
         presenter()->showToast(::text(u"msg", u"received_sig") + QString::number(added), DEFAULT_TOAST_MILLISECONDS);
     } else if (added == 0) {
         refreshHome();
-    }
-    if (added > 0 || changed) {
-        writeSecurely(appData.mGenSigs, GEN_SIGS_FILE);
     }
     spdlog::info("received sigs: {}, added: {}", lines.size(), added);
 }
