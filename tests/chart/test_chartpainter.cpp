@@ -100,6 +100,14 @@ TEST_F(ChartPainterTest, OverlaysWithFourPanels) {
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 600)), QStringLiteral("overlays_four_panels")));
 }
 
+// The whole history of an index near 1,280 in view: the MACD panel is scaled by its settled
+// values, not by the warm-up's fast average alone.
+TEST_F(ChartPainterTest, MacdOfSixtyBarsScaledBySettledValues) {
+    const auto offscreen = chart(QStringLiteral("D1"), 2, scenes::pricePath(scenes::dailyOpens(60), 1280.0, 12.0, 5));
+    enableOnly(offscreen->chartSymbol(), {"MACD"});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("macd_sixty_bars")));
+}
+
 TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
     const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
     offscreen->setting().useAllPatterns = true;
