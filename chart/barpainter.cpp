@@ -37,6 +37,9 @@ constexpr double LIGHT_LUMINANCE = 0.8;
 // Volume bars take at most this share of the price area.
 constexpr double VOLUME_SHARE = 1.0 / 8.0;
 constexpr int D1 = 1440;
+// The crosshair's dashes and the gaps between them, in line widths.
+constexpr double CROSSHAIR_DASH = 4.0;
+constexpr double CROSSHAIR_GAP = 3.0;
 
 // Prices on the OHLC line: fewer decimals the higher the price.
 int ohlcDecimals(double close) {
@@ -231,9 +234,12 @@ public:
                                     mFrame.hi);
                 }
             }
-            drawPatternMarks(mCanvas, mSymbol, mBars, mFrame, all ? crosshair : std::nullopt);
+            drawPatternMarks(mCanvas, mSymbol, mBars, mFrame);
         }
-        if (mPass == ChartPass::CrosshairOnTop && crosshair) {
+        if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair && mView.tapPoint.x() > 1.0) {
+            drawCrosshairOverBars(*crosshair);
+        }
+        if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair) {
             drawPatternNames(mCanvas, mSymbol, mBars, mFrame, *crosshair);
         }
     }
@@ -390,9 +396,13 @@ private:
         const int j = *crosshair;
         const int64_t index = std::min(mFrame.first + j, static_cast<int64_t>(mBars.size()) - 1);
         const Bar &bar = mBars[static_cast<size_t>(index)];
-        const double x = j * mFrame.pixPerBar + mFrame.wickOffset;
-        verticalLine(mCanvas, x, 0.0, mFrame.fullHeight, mPalette.mCrosshairLine);
-        horizontalLine(mCanvas, 0.0, mFrame.width, tap.y(), mPalette.mCrosshairLine);
+        // Over the panels the crosshair lies here, under their lines; over the price area it is
+        // painted on top of the bars (drawCrosshairOverBars).
+        const double x = crosshairX(j);
+        crosshairLine(QPointF(x, mFrame.height), QPointF(x, mFrame.fullHeight - mFrame.labelHeight));
+        if (tap.y() >= mFrame.height) {
+            crosshairLine(QPointF(0.0, tap.y()), QPointF(mFrame.width, tap.y()));
+        }
         if (tap.y() < mFrame.height) {
             priceTag(tap.y(), mPalette.mCrosshairTag, mFrame.price(tap.y()));
         }
@@ -403,6 +413,38 @@ private:
                 .arg(formatDecimal(bar.mOpen, decimals), formatDecimal(bar.mHigh, decimals),
                      formatDecimal(bar.mLow, decimals), formatDecimal(bar.mClose, decimals), volumeText(bar.mVol));
         mInfoLine.draw(mCanvas, QPointF(1.0, lineY), ohlc);
+    }
+
+    // The crosshair's lines over the price area, painted over the bars, the marks and the
+    // overlays there.
+    void drawCrosshairOverBars(int j) {
+        const double x = crosshairX(j);
+        crosshairLine(QPointF(x, 0.0), QPointF(x, mFrame.height));
+        const double y = mView.tapPoint.y();
+        if (y < mFrame.height) {
+            crosshairLine(QPointF(0.0, y), QPointF(mFrame.width, y));
+        }
+    }
+
+    [[nodiscard]] double crosshairX(int j) const { return j * mFrame.pixPerBar + mFrame.wickOffset; }
+
+    // One dashed line of the crosshair, one logical pixel wide on the pixel right of (below) the
+    // points, as the solid lines of the chart lie. The dashes start at the line's start, so that a
+    // moved crosshair keeps its pattern.
+    void crosshairLine(QPointF from, QPointF to) {
+        if (from == to) {
+            return;
+        }
+        mCanvas.save();
+        QPen pen(QColor::fromRgba(mPalette.mCrosshairLine));
+        pen.setWidthF(1.0);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({CROSSHAIR_DASH, CROSSHAIR_GAP});
+        mCanvas.setPen(pen);
+        mCanvas.setRenderHint(QPainter::Antialiasing, false);
+        const QPointF half = from.x() == to.x() ? QPointF(0.5, 0.0) : QPointF(0.0, 0.5);
+        mCanvas.drawLine(from + half, to + half);
+        mCanvas.restore();
     }
 
     // The crosshair's date label over the label strip, for drawn bar j: its rectangle and text.

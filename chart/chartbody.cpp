@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr QRgb GREY_300 = 0xFFE0E0E0;
 constexpr int FLING_MS = 100;
 constexpr int DEPTH_SYNC_MS = 16; // a display frame at 60 Hz
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
@@ -285,7 +284,7 @@ void ChartBody::paintEvent(QPaintEvent *) {
     mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
     if (symbol == nullptr || mWindow.state.mMenuOpen) { // the menu covers the whole body
-        canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
+        canvas.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
         return;
     }
     QPointer<ChartWindow> window(&mWindow);
@@ -300,7 +299,7 @@ void ChartBody::paintEvent(QPaintEvent *) {
                                  window->resetGoLiveCounter();
                              }
                          }};
-    mLayers.paint(canvas, view, QSizeF(size()), devicePixelRatioF(), QColor::fromRgba(GREY_300));
+    mLayers.paint(canvas, view, QSizeF(size()), devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
     logFirstChart(*symbol);
 }
 

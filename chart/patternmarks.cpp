@@ -48,8 +48,7 @@ void drawNames(QPainter &canvas, const std::vector<Pattern> &patterns, const Pri
 
 } // namespace
 
-void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
-                      std::optional<int> crosshair) {
+void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame) {
     const ChartPalette &palette = chartPalette();
     const PatternMask mask = windowPatternMask(symbol);
     if (mask.none()) {
@@ -85,10 +84,6 @@ void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &
         canvas.drawEllipse(QPointF(x, y + th / 2.0), r, r);
         canvas.setRenderHint(QPainter::Antialiasing, antialiased);
         TextStyle(codeFont, colour).draw(canvas, QPointF(x - tw / 2.0, y), first.mShortName);
-
-        if (crosshair == i) {
-            drawNames(canvas, patterns, frame);
-        }
     }
 }
 

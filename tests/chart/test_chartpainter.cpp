@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -98,6 +99,61 @@ TEST_F(ChartPainterTest, OverlaysWithFourPanels) {
     // In the third panel (RSI; panels follow the indicator list): its value there is labelled.
     offscreen->setTapPoint(QPointF(300.0, 420.0));
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 600)), QStringLiteral("overlays_four_panels")));
+}
+
+// WCAG's relative luminance of an opaque colour.
+double luminance(QRgb colour) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ChartPainterTest, TheCrosshairStandsOutOnEveryBackground) {
+    const ChartPalette &palette = chartPalette();
+    for (const QRgb background : {palette.mBackground, palette.mBodyBackground}) {
+        EXPECT_GE(contrast(palette.mCrosshairLine, background), 3.0) << std::hex << background;
+    }
+}
+
+// The crosshair is dashed and lies over the candles: its column shows its colour in dashes down
+// the whole price area, inside the candles too.
+TEST_F(ChartPainterTest, TheCrosshairIsDashedOverTheBars) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 6));
+    enableOnly(offscreen->chartSymbol(), {});
+    offscreen->render(QSize(640, 400)); // resolves the viewport
+    offscreen->setTapPoint(QPointF(300.0, 180.0));
+    const QImage image = offscreen->render(QSize(640, 400));
+    EXPECT_TRUE(matchesGolden(image, QStringLiteral("crosshair_default_palette")));
+
+    const QRgb line = chartPalette().mCrosshairLine;
+    int best = -1;
+    int bestCount = 0;
+    for (int x = 290; x < 320; ++x) {
+        int count = 0;
+        for (int y = 0; y < 340; ++y) {
+            count += image.pixel(x, y) == line ? 1 : 0;
+        }
+        if (count > bestCount) {
+            best = x;
+            bestCount = count;
+        }
+    }
+    ASSERT_GE(best, 0) << "no crosshair column";
+    // Dashes of 4 and gaps of 3: four sevenths of the column, none of it hidden by a candle.
+    EXPECT_NEAR(bestCount, 340 * 4 / 7, 12);
+    int runs = 0;
+    for (int y = 1; y < 340; ++y) {
+        runs += image.pixel(best, y) == line && image.pixel(best, y - 1) != line ? 1 : 0;
+    }
+    EXPECT_GE(runs, 40) << "dashes, not a solid line";
 }
 
 // The whole history of an index near 1,280 in view: the MACD panel is scaled by its settled
