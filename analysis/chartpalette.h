@@ -35,8 +35,13 @@ struct ChartPalette {
     // The crosshair itself, dashed: at least 3:1 in contrast to both backgrounds (5.9:1 on the
     // body's grey), so that it shows wherever it crosses.
     QRgb mCrosshairLine = 0xFF3949AB;
-    QRgb mCrosshairTag = 0xFF3F51B5; // behind the crosshair's price and date
-    QRgb mOffline = 0xFFF44336;      // the offline glyph
+    QRgb mCrosshairTag = 0xFF3F51B5;  // behind the crosshair's price and date
+    QRgb mOffline = 0xFFF44336;       // the offline glyph
+    QRgb mStaleTag = 0xFF9E9E9E;      // the last-price tag while offline
+    QRgb mStaleText = 0xFF616161;     // "last update" beside it
+    QRgb mStaleNote = 0xFFEEEEEE;     // behind that text
+    QRgb mOfflineBanner = 0xFF616161; // the strip across the top of the body while offline
+    QRgb mOfflineBannerText = 0xFFFFFFFF;
     QRgb mLightOutline = 0xFF000000; // outline and wick of a candle too light to see
     QRgb mVolumeUp = 0xFF448AFF;
     QRgb mVolumeDown = 0xDD000000;

@@ -7,6 +7,7 @@
 #include "chart/chartgeometry.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
+#include "chart/offlinestate.h"
 #include "chart/patternmarks.h"
 #include "chart/priceframe.h"
 #include "chart/textstyle.h"
@@ -226,7 +227,6 @@ public:
         }
         if (all || mPass == ChartPass::OverCrosshair) {
             drawNameLines();
-            drawOfflineGlyph();
             drawCandlesAndMarks(buys);
             for (Indicator *indicator : indicators) {
                 if (indicator->mEnabled && indicator->usePriceWindow()) {
@@ -235,6 +235,8 @@ public:
                 }
             }
             drawPatternMarks(mCanvas, mSymbol, mBars, mFrame);
+            drawOfflineBanner();
+            drawOfflineGlyph();
         }
         if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair && mView.tapPoint.x() > 1.0) {
             drawCrosshairOverBars(*crosshair);
@@ -335,13 +337,37 @@ private:
         mTag.draw(mCanvas, QPointF(mFrame.width, top + lh / 5.0), fitLabel(price, mFrame.labelWidth, mTag.metrics()));
     }
 
+    // The last price, greyed while offline: a stale price must not look live.
     void drawLastPrice() {
         const Bar &last = mBars.back();
         const double y = mFrame.y(last.mClose);
         const double lh = mFrame.labelHeight;
         if (lh / 2.0 < y && y < mFrame.height - lh / 2.0) {
-            priceTag(y, last.mClose >= last.mOpen ? mPalette.mPriceUp : mPalette.mPriceDown, last.mClose);
+            const QRgb live = last.mClose >= last.mOpen ? mPalette.mPriceUp : mPalette.mPriceDown;
+            priceTag(y, offlineTexts() ? mPalette.mStaleTag : live, last.mClose);
         }
+    }
+
+    // While offline: a thin strip across the top of the body, over the OHLC line, and the time of
+    // the last data boxed left of the greyed last-price tag, over the bars that would cross it.
+    void drawOfflineBanner() {
+        const std::optional<OfflineTexts> offline = offlineTexts();
+        if (!offline) {
+            return;
+        }
+        const double lh = mFrame.labelHeight;
+        const TextStyle banner(mPalette.textFont(mPalette.mTagSize), mPalette.mOfflineBannerText);
+        mCanvas.fillRect(QRectF(0.0, 0.0, bodyWidth(), lh), QColor::fromRgba(mPalette.mOfflineBanner));
+        banner.drawCentredWithin(mCanvas, mFrame.width / 2.0, lh / 5.0, offline->banner, 0.0, mFrame.width);
+        const double y = mFrame.y(mBars.back().mClose);
+        if (offline->lastUpdate.isEmpty() || !(lh / 2.0 < y && y < mFrame.height - lh / 2.0)) {
+            return;
+        }
+        const TextStyle stale(mPalette.textFont(mPalette.mTagSize), mPalette.mStaleText);
+        const double width = stale.width(offline->lastUpdate) + 4.0;
+        const QRectF box(mFrame.width - width, y - lh / 2.0, width, lh);
+        mCanvas.fillRect(box, QColor::fromRgba(mPalette.mStaleNote));
+        stale.draw(mCanvas, QPointF(box.left() + 2.0, box.top() + lh / 5.0), offline->lastUpdate);
     }
 
     [[nodiscard]] std::vector<TimeAxisLabel> timeAxis() const {

@@ -4,6 +4,7 @@
 #include "chart/chartpainter.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
@@ -210,6 +211,8 @@ void ChartBody::syncDepth() {
     mDepthSync.stop();
     const Symbol &symbol = *mWindow.symbol();
     const bool depthShown = mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    const std::optional<OfflineTexts> offline = offlineTexts();
+    mDepth->setStale(offline ? std::optional(offline->lastUpdate) : std::nullopt);
     if (depthShown) {
         mDepth->setRows(symbol.mMarketDepth);
     }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class ChartWindow;
 class QGridLayout;
@@ -27,6 +28,12 @@ public:
 
     [[nodiscard]] int rowCount() const { return static_cast<int>(mShown.size()); }
 
+    // Greys the table and shows lastUpdate under it while the live connection is down (none: live
+    // again), so that stale depth never looks live.
+    void setStale(const std::optional<QString> &lastUpdate);
+
+    [[nodiscard]] bool isStale() const { return mStale.has_value(); }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -36,9 +43,13 @@ private:
 
     void place();
     void addCellRow();
+    void restyle();
 
     ChartWindow &mWindow;
     QGridLayout *mGrid = nullptr;
     QList<CellRow> mCells; // below the header, as many as the most rows shown so far
     QList<QStringList> mShown;
+    QList<QLabel *> mHeaders;
+    QLabel *mStaleLabel = nullptr;
+    std::optional<QString> mStale;
 };

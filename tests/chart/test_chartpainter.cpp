@@ -15,7 +15,9 @@
 #include "core/symbolservices.h"
 #include "core/translations.h"
 #include "goldenimage.h"
+#include "livechannel.h"
 
+#include <QDateTime>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -48,7 +50,10 @@ protected:
         appData.mTrade.clear();
         appData.setUpBarColor(0xFFFFFFFF);
         appData.setDownBarColor(0xFF000000);
+        appData.mLastDataMs = 0;
     }
+
+    LiveChannel mLive; // the live look, unless a test drops it
 };
 
 std::vector<Bar> minuteBars(size_t count, uint32_t seed = 1) {
@@ -99,6 +104,22 @@ TEST_F(ChartPainterTest, OverlaysWithFourPanels) {
     // In the third panel (RSI; panels follow the indicator list): its value there is labelled.
     offscreen->setTapPoint(QPointF(300.0, 420.0));
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 600)), QStringLiteral("overlays_four_panels")));
+}
+
+// Offline, the last-price tag is grey with the time of the last data beside it, and a banner
+// across the top says so; back online, both are gone.
+TEST_F(ChartPainterTest, OfflineGreysTheLastPriceAndShowsTheBanner) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
+    enableOnly(offscreen->chartSymbol(), {});
+    const QImage live = offscreen->render(QSize(640, 360));
+    appData.mLastDataMs = QDateTime(QDate(2021, 8, 3), QTime(10, 41, 7)).toMSecsSinceEpoch();
+    mLive.drop();
+    const QImage offline = offscreen->render(QSize(640, 360));
+    EXPECT_TRUE(matchesGolden(offline, QStringLiteral("offline_banner")));
+    const QRgb banner = offline.pixel(5, 3);
+    EXPECT_LT(qGray(banner), 100) << "the banner's dark strip at the top";
+    EXPECT_GT(qGray(live.pixel(5, 3)), 200) << "no banner while live";
+    EXPECT_TRUE(matchesGolden(live, QStringLiteral("candles_volume"))) << "live, the chart is the plain one";
 }
 
 // WCAG's relative luminance of an opaque colour.
