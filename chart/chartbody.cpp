@@ -210,7 +210,8 @@ void ChartBody::depthChanged() {
 void ChartBody::syncDepth() {
     mDepthSync.stop();
     const Symbol &symbol = *mWindow.symbol();
-    const bool depthShown = mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    const bool depthShown =
+        mWindow.setting.depthShown && mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
     const std::optional<OfflineTexts> offline = offlineTexts();
     mDepth->setStale(offline ? std::optional(offline->lastUpdate) : std::nullopt);
     if (depthShown) {

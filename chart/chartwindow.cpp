@@ -428,5 +428,14 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
             symbolServices().writeSettings();
         }
     });
+    if (!setting.depthShown) {
+        QAction *depth = menu->addAction(QStringLiteral("  ") + text(u"msg", u"depth_show"));
+        depth->setData(QStringLiteral("depth"));
+        connect(depth, &QAction::triggered, this, [this] {
+            setting.depthShown = true;
+            appData.mToSaveSetting = true;
+            refresh();
+        });
+    }
     menu->popup(globalPos);
 }

@@ -2,6 +2,8 @@
 
 // The floating market-depth table of a chart window: a header row and one row per depth entry,
 // dragged with the pointer; its place is kept in the window's setting as fractions of the window.
+// Its close button hides it for that window (the setting's depthShown; the window's context menu
+// shows it again).
 
 #include <QList>
 #include <QPointF>
@@ -14,6 +16,7 @@
 class ChartWindow;
 class QGridLayout;
 class QLabel;
+class QToolButton;
 
 class DepthTable : public QWidget {
     Q_OBJECT
@@ -44,6 +47,10 @@ private:
     void place();
     void addCellRow();
     void restyle();
+    // Gives the headers the texts of the interface language; true when they changed.
+    bool syncHeaders();
+    [[nodiscard]] bool atDivider() const;
+    void hideByUser();
 
     ChartWindow &mWindow;
     QGridLayout *mGrid = nullptr;
@@ -51,5 +58,6 @@ private:
     QList<QStringList> mShown;
     QList<QLabel *> mHeaders;
     QLabel *mStaleLabel = nullptr;
+    QToolButton *mClose = nullptr;
     std::optional<QString> mStale;
 };
