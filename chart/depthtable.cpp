@@ -116,6 +116,7 @@ void DepthTable::restyle() {
     for (QLabel *label : mHeaders) {
         label->setStyleSheet(header);
     }
+    mClose->setStyleSheet(header);
     for (const CellRow &row : mCells) {
         for (QLabel *label : row) {
             label->setStyleSheet(cells);
@@ -170,8 +171,10 @@ bool DepthTable::atDivider() const {
 void DepthTable::place() {
     const ChartWindowSetting &setting = mWindow.setting;
     mGrid->activate(); // the height of the rows just set, for standing on the divider
-    const double ratio = atDivider() ? setting.hBarsRatio : setting.tableOffsetY;
-    const double top = ratio * setting.currentHeight - (atDivider() ? height() : 0);
+    // The divider lies at hBarsRatio of the body, which the table floats in.
+    const double bodyHeight = parentWidget() != nullptr ? parentWidget()->height() : setting.currentHeight;
+    const double top =
+        atDivider() ? setting.hBarsRatio * bodyHeight - height() : setting.tableOffsetY * setting.currentHeight;
     move(static_cast<int>(setting.tableOffsetX * setting.currentWidth), static_cast<int>(std::max(0.0, top)));
 }
 

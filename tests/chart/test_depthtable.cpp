@@ -164,7 +164,7 @@ TEST_F(ChartWindowTest, TheDepthTableClosesPerWindowAndTheMenuShowsItAgain) {
     DepthTable &table = *window.body()->depthTable();
     ASSERT_TRUE(table.isVisible());
     const ChartWindowSetting &setting = window.setting;
-    EXPECT_LE(table.geometry().bottom(), static_cast<int>(setting.hBarsRatio * setting.currentHeight) + 1)
+    EXPECT_LE(table.geometry().bottom(), static_cast<int>(setting.hBarsRatio * window.body()->height()) + 1)
         << "the default place";
 
     auto *close = table.findChild<QToolButton *>();
