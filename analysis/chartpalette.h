@@ -47,15 +47,17 @@ struct ChartPalette {
     QRgb mVolumeDown = 0xDD000000;
 
     // --- Marks over the bars ---
-    QRgb mBuyMark = 0xFF2196F3;      // trade signals and buy-list days
-    QRgb mSellMark = 0xFFF44336;     // sell-list days
-    QRgb mDsMark = 0xFFF44336;       // "ds" days
-    QRgb mPivotLow = 0xFFF44336;     // the price under a pivot low
-    QRgb mPivotHigh = 0xFF2196F3;    // the price over a pivot high
-    QRgb mBullish = 0xFF2196F3;      // pattern marks
-    QRgb mBearish = 0xFFF44336;      //
-    QRgb mNeutral = 0xFF9E9E9E;      //
-    QRgb mPatternNames = 0xFF795548; // the names of the patterns under the crosshair
+    QRgb mBuyMark = 0xFF2196F3;       // trade signals and buy-list days
+    QRgb mSellMark = 0xFFF44336;      // sell-list days
+    QRgb mDsMark = 0xFFF44336;        // "ds" days
+    QRgb mPivotLow = 0xFFF44336;      // the price under a pivot low
+    QRgb mPivotHigh = 0xFF2196F3;     // the price over a pivot high
+    QRgb mBullish = 0xFF2196F3;       // pattern marks
+    QRgb mBearish = 0xFFF44336;       //
+    QRgb mNeutral = 0xFF9E9E9E;       //
+    QRgb mPatternNames = 0xFF795548;  // the names of the patterns under the crosshair
+    QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
+    QRgb mTipText = 0xFF212121;
 
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices

@@ -243,6 +243,7 @@ public:
         }
         if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair) {
             drawPatternNames(mCanvas, mSymbol, mBars, mFrame, *crosshair);
+            drawPatternTip(mCanvas, mSymbol, mBars, mFrame, mView.tapPoint);
         }
     }
 

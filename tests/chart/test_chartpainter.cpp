@@ -202,6 +202,47 @@ TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("patterns_crosshair")));
 }
 
+// Hovering a pattern mark shows a box with the full names and senses of its patterns beside it;
+// away from the marks there is none.
+TEST_F(ChartPainterTest, HoveringAPatternMarkShowsItsNamesAndSense) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
+    offscreen->setting().useAllPatterns = true;
+    enableOnly(offscreen->chartSymbol(), {});
+    const QImage plain = offscreen->render(QSize(640, 400));
+    const std::optional<int> marked = barWithPatterns(*offscreen, 5);
+    ASSERT_TRUE(marked);
+    const ChartPalette &palette = chartPalette();
+    const int x = *marked * 10 + 4;
+    // The mark's circle crosses its bar's column above and below its centre.
+    std::optional<int> top;
+    std::optional<int> bottom;
+    for (int y = 0; y < 360; ++y) {
+        const QRgb pixel = plain.pixel(x, y);
+        for (const QRgb colour : {palette.mBullish, palette.mBearish, palette.mNeutral}) {
+            if (channelDistance(pixel, colour) < 40) {
+                top = top.value_or(y);
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_TRUE(top && bottom) << "the mark lies on its bar's column";
+    const auto tipPixels = [&](QPointF pointer) {
+        offscreen->setTapPoint(pointer);
+        const QImage image = offscreen->render(QSize(640, 400));
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int column = 0; column < image.width(); ++column) {
+                count += image.pixel(column, y) == palette.mTipBackground ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(tipPixels(QPointF(x, (*top + *bottom) / 2.0)), 200) << "a box beside the mark";
+    EXPECT_EQ(tipPixels(QPointF(x, 395.0)), 0) << "nothing away from the marks";
+    offscreen->setTapPoint(QPointF(x, (*top + *bottom) / 2.0));
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("pattern_tip")));
+}
+
 // A window keeps the chart under and over the crosshair once a paint follows another with no
 // change in between. Moving only the crosshair must then give exactly the picture of making those
 // images anew, and within one level of a channel the one-pass paint.
