@@ -26,9 +26,7 @@ const std::vector<Bar> &noBars() {
 }
 
 const BarDrawSize &barDrawSize(const Symbol *symbol) {
-    const int index = symbol != nullptr && symbol->mWindow != nullptr ? symbol->mWindow->barDrawSzIdx() : 0;
-    const auto safe = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1));
-    return appData.mBARDRAWSZ[safe];
+    return zoomPreset(symbol != nullptr && symbol->mWindow != nullptr ? symbol->mWindow->barDrawSzIdx() : 0);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ std::unique_ptr<OffscreenChart> scene() {
 
 ChartView viewOf(OffscreenChart &chart, QPointF tap) {
     chart.setTapPoint(tap);
-    return ChartView{chart.setting(), chart.chartSymbol(), tap, {}, false, false, {}};
+    return ChartView{chart.setting(), chart.chartSymbol(), tap, {}, false, false};
 }
 
 // Everything painted in one pass, into a cleared image, as the export command paints.
@@ -52,7 +52,7 @@ void BM_fullPaint(benchmark::State &state) {
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter canvas(&image);
-        ChartPainter(viewOf(*chart, QPointF(400.0, 300.0))).paint(canvas, QSizeF(WIDTH, HEIGHT));
+        ChartPainter(viewOf(*chart, QPointF(400.0, 300.0)), chart->resolve(QSize(WIDTH, HEIGHT))).paint(canvas);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
@@ -67,7 +67,7 @@ void BM_crosshairMove(benchmark::State &state) {
     for (auto _ : state) {
         const QPointF tap(400.0 + (step++ % 200) * 4.0, 300.0);
         QPainter canvas(&image);
-        layers.paint(canvas, viewOf(*chart, tap), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+        layers.paint(canvas, viewOf(*chart, tap), chart->session().frame(QSizeF(WIDTH, HEIGHT)), 1.0, Qt::white);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
@@ -82,11 +82,13 @@ void BM_firstCrosshairMove(benchmark::State &state) {
         layers.invalidate();
         {
             QPainter canvas(&image);
-            layers.paint(canvas, viewOf(*chart, QPointF(400.0, 300.0)), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+            layers.paint(canvas, viewOf(*chart, QPointF(400.0, 300.0)), chart->session().frame(QSizeF(WIDTH, HEIGHT)),
+                         1.0, Qt::white);
         }
         state.ResumeTiming();
         QPainter canvas(&image);
-        layers.paint(canvas, viewOf(*chart, QPointF(404.0, 300.0)), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+        layers.paint(canvas, viewOf(*chart, QPointF(404.0, 300.0)), chart->session().frame(QSizeF(WIDTH, HEIGHT)), 1.0,
+                     Qt::white);
     }
     benchmark::DoNotOptimize(image.constBits());
 }

@@ -4,6 +4,7 @@
 #include "analysis/indicator.h"
 #include "analysis/indicators/pivotpointindicator.h"
 #include "chart/chartfonts.h"
+#include "chart/chartframe.h"
 #include "chart/chartgeometry.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
@@ -159,7 +160,7 @@ private:
 
 class BarPainter {
 public:
-    BarPainter(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight, ChartPass pass)
+    BarPainter(QPainter &canvas, const ChartView &view, const ChartFrame &frame, ChartPass pass)
         : mPass(pass)
         , mCanvas(canvas)
         , mView(view)
@@ -170,28 +171,22 @@ public:
         , mTag(mPalette.textFont(mPalette.mTagSize), mPalette.mTagText)
         , mInfoLine(mPalette.textFont(mPalette.mInfoLineSize), mPalette.mText) {
         const LabelMetrics metrics = labelMetrics();
-        const BarDrawSize &size = appData.mBARDRAWSZ[static_cast<size_t>(
-            std::clamp(view.setting.barDrawSzIdx, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1))];
-        mFrame.width = priceSize.width();
-        mFrame.height = priceSize.height();
-        mFrame.fullHeight = fullHeight;
+        const BarDrawSize &size = frame.barSize;
+        mFrame.width = frame.chartWidth;
+        mFrame.height = frame.layout.priceHeight;
+        mFrame.fullHeight = frame.body.height();
         mFrame.labelWidth = metrics.width;
         mFrame.labelHeight = metrics.height;
         mFrame.pixPerBar = size.mPixPerBar;
         mFrame.wickOffset = size.mWickOffset;
         mFrame.bodyWidth = size.mBodyWidth;
-        mFrame.first = mSymbol.mDrawBarIdx;
-        mFrame.count = count;
+        mFrame.first = frame.viewport.first;
+        mFrame.count = frame.viewport.count;
         mTF = getTF(view.setting.tf).value_or(1);
     }
 
     void paint() {
-        correctTableOffsets();
-        if (mBars.empty()) {
-            return;
-        }
         const auto n = static_cast<int64_t>(mBars.size());
-        mSymbol.mLive = mFrame.first > n - mFrame.count - 2;
         if (mFrame.count <= 0 || mFrame.first < 0 || mFrame.first + mFrame.count > n) {
             return;
         }
@@ -231,17 +226,6 @@ public:
     }
 
 private:
-    // A stored table offset outside [0, 1] is put back: left to the edge, top to the divider.
-    void correctTableOffsets() {
-        ChartWindowSetting &setting = mView.setting;
-        if (setting.tableOffsetX < 0.0 || setting.tableOffsetX > 1.0) {
-            setting.tableOffsetX = 0.0;
-        }
-        if (setting.tableOffsetY < 0.0 || setting.tableOffsetY > 1.0) {
-            setting.tableOffsetY = setting.hBarsRatio;
-        }
-    }
-
     [[nodiscard]] double bodyWidth() const { return mFrame.width + mFrame.labelWidth; }
 
     [[nodiscard]] const Bar &drawn(int i) const { return mBars.at(static_cast<size_t>(mFrame.first + i)); }
@@ -546,9 +530,9 @@ private:
 
 } // namespace
 
-void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight, ChartPass pass) {
+void drawBars(QPainter &canvas, const ChartView &view, const ChartFrame &frame, ChartPass pass) {
     try {
-        BarPainter(canvas, view, priceSize, count, fullHeight, pass).paint();
+        BarPainter(canvas, view, frame, pass).paint();
     } catch (const std::exception &error) {
         spdlog::error("drawBars {}", error.what());
     }

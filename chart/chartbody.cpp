@@ -2,6 +2,7 @@
 
 #include "analysis/chartpalette.h"
 #include "chart/chartpainter.h"
+#include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/pagefocus.h"
@@ -73,10 +74,6 @@ QLabel *passiveLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-int lastPreset() {
-    return static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
 }
 
 std::vector<ChartWindow *> chartWindows() {
@@ -174,6 +171,11 @@ void ChartBody::buildOverlays() {
     syncOverlays();
 }
 
+void ChartBody::invalidateChart() {
+    mLayers.invalidate();
+    mWindow.session().invalidate();
+}
+
 void ChartBody::syncOverlays() {
     const ChartWindowState &state = mWindow.state;
     const Symbol &symbol = *mWindow.symbol();
@@ -204,7 +206,7 @@ void ChartBody::syncOverlays() {
 
 void ChartBody::syncZoomButtons() {
     const int preset = mWindow.setting.barDrawSzIdx;
-    mZoomIn->setEnabled(preset < lastPreset());
+    mZoomIn->setEnabled(preset < lastZoomPreset());
     mZoomOut->setEnabled(preset > 0);
     mZoom->setVisible(appData.isConnected() && appData.mWLabel.has_value() &&
                       appData.mTick - mWindow.mGoLiveCounter <= ZOOM_SHOWN_TICKS);
@@ -269,19 +271,10 @@ void ChartBody::paintEvent(QPaintEvent *) {
         canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
         return;
     }
-    QPointer<ChartWindow> window(&mWindow);
-    const ChartView view{mWindow.setting,
-                         *symbol,
-                         mWindow.tapPoint(),
-                         mWindow.mStatusText,
-                         mWindow.mLoading,
-                         mWindow.toShowFullInfo(),
-                         [window] {
-                             if (window) {
-                                 window->resetGoLiveCounter();
-                             }
-                         }};
-    mLayers.paint(canvas, view, QSizeF(size()), devicePixelRatioF(), QColor::fromRgba(GREY_300));
+    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
+    const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
+                         mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
+    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(GREY_300));
     logFirstChart(*symbol);
 }
 
@@ -295,21 +288,12 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
 }
 
 void ChartBody::resizeEvent(QResizeEvent *) {
+    mWindow.session().resize(QSizeF(size()));
     placeOverlays();
 }
 
 void ChartBody::userAction() {
     mWindow.mGoLiveCounter = appData.mTick;
-}
-
-void ChartBody::resolveView() {
-    Symbol &symbol = *mWindow.symbol();
-    symbol.mDrawBarIdx = resolvedDrawBarIdx(symbol, mWindow.getPixPerBar(), width() - appData.mWLabel.value_or(0.0));
-}
-
-int64_t ChartBody::barsOnScreen() const {
-    const double chartWidth = width() - appData.mWLabel.value_or(0.0);
-    return std::max<int64_t>(1, static_cast<int64_t>(chartWidth / mWindow.getPixPerBar()));
 }
 
 // --- gestures ---
@@ -363,18 +347,14 @@ void ChartBody::scaleUpdate(double scale, double focalX) {
         return;
     }
     state.mLastFocalX = focalX;
-    resolveView();
-    applyStep(panStep(symbol, bars));
+    applyStep(mWindow.session().pan(bars));
 }
 
 void ChartBody::scaleEnd(double velocityX) {
     userAction();
     ChartWindowState &state = mWindow.state;
     if (state.mScaleAcc != 0.0) {
-        if (state.mScaleAcc < 1.0 && mWindow.setting.barDrawSzIdx > 0) {
-            spdlog::info("pinch scale {}", state.mScaleAcc);
-        }
-        mWindow.setting.barDrawSzIdx = presetAfterPinch(mWindow.setting.barDrawSzIdx, state.mScaleAcc, lastPreset());
+        mWindow.session().endPinch(state.mScaleAcc);
         mWindow.refresh();
         return;
     }
@@ -390,7 +370,7 @@ void ChartBody::verticalDragStart(double y) {
 
 void ChartBody::verticalDragUpdate(double y) {
     userAction();
-    if (dragDivider(mWindow.setting, mWindow.state.mDividerY, y)) {
+    if (mWindow.session().dragDivider(mWindow.state.mDividerY, y)) {
         mWindow.refresh();
     }
 }
@@ -400,8 +380,7 @@ void ChartBody::scroll(double deltaY) {
         return;
     }
     userAction();
-    resolveView();
-    applyStep(wheelStep(*mWindow.symbol(), static_cast<int64_t>(deltaY)));
+    applyStep(mWindow.session().wheel(static_cast<int64_t>(deltaY)));
 }
 
 void ChartBody::hover(QPointF pos) {
@@ -415,7 +394,7 @@ void ChartBody::hover(QPointF pos) {
         return;
     }
     state.mTapPoint = pos;
-    resolveView();
+    mWindow.session().resolveFirst();
     const Symbol &symbol = *mWindow.symbol();
     const int64_t i = symbol.mDrawBarIdx + std::llround(pos.x() / mWindow.getPixPerBar());
     if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
@@ -457,7 +436,7 @@ void ChartBody::exit() {
 
 void ChartBody::zoomBy(int presets) {
     userAction();
-    mWindow.setting.barDrawSzIdx = std::clamp(mWindow.setting.barDrawSzIdx + presets, 0, lastPreset());
+    mWindow.session().zoomBy(presets);
     mWindow.refresh();
 }
 
@@ -683,22 +662,14 @@ void ChartBody::leaveEvent(QEvent *) {
 
 void ChartBody::keyStep(int64_t bars) {
     userAction();
-    resolveView();
-    Symbol &symbol = *mWindow.symbol();
-    const int64_t count = static_cast<int64_t>(symbol.getDrawBars().size());
-    if (bars > 0 && symbol.mDrawBarIdx > 0) {
-        bars = std::min(bars, symbol.mDrawBarIdx); // the first loaded bar first, then older history
-    } else if (bars < 0) {
-        bars = std::max(bars, -(count - MIN_BARS_RIGHT - symbol.mDrawBarIdx));
-        if (bars >= 0) {
-            return;
-        }
+    const ViewStep step = mWindow.session().keyStep(bars);
+    if (step != ViewStep::Held) {
+        applyStep(step);
     }
-    applyStep(panStep(symbol, bars));
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
-    Symbol &symbol = *mWindow.symbol();
+    ChartSession &session = mWindow.session();
     switch (event->key()) {
     case Qt::Key_Left:
         keyStep(1);
@@ -707,20 +678,19 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
         keyStep(-1);
         break;
     case Qt::Key_PageUp:
-        keyStep(barsOnScreen());
+        keyStep(session.barsOnScreen());
         break;
     case Qt::Key_PageDown:
-        keyStep(-barsOnScreen());
+        keyStep(-session.barsOnScreen());
         break;
     case Qt::Key_Home:
         userAction();
-        symbol.mDrawBarIdx = 0;
-        symbol.mLive = false;
+        session.showFirst();
         mWindow.refresh();
         break;
     case Qt::Key_End:
         userAction();
-        symbol.mDrawBarIdx = SHOW_LATEST;
+        session.showLatest();
         mWindow.refresh();
         break;
     case Qt::Key_Plus:

@@ -39,7 +39,7 @@ public:
     void syncOverlays();
 
     // The chart changed (not just its crosshair): the next paint paints all of it again.
-    void invalidateChart() { mLayers.invalidate(); }
+    void invalidateChart();
 
     // --- the gestures, as the input of every device reaches them ---
     void tapDown(QPointF pos);
@@ -100,8 +100,6 @@ private:
     void pickSuggestion(const QString &name);
     void syncCrosshairs(int64_t barIndex);
     [[nodiscard]] double releaseVelocity() const;
-    [[nodiscard]] int64_t barsOnScreen() const;
-    void resolveView();
     void userAction();
 
     ChartWindow &mWindow;

@@ -4,6 +4,7 @@
 #include "chart/chartbody.h"
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
+#include "chart/chartsession.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -108,6 +109,8 @@ void ChartWindow::buildFrame() {
     // The body reads the symbol: build it first; setSymbol restores its indicator choices.
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
+    mSession = std::make_unique<ChartSession>(setting, *mSymbol);
+    mSession->onViewJumped = [this] { resetGoLiveCounter(); };
     mHeader = new ChartHeader(*this, mFrame);
     mBody = new ChartBody(*this, mFrame);
     column->addWidget(mHeader);
@@ -364,13 +367,11 @@ void ChartWindow::leaveSymBox() {
 }
 
 double ChartWindow::getPixPerBar() const {
-    const auto last = static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
-    return appData.mBARDRAWSZ[static_cast<size_t>(std::clamp(setting.barDrawSzIdx, 0, last))].mPixPerBar;
+    return mSession->pixPerBar();
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    const double chartWidth = mBody->width() - appData.mWLabel.value_or(0.0);
-    mSymbol->mDrawBarIdx = resolvedDrawBarIdx(*mSymbol, getPixPerBar(), chartWidth);
+    mSession->resolveFirst();
     state.mTapPoint = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(), getPixPerBar(),
                                    setting.currentHeight, dateTime)
                           .value_or(QPointF());

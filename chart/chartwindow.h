@@ -22,6 +22,7 @@
 
 class ChartBody;
 class ChartHeader;
+class ChartSession;
 class QLineEdit;
 class ResizeHandle;
 class Symbol;
@@ -128,6 +129,9 @@ public:
     // Moves and sizes the widget to the setting's geometry.
     void applyGeometry();
 
+    // The model of this window's chart.
+    [[nodiscard]] ChartSession &session() const { return *mSession; }
+
     [[nodiscard]] ChartHeader *header() const { return mHeader; }
 
     [[nodiscard]] ChartBody *body() const { return mBody; }
@@ -164,6 +168,7 @@ private:
     void moveSelf(double dx, double dy);
 
     std::unique_ptr<Symbol> mSymbol;
+    std::unique_ptr<ChartSession> mSession;
     QWidget *mFrame = nullptr;
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;

@@ -66,3 +66,11 @@ double relativeLuminance(QRgb colour) {
     };
     return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
 }
+
+const BarDrawSize &zoomPreset(int index) {
+    return appData.mBARDRAWSZ[static_cast<size_t>(std::clamp(index, 0, lastZoomPreset()))];
+}
+
+int lastZoomPreset() {
+    return static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
+}

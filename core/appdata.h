@@ -143,3 +143,9 @@ bool isFx(const QString &name);
 
 // The relative luminance of an sRGB colour, 0 for black to 1 for white.
 double relativeLuminance(QRgb colour);
+
+// The zoom preset at index, the nearest one for an index out of range.
+const BarDrawSize &zoomPreset(int index);
+
+// The index of the last zoom preset (the widest bars).
+int lastZoomPreset();

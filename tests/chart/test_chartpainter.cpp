@@ -137,8 +137,8 @@ TEST_F(ChartPainterTest, AKeptChartWithAMovedCrosshairIsExactlyAFreshPaint) {
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::red); // whatever the paint leaves uncovered shows
         QPainter canvas(&image);
-        layers.paint(canvas, ChartView{offscreen->setting(), symbol, tap, {}, false, true, {}}, QSizeF(640, 400), ratio,
-                     QColor::fromRgba(chartPalette().mBackground));
+        layers.paint(canvas, ChartView{offscreen->setting(), symbol, tap, {}, false, true},
+                     offscreen->session().frame(QSizeF(640, 400)), ratio, QColor::fromRgba(chartPalette().mBackground));
         return image;
     };
     // Over the price area, then inside the RSI panel, whose label column shows the crosshair's value.
@@ -283,6 +283,36 @@ TEST_F(ChartPainterTest, ThePaintResolvesTheViewportAndWritesTheLayoutBack) {
     offscreen->render(QSize(800, 600));
     EXPECT_EQ(symbol.mDrawBarIdx, 100) << "a chart scrolled back stays";
     EXPECT_FALSE(symbol.mLive);
+}
+
+// The model resolves the frame; painting it reads the frame and writes nothing back, so two paints
+// of one frame give the same pixels and leave the setting and the viewport as they were, even with
+// stale values the resolution would have corrected.
+TEST_F(ChartPainterTest, PaintingAFrameTwiceGivesTheSamePixelsAndWritesNothing) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(500));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Relative Strength Index", "Moving Average"});
+    const ChartFrame frame = offscreen->resolve(QSize(800, 600));
+    ASSERT_TRUE(frame.drawable);
+    symbol.mDrawBarIdx = 7;
+    symbol.mLive = false;
+    symbol.mSigToShow = SigInfo{symbol.getDrawBars()[200].mDateTime, 2, QStringLiteral("m1"), true};
+    offscreen->setting().hBarsRatio = 0.05;
+    offscreen->setting().tableOffsetY = -1.0;
+    const auto paint = [&] {
+        QImage image(QSize(800, 600), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter canvas(&image);
+        ChartPainter(offscreen->view(), frame).paint(canvas);
+        return image;
+    };
+    const QImage first = paint();
+    EXPECT_TRUE(first == paint());
+    EXPECT_EQ(symbol.mDrawBarIdx, 7);
+    EXPECT_FALSE(symbol.mLive);
+    EXPECT_TRUE(symbol.mSigToShow.has_value());
+    EXPECT_DOUBLE_EQ(offscreen->setting().hBarsRatio, 0.05);
+    EXPECT_DOUBLE_EQ(offscreen->setting().tableOffsetY, -1.0);
 }
 
 TEST_F(ChartPainterTest, AJumpToASignalShowsSixBarsBeforeIt) {
