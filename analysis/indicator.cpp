@@ -25,8 +25,8 @@ const std::vector<Bar> &noBars() {
     return empty;
 }
 
-const BarDrawSize &barDrawSize(const Symbol *symbol) {
-    return zoomPreset(symbol != nullptr && symbol->mWindow != nullptr ? symbol->mWindow->barDrawSzIdx() : 0);
+BarDrawSize barDrawSize(const Symbol *symbol) {
+    return symbol != nullptr && symbol->mWindow != nullptr ? symbol->mWindow->barDrawSize() : zoomPreset(0);
 }
 
 } // namespace

@@ -180,6 +180,7 @@ public:
         mFrame.pixPerBar = size.mPixPerBar;
         mFrame.wickOffset = size.mWickOffset;
         mFrame.bodyWidth = size.mBodyWidth;
+        mFrame.leadX = frame.leadX();
         mFrame.first = frame.viewport.first;
         mFrame.count = frame.viewport.count;
         mTF = getTF(view.setting.tf).value_or(1);
@@ -346,7 +347,7 @@ private:
             return std::nullopt;
         }
         const auto n = static_cast<int64_t>(mBars.size());
-        const auto j = static_cast<int>(std::lround(tap.x() / mFrame.pixPerBar));
+        const auto j = static_cast<int>(std::lround((tap.x() - mFrame.leadX) / mFrame.pixPerBar));
         const int64_t index = mFrame.first + j;
         // Just right of the newest bar still shows the newest bar.
         if (index < 0 || index > n) {
@@ -370,7 +371,7 @@ private:
         const int j = *crosshair;
         const int64_t index = std::min(mFrame.first + j, static_cast<int64_t>(mBars.size()) - 1);
         const Bar &bar = mBars[static_cast<size_t>(index)];
-        const double x = j * mFrame.pixPerBar + mFrame.wickOffset;
+        const double x = mFrame.wick(j);
         verticalLine(mCanvas, x, 0.0, mFrame.fullHeight, mPalette.mCrosshairLine);
         horizontalLine(mCanvas, 0.0, mFrame.width, tap.y(), mPalette.mCrosshairLine);
         if (tap.y() < mFrame.height) {

@@ -51,6 +51,7 @@ constexpr int SPINNER_RADIUS = 30;
 constexpr int ICON_PX = 24;
 constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
 constexpr double WHEEL_EIGHTHS_PER_BAR = 8.0; // a wheel notch (120) scrolls 15 bars
+constexpr double WHEEL_NOTCH = 120.0;
 constexpr double HOVER_JITTER = 1.0;
 constexpr int64_t FIRST_DS_BAR = 40;
 constexpr double PINCH_LOW = 0.99;
@@ -152,6 +153,8 @@ void ChartBody::buildOverlays() {
     row->setContentsMargins(0, 0, 0, 0);
     mZoomIn = zoomButton(ZOOM_IN_GLYPH, mZoom);
     mZoomOut = zoomButton(ZOOM_OUT_GLYPH, mZoom);
+    mZoomIn->setObjectName(QStringLiteral("zoomIn"));
+    mZoomOut->setObjectName(QStringLiteral("zoomOut"));
     row->addWidget(mZoomIn);
     row->addSpacing(mZoomIn->sizeHint().width());
     row->addWidget(mZoomOut);
@@ -205,9 +208,8 @@ void ChartBody::syncOverlays() {
 }
 
 void ChartBody::syncZoomButtons() {
-    const int preset = mWindow.setting.barDrawSzIdx;
-    mZoomIn->setEnabled(preset < lastZoomPreset());
-    mZoomOut->setEnabled(preset > 0);
+    mZoomIn->setEnabled(mWindow.session().canZoom(1));
+    mZoomOut->setEnabled(mWindow.session().canZoom(-1));
     mZoom->setVisible(appData.isConnected() && appData.mWLabel.has_value() &&
                       appData.mTick - mWindow.mGoLiveCounter <= ZOOM_SHOWN_TICKS);
 }
@@ -224,7 +226,7 @@ void ChartBody::syncNotice() {
                 notice = text(u"msg", u"ds_detail");
             }
         } else if (mWindow.setting.tf == QLatin1String("D1")) {
-            const int64_t i = symbol.mDrawBarIdx + std::llround(tap.x() / mWindow.getPixPerBar());
+            const int64_t i = mWindow.session().barAt(tap.x());
             if (i > FIRST_DS_BAR && i < static_cast<int64_t>(bars.size())) {
                 const int64_t date = dt::date(bars[static_cast<size_t>(i)].mDateTime);
                 if (symbol.mDsDays.contains(static_cast<int>(date))) {
@@ -396,7 +398,7 @@ void ChartBody::hover(QPointF pos) {
     state.mTapPoint = pos;
     mWindow.session().resolveFirst();
     const Symbol &symbol = *mWindow.symbol();
-    const int64_t i = symbol.mDrawBarIdx + std::llround(pos.x() / mWindow.getPixPerBar());
+    const int64_t i = mWindow.session().barAt(pos.x());
     if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
         syncCrosshairs(i);
     }
@@ -436,8 +438,7 @@ void ChartBody::exit() {
 
 void ChartBody::zoomBy(int presets) {
     userAction();
-    mWindow.session().zoomBy(presets);
-    mWindow.refresh();
+    applyStep(mWindow.session().zoomBy(presets));
 }
 
 void ChartBody::applyStep(ViewStep step) {
@@ -459,6 +460,7 @@ void ChartBody::loadOlder() {
             co_await loadMoreData(symbol);
             if (body && !alive.expired()) {
                 body->mOlderLoading = false;
+                body->mWindow.session().olderLoaded();
                 body->mWindow.refresh();
             }
         }(this, shown, shown.aliveToken()),
@@ -630,9 +632,15 @@ bool ChartBody::event(QEvent *event) {
             mPinchStart = 1.0;
             scaleStart(gesture->position().x());
         } else if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            if (mWindow.session().fills()) {
+                // A desktop's trackpad zooms continuously around the fingers.
+                userAction();
+                applyStep(mWindow.session().zoomAt(gesture->position().x(), 1.0 + gesture->value()));
+                return true;
+            }
             mPinchStart *= 1.0 + gesture->value();
             scaleUpdate(mPinchStart, gesture->position().x());
-        } else if (gesture->gestureType() == Qt::EndNativeGesture) {
+        } else if (gesture->gestureType() == Qt::EndNativeGesture && !mWindow.session().fills()) {
             scaleEnd(0.0);
             mPinchStart = 0.0;
         }
@@ -647,13 +655,22 @@ void ChartBody::wheelEvent(QWheelEvent *event) {
     event->accept();
     if (event->modifiers() & Qt::ControlModifier) {
         if (mWindow.state.mSuggestions.isEmpty() && event->angleDelta().y() != 0) {
-            zoomBy(event->angleDelta().y() > 0 ? 1 : -1);
+            wheelZoom(event->position().x(), event->angleDelta().y());
         }
         return;
     }
     const double deltaY = event->pixelDelta().isNull() ? -event->angleDelta().y() / WHEEL_EIGHTHS_PER_BAR
                                                        : -static_cast<double>(event->pixelDelta().y());
     scroll(deltaY);
+}
+
+void ChartBody::wheelZoom(double x, int angle) {
+    if (!mWindow.session().fills()) {
+        zoomBy(angle > 0 ? 1 : -1);
+        return;
+    }
+    userAction();
+    applyStep(mWindow.session().zoomAt(x, std::pow(ZOOM_STEP, angle / WHEEL_NOTCH)));
 }
 
 void ChartBody::leaveEvent(QEvent *) {

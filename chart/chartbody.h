@@ -53,6 +53,8 @@ public:
     void hover(QPointF pos);
     void exit();
     void zoomBy(int presets);
+    // Ctrl + wheel: a desktop zooms continuously around the pointer, a phone by one preset.
+    void wheelZoom(double x, int angle);
 
     [[nodiscard]] bool flinging() const { return mFling.isActive(); }
 

@@ -62,6 +62,17 @@ Viewport resolveViewport(int64_t drawBarIdx, bool live, int64_t barCount, int fi
     return {first, static_cast<int>(std::min(barCount - first, room))};
 }
 
+Viewport fillViewport(Viewport viewport, int64_t barCount, int fit) {
+    if (fit <= 0 || barCount <= 0) {
+        return viewport;
+    }
+    if (barCount < fit) {
+        return {0, static_cast<int>(barCount), static_cast<int>(fit - barCount)};
+    }
+    const int64_t first = std::clamp<int64_t>(viewport.first, 0, barCount - fit);
+    return {first, fit, 0};
+}
+
 double priceStep(double range, std::span<const double> steps) {
     for (const double step : steps) {
         if (range > step && range / step >= 3.0) {

@@ -25,6 +25,7 @@ BodyLayout layoutBody(double h, int panels, double labelHeight, double &hBarsRat
 struct Viewport {
     int64_t first = 0;
     int count = 0;
+    int lead = 0; // empty bar slots left of the first drawn bar (a short series lies at the right)
 };
 
 // The bars a chart of that width shows: those that fit, less four empty slots at the right.
@@ -35,6 +36,10 @@ int fitBars(double width, double pixPerBar);
 // fell behind show the newest bars; a start past the end does too; with fewer bars than fit all of
 // them are drawn from the first.
 Viewport resolveViewport(int64_t drawBarIdx, bool live, int64_t barCount, int fit);
+
+// A desktop chart stays filled: the newest bar never leaves more than the four empty slots at the
+// right, and a series with fewer bars than fit lies against the right, after empty slots.
+Viewport fillViewport(Viewport viewport, int64_t barCount, int fit);
 
 // The price grid step for a price range: the first of steps (largest first) that the range exceeds
 // at least three times, else the smallest.

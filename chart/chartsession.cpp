@@ -7,8 +7,10 @@
 #include "core/datetime.h"
 #include "core/logging.h"
 #include "core/symbol.h"
+#include "platform/formfactor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -55,7 +57,8 @@ ChartFrame ChartSession::resolved(QSizeF body) {
     }
     jumpToSignal(fit);
     const auto n = static_cast<int64_t>(bars.size());
-    frame.viewport = resolveViewport(mSymbol.mDrawBarIdx, mSymbol.mLive, n, fit);
+    frame.viewport = viewportFor(frame.chartWidth);
+    mViewport = frame.viewport;
     mSymbol.mDrawBarIdx = frame.viewport.first;
     correctTableOffsets();
     mSymbol.mLive = frame.viewport.first > n - frame.viewport.count - 2;
@@ -104,8 +107,40 @@ void ChartSession::resize(QSizeF body) {
     invalidate();
 }
 
-const BarDrawSize &ChartSession::barSize() const {
+bool ChartSession::fills() const {
+    return !isMobile();
+}
+
+BarDrawSize ChartSession::barSize() const {
+    if (fills() && mSetting.barWidth > 0.0) {
+        return barDrawSizeFor(mSetting.barWidth);
+    }
     return zoomPreset(mSetting.barDrawSzIdx);
+}
+
+BarDrawSize ChartSession::drawnBarSize() const {
+    BarDrawSize size = barSize();
+    size.mWickOffset += mViewport.lead * size.mPixPerBar;
+    return size;
+}
+
+Viewport ChartSession::viewportFor(double width) const {
+    const int fit = fitBars(width, pixPerBar());
+    const auto n = static_cast<int64_t>(mSymbol.getDrawBars().size());
+    const Viewport viewport = resolveViewport(mSymbol.mDrawBarIdx, mSymbol.mLive, n, fit);
+    return fills() ? fillViewport(viewport, n, fit) : viewport;
+}
+
+// A step may have moved the view past what a desktop shows: it goes back to the nearest filled view.
+void ChartSession::keepFilled() {
+    if (fills() && mSymbol.mDrawBarIdx != SHOW_LATEST) {
+        resolveFirst();
+    }
+}
+
+void ChartSession::setBarWidth(double width) {
+    mSetting.barWidth = std::clamp(width, MIN_BAR_WIDTH, MAX_BAR_WIDTH);
+    mSetting.barDrawSzIdx = nearestZoomPreset(mSetting.barWidth);
 }
 
 double ChartSession::chartWidth() const {
@@ -117,25 +152,56 @@ int64_t ChartSession::barsOnScreen() const {
 }
 
 int64_t ChartSession::resolveFirst() {
-    mSymbol.mDrawBarIdx = resolvedDrawBarIdx(mSymbol, pixPerBar(), chartWidth());
+    if (mSymbol.getDrawBars().empty()) {
+        return mSymbol.mDrawBarIdx;
+    }
+    mViewport = viewportFor(chartWidth());
+    mSymbol.mDrawBarIdx = mViewport.first;
     return mSymbol.mDrawBarIdx;
+}
+
+int64_t ChartSession::barAt(double x) const {
+    return mSymbol.mDrawBarIdx + std::llround(x / pixPerBar()) - mViewport.lead;
+}
+
+double ChartSession::xOfBar(int64_t i) const {
+    return static_cast<double>(i - mSymbol.mDrawBarIdx + mViewport.lead) * pixPerBar();
 }
 
 ViewStep ChartSession::pan(int64_t bars) {
     resolveFirst();
     invalidate();
+    if (fills() && bars < 0) {
+        return towardsNewest(-bars);
+    }
     return panStep(mSymbol, bars);
 }
 
 ViewStep ChartSession::wheel(int64_t bars) {
     resolveFirst();
     invalidate();
+    if (fills() && bars > 0) {
+        return towardsNewest(bars);
+    }
     return wheelStep(mSymbol, bars);
+}
+
+// A desktop moves towards the newest bars as far as the chart stays filled, instead of stopping
+// the whole step short of the end.
+ViewStep ChartSession::towardsNewest(int64_t bars) {
+    const int64_t before = mSymbol.mDrawBarIdx;
+    mSymbol.mDrawBarIdx += bars;
+    mSymbol.mLive = false;
+    keepFilled();
+    return mSymbol.mDrawBarIdx == before ? ViewStep::Held : ViewStep::Moved;
 }
 
 ViewStep ChartSession::keyStep(int64_t bars) {
     resolveFirst();
     invalidate();
+    if (fills() && bars < 0) {
+        return towardsNewest(-bars);
+    }
     const auto count = static_cast<int64_t>(mSymbol.getDrawBars().size());
     if (bars > 0 && mSymbol.mDrawBarIdx > 0) {
         bars = std::min(bars, mSymbol.mDrawBarIdx); // the first loaded bar first, then older history
@@ -159,8 +225,70 @@ void ChartSession::showLatest() {
     invalidate();
 }
 
-void ChartSession::zoomBy(int presets) {
+ViewStep ChartSession::zoomBy(int presets) {
+    if (fills()) {
+        return zoomAt(std::nullopt, std::pow(ZOOM_STEP, presets));
+    }
     mSetting.barDrawSzIdx = std::clamp(mSetting.barDrawSzIdx + presets, 0, lastZoomPreset());
+    invalidate();
+    return ViewStep::Moved;
+}
+
+bool ChartSession::canZoom(int direction) const {
+    if (fills()) {
+        return direction > 0 ? pixPerBar() < MAX_BAR_WIDTH : pixPerBar() > MIN_BAR_WIDTH;
+    }
+    return direction > 0 ? mSetting.barDrawSzIdx < lastZoomPreset() : mSetting.barDrawSzIdx > 0;
+}
+
+ViewStep ChartSession::zoomAt(std::optional<double> x, double factor) {
+    if (!fills()) {
+        return factor == 1.0 ? ViewStep::Held : zoomBy(factor > 1.0 ? 1 : -1);
+    }
+    const double from = pixPerBar();
+    const double to = std::clamp(from * factor, MIN_BAR_WIDTH, MAX_BAR_WIDTH);
+    const auto n = static_cast<int64_t>(mSymbol.getDrawBars().size());
+    if (to == from || !(factor > 0.0)) {
+        return ViewStep::Held;
+    }
+    if (n == 0) {
+        setBarWidth(to);
+        invalidate();
+        return ViewStep::Moved;
+    }
+    resolveFirst();
+    const bool live = mSymbol.mLive;
+    int64_t anchor = 0;
+    if (x) {
+        anchor = std::clamp<int64_t>(barAt(*x), 0, n - 1);
+    } else {
+        anchor = live ? n - 1 : std::clamp<int64_t>(barAt(chartWidth() / 2.0), 0, n - 1);
+    }
+    // The pointer stays over its bar; without one the anchor bar's slot keeps its x.
+    const double anchorX = x ? *x : xOfBar(anchor);
+    setBarWidth(to);
+    const int64_t first = anchor - std::llround(anchorX / to);
+    invalidate();
+    mOlderWanted = 0;
+    if (first < 0) {
+        mSymbol.mDrawBarIdx = 0;
+        mOlderWanted = -first;
+        mSymbol.mLive = false;
+        keepFilled();
+        return ViewStep::Older;
+    }
+    mSymbol.mDrawBarIdx = std::max<int64_t>(first, 0);
+    mSymbol.mLive = live;
+    keepFilled();
+    return ViewStep::Moved;
+}
+
+void ChartSession::olderLoaded() {
+    if (mOlderWanted > 0) {
+        mSymbol.mDrawBarIdx = std::max<int64_t>(0, mSymbol.mDrawBarIdx - mOlderWanted);
+        mOlderWanted = 0;
+        keepFilled();
+    }
     invalidate();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The model of one chart, apart from any widget: the window's setting and symbol, and the meaning
-// of the gestures that move its viewport (pan, wheel, keys, zoom, pinch, divider). Every change
+// of the gestures that move its viewport (pan, wheel, keys, zoom, pinch, divider). On a desktop
+// the zoom is continuous and the chart stays filled (fillViewport); a phone keeps the presets and
+// the viewport rules as they are. Every change
 // resolves the viewport once into a ChartFrame before painting (the first drawn bar, the live flag,
 // the layout of the body, the table offsets, a pending jump to a signal); the painter reads that
 // frame and writes nothing. A window, an offscreen image and the export command drive the same
@@ -15,6 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+// One zoom step of a key or a button (a wheel notch too) widens or narrows the bars by this factor.
+inline constexpr double ZOOM_STEP = 1.25;
 
 class ChartWindowSetting;
 class Symbol;
@@ -43,7 +48,14 @@ public:
     // The body was resized.
     void resize(QSizeF body);
 
-    [[nodiscard]] const BarDrawSize &barSize() const;
+    [[nodiscard]] BarDrawSize barSize() const;
+
+    // The bar size as indicators draw with it: their bars start at the wick offset, which for a
+    // short series lying at the right includes the empty slots before its first bar.
+    [[nodiscard]] BarDrawSize drawnBarSize() const;
+
+    // Whether the zoom is continuous and the chart kept filled (a desktop).
+    [[nodiscard]] bool fills() const;
 
     [[nodiscard]] double pixPerBar() const { return barSize().mPixPerBar; }
 
@@ -54,17 +66,40 @@ public:
     // on the screen.
     int64_t resolveFirst();
 
+    // The index of the bar drawn at x in the body (it may lie outside the bars).
+    [[nodiscard]] int64_t barAt(double x) const;
+
+    // The x in the body where bar i is drawn.
+    [[nodiscard]] double xOfBar(int64_t i) const;
+
     ViewStep pan(int64_t bars);
     ViewStep wheel(int64_t bars);
     ViewStep keyStep(int64_t bars);
     void showFirst();
     void showLatest();
-    void zoomBy(int presets);
+    // Zooms by presets steps (keys, buttons): on a desktop by a factor per step, keeping the newest
+    // bar where it is while the chart is live (else the middle bar); on a phone to the next preset.
+    ViewStep zoomBy(int presets);
+
+    // Whether a zoom in (direction 1) or out (-1) would change anything.
+    [[nodiscard]] bool canZoom(int direction) const;
+
+    // A continuous zoom by factor that keeps the bar under x where it is (no x: as zoomBy). Zooming
+    // out past the first loaded bar asks for older history (Older); the view then moves on in
+    // olderLoaded.
+    ViewStep zoomAt(std::optional<double> x, double factor);
+
+    // Older history arrived after a step that asked for it: the view goes where that step wanted.
+    void olderLoaded();
     void endPinch(double scaleAcc);
     bool dragDivider(double &dividerY, double y);
 
 private:
     ChartFrame resolved(QSizeF body);
+    [[nodiscard]] Viewport viewportFor(double width) const;
+    void setBarWidth(double width);
+    void keepFilled();
+    ViewStep towardsNewest(int64_t bars);
     void correctTableOffsets();
     void jumpToSignal(int fit);
     [[nodiscard]] double chartWidth() const;
@@ -72,5 +107,7 @@ private:
     ChartWindowSetting &mSetting;
     Symbol &mSymbol;
     QSizeF mBody;
+    Viewport mViewport;       // as last resolved
+    int64_t mOlderWanted = 0; // bars before the first loaded one a zoom wanted to show
     std::optional<ChartFrame> mFrame;
 };

@@ -366,15 +366,20 @@ void ChartWindow::leaveSymBox() {
     mBody->setFocus(Qt::OtherFocusReason);
 }
 
+BarDrawSize ChartWindow::barDrawSize() const {
+    return mSession->drawnBarSize();
+}
+
 double ChartWindow::getPixPerBar() const {
     return mSession->pixPerBar();
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
     mSession->resolveFirst();
-    state.mTapPoint = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(), getPixPerBar(),
-                                   setting.currentHeight, dateTime)
-                          .value_or(QPointF());
+    const std::optional<QPointF> point = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(),
+                                                      getPixPerBar(), setting.currentHeight, dateTime);
+    // A short series lies after empty slots: the crosshair moves with its bars.
+    state.mTapPoint = point ? *point + QPointF(mSession->xOfBar(mSymbol->mDrawBarIdx), 0.0) : QPointF();
 }
 
 // --- header actions ---

@@ -52,7 +52,7 @@ public:
 
     void setTapPoint(QPointF point) override;
 
-    [[nodiscard]] int barDrawSzIdx() const override { return setting.barDrawSzIdx; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override;
 
     [[nodiscard]] bool useAllPatterns() const override { return setting.useAllPatterns; }
 

@@ -129,6 +129,10 @@ private:
     bool mOk = true;
 };
 
+bool isPriceScale(const QString &mode) {
+    return mode == QLatin1String("linear") || mode == QLatin1String("log") || mode == QLatin1String("percent");
+}
+
 json allPatternsOff() {
     json codes = json::object();
     for (const Pattern &definition : PATTERNS()) {
@@ -212,8 +216,17 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map) {
     read.map("idc", setting.idc, "a bool or a string",
              [](const json &entry) { return entry.is_boolean() || entry.is_string(); });
     read.map("pattern", setting.pattern, "a bool", [](const json &entry) { return entry.is_boolean(); });
+    read.real("barWidth", setting.barWidth);
+    read.text("priceScale", setting.priceScale);
     if (read.ok() && !getTF(setting.tf)) {
         read.fail("tf", "no timeframe code");
+    }
+    if (read.ok() && setting.barWidth != 0.0 &&
+        !(setting.barWidth >= MIN_BAR_WIDTH && setting.barWidth <= MAX_BAR_WIDTH)) {
+        read.fail("barWidth", "outside the zoom's range");
+    }
+    if (read.ok() && !isPriceScale(setting.priceScale)) {
+        read.fail("priceScale", "no price scale");
     }
     if (!read.ok()) {
         return std::nullopt;
@@ -283,6 +296,12 @@ QString getChartSetting(const ChartWindowSetting &setting, const IndicatorList &
     map["y"] = writable(setting.y, defaults.y, "y");
     map["pattern"] = setting.pattern;
     map["idc"] = getIdcSetting(indicators);
+    if (setting.barWidth > 0.0) {
+        map["barWidth"] = writable(setting.barWidth, zoomPreset(setting.barDrawSzIdx).mPixPerBar, "barWidth");
+    }
+    if (setting.priceScale != defaults.priceScale) {
+        map["priceScale"] = setting.priceScale.toStdString();
+    }
     // The texts come from QString and checked JSON, so they are valid UTF-8; replacing instead of
     // throwing keeps a stray byte from costing the whole window.
     return QString::fromStdString(map.dump(-1, ' ', false, json::error_handler_t::replace));

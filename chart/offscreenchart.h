@@ -59,7 +59,7 @@ public:
 
     void setTapPoint(QPointF point) override { mTap = point; }
 
-    [[nodiscard]] int barDrawSzIdx() const override { return mSetting.barDrawSzIdx; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override { return mSession.drawnBarSize(); }
 
     [[nodiscard]] bool useAllPatterns() const override { return mSetting.useAllPatterns; }
 

@@ -77,6 +77,31 @@ TEST_F(ChartPainterTest, CandlesAndVolume) {
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 360)), QStringLiteral("candles_volume")));
 }
 
+// A year of weekly bars is shorter than the chart: it lies against the price scale, its moving
+// average and RSI beside its bars.
+TEST_F(ChartPainterTest, AShortWeeklySeriesIsAnchoredRight) {
+    std::vector<int64_t> weeks;
+    const std::vector<int64_t> days = scenes::dailyOpens(52 * 5);
+    for (size_t i = 0; i < days.size(); i += 5) {
+        weeks.push_back(days[i]);
+    }
+    const auto offscreen = chart(QStringLiteral("W1"), 1, scenes::pricePath(weeks, 24000.0, 900.0, 5));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average", "Relative Strength Index"});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(900, 400)), QStringLiteral("short_weekly_right")));
+}
+
+// Zoomed out to two pixels a bar, the chart is full of bars from edge to edge.
+TEST_F(ChartPainterTest, AZoomedOutChartIsFullOfBars) {
+    const auto offscreen = chart(QStringLiteral("D1"), 1, dailyBars(1200, 9));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average"});
+    offscreen->setting().barWidth = 2.0;
+    const QImage image = offscreen->render(QSize(900, 400));
+    const ChartFrame &frame = offscreen->session().frame(QSizeF(900, 400));
+    EXPECT_EQ(frame.viewport.first + frame.viewport.count, 1200);
+    EXPECT_EQ(frame.viewport.count, fitBars(frame.chartWidth, 2.0));
+    EXPECT_TRUE(matchesGolden(image, QStringLiteral("zoomed_out_full")));
+}
+
 TEST_F(ChartPainterTest, OverlaysWithOnePanel) {
     const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
     enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band", "Relative Strength Index"});
