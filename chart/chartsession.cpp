@@ -62,6 +62,7 @@ ChartFrame ChartSession::resolved(QSizeF body) {
     mSymbol.mDrawBarIdx = frame.viewport.first;
     correctTableOffsets();
     mSymbol.mLive = frame.viewport.first > n - frame.viewport.count - 2;
+    mSetting.firstBarTime = mSymbol.mLive ? 0 : bars[static_cast<size_t>(frame.viewport.first)].mDateTime;
     frame.drawable = true;
     return frame;
 }
@@ -216,6 +217,19 @@ ViewStep ChartSession::keyStep(int64_t bars) {
 
 void ChartSession::showFirst() {
     mSymbol.mDrawBarIdx = 0;
+    mSymbol.mLive = false;
+    invalidate();
+}
+
+void ChartSession::showFrom(int64_t dateTime) {
+    const std::vector<Bar> &bars = mSymbol.getDrawBars();
+    const auto at = std::lower_bound(bars.begin(), bars.end(), dateTime,
+                                     [](const Bar &bar, int64_t time) { return bar.mDateTime < time; });
+    if (dateTime <= 0 || at == bars.end()) {
+        showLatest();
+        return;
+    }
+    mSymbol.mDrawBarIdx = at - bars.begin();
     mSymbol.mLive = false;
     invalidate();
 }

@@ -77,6 +77,9 @@ public:
     ViewStep keyStep(int64_t bars);
     void showFirst();
     void showLatest();
+    // Shows the bars from the first at or after dateTime; the newest ones for 0 or a time past
+    // the last bar.
+    void showFrom(int64_t dateTime);
     // Zooms by presets steps (keys, buttons): on a desktop by a factor per step, keeping the newest
     // bar where it is while the chart is live (else the middle bar); on a phone to the next preset.
     ViewStep zoomBy(int presets);

@@ -83,6 +83,17 @@ public:
         }
     }
 
+    void wholeNumber(const char *key, int64_t &field, int64_t lowest, int64_t highest) {
+        if (const json *value = take(key, Kind::Integer)) {
+            const auto number = value->get<int64_t>();
+            if (number < lowest || number > highest) {
+                fail(key, "out of range");
+                return;
+            }
+            field = number;
+        }
+    }
+
     void flag(const char *key, bool &field) {
         if (const json *value = take(key, Kind::Flag)) {
             field = value->get<bool>();
@@ -128,6 +139,9 @@ private:
     const json &mMap;
     bool mOk = true;
 };
+
+// No stored datetime (yyyymmddhhmmss) lies beyond the year 9999.
+constexpr int64_t LATEST_DATETIME = 99991231235959;
 
 bool isPriceScale(const QString &mode) {
     return mode == QLatin1String("linear") || mode == QLatin1String("log") || mode == QLatin1String("percent");
@@ -218,6 +232,7 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map) {
     read.map("pattern", setting.pattern, "a bool", [](const json &entry) { return entry.is_boolean(); });
     read.real("barWidth", setting.barWidth);
     read.text("priceScale", setting.priceScale);
+    read.wholeNumber("firstBarTime", setting.firstBarTime, 0, LATEST_DATETIME);
     if (read.ok() && !getTF(setting.tf)) {
         read.fail("tf", "no timeframe code");
     }
@@ -301,6 +316,9 @@ QString getChartSetting(const ChartWindowSetting &setting, const IndicatorList &
     }
     if (setting.priceScale != defaults.priceScale) {
         map["priceScale"] = setting.priceScale.toStdString();
+    }
+    if (setting.firstBarTime > 0) {
+        map["firstBarTime"] = setting.firstBarTime;
     }
     // The texts come from QString and checked JSON, so they are valid UTF-8; replacing instead of
     // throwing keeps a stray byte from costing the whole window.

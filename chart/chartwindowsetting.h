@@ -47,6 +47,9 @@ public:
     // The price scale: "linear", "log" or "percent" (of the first visible close); stored under
     // "priceScale" only when not linear.
     QString priceScale = QStringLiteral("linear");
+    // The datetime of the first drawn bar of a chart scrolled back; 0 while it follows the newest
+    // bar. Stored under "firstBarTime" only when set; the export command paints from it.
+    int64_t firstBarTime = 0;
     bool useAllPatterns = false;
     double tableOffsetX = 0.0;  // left of the market-depth table, a fraction of the window width
     double tableOffsetY = -1.0; // its top, a fraction of the height; outside [0, 1] at the divider
