@@ -167,6 +167,10 @@ double Indicator::getPixPerBar() const {
     return barDrawSize(mSymbol).mPixPerBar;
 }
 
+bool Indicator::logPrices() const {
+    return mSymbol != nullptr && mSymbol->mWindow != nullptr && mSymbol->mWindow->logPriceScale();
+}
+
 double Indicator::getPX1() const {
     return barDrawSize(mSymbol).mWickOffset;
 }

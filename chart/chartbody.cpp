@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
@@ -540,13 +541,25 @@ void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
             return;
         }
         mHold.stop();
-        if (std::abs(moved.y()) > std::abs(moved.x())) {
-            mDrag = Drag::Divider;
+        mDrag = dragFrom(moved);
+        mDragPos = mPressPos;
+        if (mDrag == Drag::Divider) {
             verticalDragStart(mPressPos.y());
-        } else {
-            mDrag = Drag::Pan;
+        } else if (mDrag == Drag::Pan) {
             scaleStart(mPressPos.x());
         }
+    }
+    if (mDrag == Drag::PriceScale || mDrag == Drag::TimeAxis) {
+        userAction();
+        ChartSession &session = mWindow.session();
+        if (mDrag == Drag::PriceScale) {
+            session.stretchPrices(pos.y() - mDragPos.y());
+            mWindow.refresh();
+        } else {
+            applyStep(session.stretchTime(pos.x() - mDragPos.x()));
+        }
+        mDragPos = pos;
+        return;
     }
     if (mDrag == Drag::Pan) {
         mSamples.emplace_back(timestamp, pos.x());
@@ -557,6 +570,57 @@ void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
     } else if (mDrag == Drag::Divider) {
         verticalDragUpdate(pos.y());
     }
+}
+
+// What a drag that began at the press does: on the price column it scales the prices, on the time
+// axis it scales time (a desktop's), elsewhere it pans or, mostly vertical, moves the divider.
+ChartBody::Drag ChartBody::dragFrom(QPointF moved) const {
+    const ChartSession &session = mWindow.session();
+    if (session.fills() && session.onPriceColumn(mPressPos)) {
+        return Drag::PriceScale;
+    }
+    if (session.fills() && session.onTimeAxis(mPressPos)) {
+        return Drag::TimeAxis;
+    }
+    return std::abs(moved.y()) > std::abs(moved.x()) ? Drag::Divider : Drag::Pan;
+}
+
+void ChartBody::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && mWindow.session().onPriceColumn(event->position())) {
+        userAction();
+        mWindow.session().autoPrices();
+        mWindow.refresh();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void ChartBody::showPriceScaleMenu(QPoint globalPos) {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const PriceMode current = mWindow.session().priceMode();
+    const std::pair<PriceMode, const char16_t *> modes[] = {
+        {PriceMode::Linear, u"price_linear"}, {PriceMode::Log, u"price_log"}, {PriceMode::Percent, u"price_percent"}};
+    for (const auto &[mode, key] : modes) {
+        QAction *action = menu->addAction(text(u"menu", key));
+        action->setCheckable(true);
+        action->setChecked(mode == current);
+        action->setData(priceModeText(mode));
+        connect(action, &QAction::triggered, this, [this, mode = mode] {
+            mWindow.session().setPriceMode(mode);
+            appData.mToSaveSetting = true;
+            mWindow.refresh();
+        });
+    }
+    menu->addSeparator();
+    QAction *automatic = menu->addAction(text(u"menu", u"price_auto"));
+    automatic->setEnabled(mWindow.session().manualPrices());
+    connect(automatic, &QAction::triggered, this, [this] {
+        mWindow.session().autoPrices();
+        mWindow.refresh();
+    });
+    menu->popup(globalPos);
 }
 
 void ChartBody::pointerReleased(QPointF pos) {
@@ -729,6 +793,11 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
 }
 
 void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
+    if (mWindow.session().fills() && mWindow.session().onPriceColumn(event->pos())) {
+        showPriceScaleMenu(event->globalPos());
+        event->accept();
+        return;
+    }
     mWindow.showPopupMenu(event->globalPos());
     event->accept();
 }

@@ -79,13 +79,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    enum class Drag { None, Pending, Pan, Divider };
+    enum class Drag { None, Pending, Pan, Divider, PriceScale, TimeAxis };
 
     void buildOverlays();
     void placeOverlays();
@@ -100,6 +101,8 @@ private:
     void flingTick();
     void keyStep(int64_t bars);
     void pickSuggestion(const QString &name);
+    void showPriceScaleMenu(QPoint globalPos);
+    [[nodiscard]] Drag dragFrom(QPointF moved) const;
     void syncCrosshairs(int64_t barIndex);
     [[nodiscard]] double releaseVelocity() const;
     void userAction();
@@ -118,6 +121,7 @@ private:
 
     Drag mDrag = Drag::None;
     QPointF mPressPos;
+    QPointF mDragPos;                               // where the last step of a drag on an axis was taken
     std::deque<std::pair<qint64, double>> mSamples; // (timestamp ms, x) of the recent drag steps
     double mPinchStart = 0.0;                       // finger distance when two fingers came down
     bool mOlderLoading = false;

@@ -16,6 +16,7 @@ struct ChartFrame {
     double chartWidth = 0; // W: the price area and the panels end here
     BarDrawSize barSize;   // pixels per bar, wick offset, candle body width
     Viewport viewport;     // the first drawn bar and how many are drawn
+    PriceScale prices;     // the price range of the price area and how it maps
 
     // Where the first drawn bar starts: a short series lies at the right, after empty slots.
     [[nodiscard]] double leadX() const { return viewport.lead * barSize.mPixPerBar; }

@@ -39,6 +39,34 @@ BodyLayout layoutBody(double h, int panels, double labelHeight, double &hBarsRat
     return layout;
 }
 
+double PriceScale::along(double price) const {
+    // A logarithm needs a positive price: a zero or negative one sits at the bottom of the scale.
+    return mode == PriceMode::Log ? std::log(std::max(price, lo > 0.0 ? lo : 1e-9)) : price;
+}
+
+double PriceScale::priceAt(double coordinate) const {
+    return mode == PriceMode::Log ? std::exp(coordinate) : coordinate;
+}
+
+PriceMode priceModeOf(const QString &stored) {
+    if (stored == QLatin1String("log")) {
+        return PriceMode::Log;
+    }
+    return stored == QLatin1String("percent") ? PriceMode::Percent : PriceMode::Linear;
+}
+
+QString priceModeText(PriceMode mode) {
+    switch (mode) {
+    case PriceMode::Log:
+        return QStringLiteral("log");
+    case PriceMode::Percent:
+        return QStringLiteral("percent");
+    case PriceMode::Linear:
+        break;
+    }
+    return QStringLiteral("linear");
+}
+
 int fitBars(double width, double pixPerBar) {
     // Room for this many empty bar slots right of the newest bar.
     constexpr int EMPTY_SLOTS = 4;

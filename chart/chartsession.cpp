@@ -11,8 +11,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace {
+
+// The price scale leaves this share of the range free under the lowest low, twice that over the
+// highest high; a flat logarithmic range gets this much.
+constexpr double PRICE_MARGIN = 0.05;
+constexpr double FLAT_LOG_MARGIN = 0.005;
+// A drag of this many pixels on the price column or the time axis scales by e.
+constexpr double PRICE_STRETCH_PER_PIXEL = 1.0 / 200.0;
+constexpr double TIME_STRETCH_PER_PIXEL = 1.0 / 200.0;
 
 // A jump to a signal shows this many bars before it.
 constexpr int64_t BARS_BEFORE_SIGNAL = 6;
@@ -63,7 +73,15 @@ ChartFrame ChartSession::resolved(QSizeF body) {
     correctTableOffsets();
     mSymbol.mLive = frame.viewport.first > n - frame.viewport.count - 2;
     mSetting.firstBarTime = mSymbol.mLive ? 0 : bars[static_cast<size_t>(frame.viewport.first)].mDateTime;
+    try {
+        frame.prices = fittedPrices(frame.viewport);
+    } catch (const std::exception &error) {
+        // The price area's failure, under the painter's tag: it stays blank, the panels are painted.
+        spdlog::error("drawBars {}", error.what());
+        frame.prices = PriceScale{};
+    }
     frame.drawable = true;
+    mLast = frame;
     return frame;
 }
 
@@ -99,6 +117,104 @@ void ChartSession::jumpToSignal(int fit) {
         }
     }
     mSymbol.mSigToShow.reset();
+}
+
+// The price range over the drawn bars and the indicators that share the price area (the levels
+// only while live), with 5 % of the range free below and 10 % above; along the logarithm on a
+// logarithmic scale. A range set by hand stays as it is.
+PriceScale ChartSession::fittedPrices(const Viewport &viewport) const {
+    PriceScale scale;
+    scale.mode = priceMode();
+    const std::vector<Bar> &bars = mSymbol.getDrawBars();
+    if (viewport.count <= 0 || viewport.first < 0 ||
+        viewport.first + viewport.count > static_cast<int64_t>(bars.size())) {
+        return scale;
+    }
+    scale.base = bars[static_cast<size_t>(viewport.first)].mClose;
+    if (mManualPrices) {
+        std::tie(scale.lo, scale.hi) = *mManualPrices;
+        scale.manual = true;
+        return scale;
+    }
+    double lo = std::numeric_limits<double>::max();
+    double hi = 0.0;
+    for (int64_t i = viewport.first; i < viewport.first + viewport.count; ++i) {
+        lo = std::min(lo, bars[static_cast<size_t>(i)].mLow);
+        hi = std::max(hi, bars[static_cast<size_t>(i)].mHigh);
+    }
+    for (const Indicator *indicator : indicatorsOf(mSymbol.mIndicators)) {
+        if (indicator->mEnabled && indicator->usePriceWindow()) {
+            const auto [low, high] = indicator->getMinMax(static_cast<int>(viewport.first), viewport.count);
+            lo = std::min(lo, low);
+            hi = std::max(hi, high);
+        }
+    }
+    if (scale.mode == PriceMode::Log && lo > 0.0) {
+        const double margin = std::max((std::log(hi) - std::log(lo)) * PRICE_MARGIN, FLAT_LOG_MARGIN);
+        scale.lo = std::exp(std::log(lo) - margin);
+        scale.hi = std::exp(std::log(hi) + 2.0 * margin);
+        return scale;
+    }
+    if (scale.mode == PriceMode::Log) {
+        scale.mode = PriceMode::Linear; // no logarithm of a price at or below zero
+    }
+    double margin = (hi - lo) * PRICE_MARGIN;
+    if (!(margin > 0.0)) {
+        // Bars without any range (a flat price) still need a scale to be drawn on.
+        margin = std::max(std::abs(hi) * PRICE_MARGIN, appData.mPriceSteps.back());
+    }
+    scale.lo = lo - margin;
+    scale.hi = hi + 2.0 * margin;
+    return scale;
+}
+
+// --- the price scale and the axes ---
+
+bool ChartSession::onPriceColumn(QPointF pos) const {
+    return mLast.drawable && pos.x() >= mLast.chartWidth && pos.y() < mLast.layout.priceHeight;
+}
+
+bool ChartSession::onTimeAxis(QPointF pos) const {
+    return mLast.drawable && pos.x() < mLast.chartWidth && pos.y() > mLast.body.height() - labelMetrics().height;
+}
+
+void ChartSession::stretchPrices(double dy) {
+    const PriceScale &shown = mLast.prices;
+    const double lo = shown.along(shown.lo);
+    const double hi = shown.along(shown.hi);
+    if (!mLast.drawable || !(hi > lo)) {
+        return;
+    }
+    const double centre = (lo + hi) / 2.0;
+    const double half = (hi - lo) / 2.0 * std::exp(dy * PRICE_STRETCH_PER_PIXEL);
+    mManualPrices = std::make_pair(shown.priceAt(centre - half), shown.priceAt(centre + half));
+    mLast.prices.lo = mManualPrices->first;
+    mLast.prices.hi = mManualPrices->second;
+    invalidate();
+}
+
+void ChartSession::autoPrices() {
+    mManualPrices.reset();
+    invalidate();
+}
+
+PriceMode ChartSession::priceMode() const {
+    return priceModeOf(mSetting.priceScale);
+}
+
+void ChartSession::setPriceMode(PriceMode mode) {
+    mSetting.priceScale = priceModeText(mode);
+    mManualPrices.reset(); // a range set on one scale means little on another
+    invalidate();
+}
+
+ViewStep ChartSession::stretchTime(double dx) {
+    if (!mLast.drawable) {
+        return ViewStep::Held;
+    }
+    // A live chart keeps its newest bar at the right (the empty slots after it stay empty).
+    const std::optional<double> anchor = mSymbol.mLive ? std::nullopt : std::optional<double>(mLast.chartWidth - 1.0);
+    return zoomAt(anchor, std::exp(dx * TIME_STRETCH_PER_PIXEL));
 }
 
 // --- the viewport ---

@@ -94,11 +94,40 @@ public:
 
     // Older history arrived after a step that asked for it: the view goes where that step wanted.
     void olderLoaded();
+
+    // --- the price scale and the axes ---
+
+    // Whether a body point lies on the price column (right of the price area) or on the time axis
+    // (the label strip under the bars), as last resolved.
+    [[nodiscard]] bool onPriceColumn(QPointF pos) const;
+    [[nodiscard]] bool onTimeAxis(QPointF pos) const;
+
+    // A drag on the price column by dy pixels: down stretches the range (the bars shrink), up
+    // compresses it. The range is then set by hand and kept over new bars.
+    void stretchPrices(double dy);
+
+    // Back to the range fitted to the visible bars.
+    void autoPrices();
+
+    [[nodiscard]] bool manualPrices() const { return mManualPrices.has_value(); }
+
+    [[nodiscard]] PriceMode priceMode() const;
+
+    // The last frame maps prices by their logarithm (what overlays must follow).
+    [[nodiscard]] bool logPrices() const { return mLast.prices.mode == PriceMode::Log; }
+
+    // A linear, logarithmic or percent scale, stored in the window's setting.
+    void setPriceMode(PriceMode mode);
+
+    // A drag on the time axis by dx pixels: right widens the bars, left narrows them, keeping the
+    // bar at the right edge of the chart where it is.
+    ViewStep stretchTime(double dx);
     void endPinch(double scaleAcc);
     bool dragDivider(double &dividerY, double y);
 
 private:
     ChartFrame resolved(QSizeF body);
+    [[nodiscard]] PriceScale fittedPrices(const Viewport &viewport) const;
     [[nodiscard]] Viewport viewportFor(double width) const;
     void setBarWidth(double width);
     void keepFilled();
@@ -113,4 +142,6 @@ private:
     Viewport mViewport;       // as last resolved
     int64_t mOlderWanted = 0; // bars before the first loaded one a zoom wanted to show
     std::optional<ChartFrame> mFrame;
+    ChartFrame mLast;                                       // the last frame resolved, for hit tests
+    std::optional<std::pair<double, double>> mManualPrices; // a range set by hand (lo, hi)
 };

@@ -366,6 +366,10 @@ void ChartWindow::leaveSymBox() {
     mBody->setFocus(Qt::OtherFocusReason);
 }
 
+bool ChartWindow::logPriceScale() const {
+    return mSession->logPrices();
+}
+
 BarDrawSize ChartWindow::barDrawSize() const {
     return mSession->drawnBarSize();
 }

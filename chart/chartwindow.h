@@ -54,6 +54,8 @@ public:
 
     [[nodiscard]] BarDrawSize barDrawSize() const override;
 
+    [[nodiscard]] bool logPriceScale() const override;
+
     [[nodiscard]] bool useAllPatterns() const override { return setting.useAllPatterns; }
 
     [[nodiscard]] bool patternOn(const QString &code) const override { return setting.patternOn(code); }

@@ -61,6 +61,8 @@ public:
 
     [[nodiscard]] BarDrawSize barDrawSize() const override { return mSession.drawnBarSize(); }
 
+    [[nodiscard]] bool logPriceScale() const override { return mSession.logPrices(); }
+
     [[nodiscard]] bool useAllPatterns() const override { return mSetting.useAllPatterns; }
 
     [[nodiscard]] bool patternOn(const QString &code) const override { return mSetting.patternOn(code); }

@@ -2,6 +2,8 @@
 
 // The geometry of one paint of the price area: its size, the bars in view and the price scale.
 
+#include "chart/chartgeometry.h"
+
 #include <cstdint>
 
 struct PriceFrame {
@@ -18,11 +20,12 @@ struct PriceFrame {
     int count = 0;      // how many are drawn
     double lo = 0.0;    // the price at the bottom edge
     double hi = 0.0;    // the price at the top edge
-    double k = 0.0;     // pixels per price unit
+    double k = 0.0;     // pixels per unit along the scale
+    PriceScale scale;   // how prices map: linearly or by their logarithm
 
-    [[nodiscard]] double y(double price) const { return height - (price - lo) * k; }
+    [[nodiscard]] double y(double price) const { return height - (scale.along(price) - scale.along(lo)) * k; }
 
-    [[nodiscard]] double price(double yPos) const { return lo + (height - yPos) / k; }
+    [[nodiscard]] double price(double yPos) const { return scale.priceAt(scale.along(lo) + (height - yPos) / k); }
 
     // The left edge of drawn bar i, and its wick.
     [[nodiscard]] double left(int i) const { return leadX + i * pixPerBar; }

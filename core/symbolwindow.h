@@ -28,6 +28,9 @@ public:
     // The size of the window's bars: its zoom preset, or the width of a continuous zoom.
     [[nodiscard]] virtual BarDrawSize barDrawSize() const = 0;
 
+    // Whether the window maps prices by their logarithm.
+    [[nodiscard]] virtual bool logPriceScale() const { return false; }
+
     // The window's choice of candlestick patterns: all of them, or those switched on by code.
     [[nodiscard]] virtual bool useAllPatterns() const = 0;
     [[nodiscard]] virtual bool patternOn(const QString &code) const = 0;

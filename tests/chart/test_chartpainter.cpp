@@ -102,6 +102,31 @@ TEST_F(ChartPainterTest, AZoomedOutChartIsFullOfBars) {
     EXPECT_TRUE(matchesGolden(image, QStringLiteral("zoomed_out_full")));
 }
 
+// A long rise on a logarithmic scale (the moving average and the bands follow it) and on a
+// percent scale counted from the first visible close.
+TEST_F(ChartPainterTest, LogarithmicAndPercentScales) {
+    struct Case {
+        PriceMode mode;
+        const char *golden;
+    };
+
+    std::vector<Bar> bars = scenes::pricePath(scenes::dailyOpens(300), 20.0, 0.2, 4);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const double growth = std::pow(1.005, static_cast<double>(i));
+        bars[i].mOpen *= growth;
+        bars[i].mHigh *= growth;
+        bars[i].mLow *= growth;
+        bars[i].mClose *= growth;
+    }
+    for (const Case c : {Case{PriceMode::Log, "log_scale"}, Case{PriceMode::Percent, "percent_scale"}}) {
+        const auto offscreen = chart(QStringLiteral("D1"), 2, bars);
+        enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band"});
+        offscreen->setting().barWidth = 2.5;
+        offscreen->session().setPriceMode(c.mode);
+        EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 400)), QString::fromLatin1(c.golden)));
+    }
+}
+
 TEST_F(ChartPainterTest, OverlaysWithOnePanel) {
     const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
     enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band", "Relative Strength Index"});

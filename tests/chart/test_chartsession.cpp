@@ -4,6 +4,7 @@
 #include "analysis/indicatorfactory.h"
 #include "chart/chartfonts.h"
 #include "chart/chartsession.h"
+#include "chart/priceframe.h"
 #include "chartscenes.h"
 #include "core/appdata.h"
 #include "core/symbol.h"
@@ -161,6 +162,70 @@ TEST_F(ChartSessionTest, PanAndWheelStopAtTheEnds) {
         EXPECT_EQ(frame.viewport.first, c.first < 0 ? 1200 - fitOf(*chart) : c.first) << c.what;
         EXPECT_EQ(frame.viewport.count, fitOf(*chart)) << c.what;
     }
+}
+
+// Each scale maps a price to a height and back; the logarithmic one gives equal ratios equal
+// distances, the percent one counts from the first visible close.
+TEST_F(ChartSessionTest, LogAndPercentScalesMapPricesAndBack) {
+    struct Case {
+        PriceMode mode;
+        const char *stored;
+    };
+
+    for (const Case c :
+         {Case{PriceMode::Linear, "linear"}, Case{PriceMode::Log, "log"}, Case{PriceMode::Percent, "percent"}}) {
+        const auto chart = daily(300);
+        chart->session().setPriceMode(c.mode);
+        EXPECT_EQ(chart->setting().priceScale, QLatin1String(c.stored));
+        const ChartFrame &frame = chart->resolve(WIDE);
+        ASSERT_EQ(frame.prices.mode, c.mode);
+        PriceFrame price;
+        price.height = frame.layout.priceHeight;
+        price.scale = frame.prices;
+        price.lo = frame.prices.lo;
+        price.hi = frame.prices.hi;
+        price.k = price.height / (price.scale.along(price.hi) - price.scale.along(price.lo));
+        for (const double p : {price.lo, (price.lo + price.hi) / 2.0, price.hi}) {
+            EXPECT_NEAR(price.price(price.y(p)), p, 1e-6 * p) << c.stored;
+        }
+        EXPECT_NEAR(price.y(price.lo), price.height, 1e-9);
+        EXPECT_NEAR(price.y(price.hi), 0.0, 1e-9);
+        const double a = price.lo * 1.01;
+        const double ratioStep = price.y(a) - price.y(a * 1.005);
+        const double ratioStepHigher = price.y(a * 1.005) - price.y(a * 1.005 * 1.005);
+        if (c.mode == PriceMode::Log) {
+            EXPECT_NEAR(ratioStep, ratioStepHigher, 1e-9);
+        } else {
+            EXPECT_LT(ratioStep, ratioStepHigher);
+        }
+        const double first = chart->chartSymbol().getDrawBars()[static_cast<size_t>(frame.viewport.first)].mClose;
+        EXPECT_DOUBLE_EQ(frame.prices.base, first);
+        EXPECT_NEAR(frame.prices.percentOf(first * 1.1), 10.0, 1e-9);
+    }
+}
+
+// A range stretched by hand stays when a new bar arrives, until the automatic scale is back.
+TEST_F(ChartSessionTest, AManualRangeSurvivesANewBar) {
+    const auto chart = daily(300);
+    ChartSession &session = chart->session();
+    const PriceScale fitted = chart->resolve(WIDE).prices;
+    session.stretchPrices(-100.0); // up: the range shrinks around its middle
+    const PriceScale manual = chart->resolve(WIDE).prices;
+    EXPECT_TRUE(manual.manual);
+    EXPECT_GT(manual.lo, fitted.lo);
+    EXPECT_LT(manual.hi, fitted.hi);
+    EXPECT_NEAR((manual.lo + manual.hi) / 2.0, (fitted.lo + fitted.hi) / 2.0, 1e-6 * fitted.hi);
+    Bar spike = chart->chartSymbol().mTnBars.back();
+    spike.mDateTime += 1000000;
+    spike.mHigh = fitted.hi * 2.0;
+    chart->chartSymbol().mTnBars.push_back(spike);
+    const PriceScale afterBar = chart->resolve(WIDE).prices;
+    EXPECT_DOUBLE_EQ(afterBar.lo, manual.lo);
+    EXPECT_DOUBLE_EQ(afterBar.hi, manual.hi);
+    session.autoPrices();
+    const PriceScale automatic = chart->resolve(WIDE).prices;
+    EXPECT_FALSE(automatic.manual);
+    EXPECT_GT(automatic.hi, spike.mHigh) << "fitted to the new bar";
 }
 
 // A phone keeps the presets, the left-aligned short series and the Part's viewport.

@@ -203,6 +203,42 @@ TEST_F(ChartWindowTest, ZoomingOutAtTheFirstBarPagesOlderHistory) {
     EXPECT_LE(std::abs(static_cast<int64_t>(under) - (at - symbol.mT1Bars.begin())), 1);
 }
 
+// On the price column a drag stretches the prices and a double click gives the automatic scale
+// back; on the time axis a drag widens the bars, keeping the bar at the right edge.
+TEST_F(ChartWindowTest, DragsOnTheAxesScalePricesAndTime) {
+    struct PaintedNames { // the painter waits for the symbol list
+
+        PaintedNames() { appData.mSymsName = {WORLD}; }
+
+        ~PaintedNames() { appData.mSymsName.clear(); }
+
+        PaintedNames(const PaintedNames &) = delete;
+        PaintedNames &operator=(const PaintedNames &) = delete;
+    } names;
+
+    ChartWindow &window = open(WORLD);
+    window.refresh();
+    ChartSession &session = window.session();
+    QWidget *body = window.body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.onPriceColumn(QPointF(body->width() - 5, 40)); }));
+    const QPoint column(body->width() - 10, 60);
+    drag(body, column, column + QPoint(0, 60));
+    EXPECT_TRUE(session.manualPrices());
+    QTest::mouseDClick(body, Qt::LeftButton, {}, column);
+    EXPECT_FALSE(session.manualPrices());
+
+    window.symbol()->mDrawBarIdx = static_cast<int64_t>(window.symbol()->getDrawBars().size()) - 300;
+    window.symbol()->mLive = false;
+    session.resolveFirst();
+    const double right = body->width() - *appData.mWLabel - 1.0;
+    const int64_t atRight = session.barAt(right);
+    const QPoint axis(300, body->height() - 3);
+    ASSERT_TRUE(session.onTimeAxis(axis));
+    drag(body, axis, axis + QPoint(80, 0));
+    EXPECT_GT(session.pixPerBar(), 6.0);
+    EXPECT_EQ(session.barAt(right), atRight);
+}
+
 // The zoom buttons lie inside the body, side by side, and each one zooms.
 TEST_F(ChartWindowTest, TheZoomButtonsZoomInAndOut) {
     ChartWindow &window = open(WORLD);
