@@ -224,6 +224,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
             mUnsubName = mSymbol->normalizedName();
         }
         mSymbol->changeSymbol(name);
+        mSession->autoPrices(); // a range set by hand belongs to the prices of the old symbol
     }
     symBox()->setText(name);
     recordSymHistory(name);
@@ -290,6 +291,7 @@ void ChartWindow::setTF(const QString &code) {
         return;
     }
     setting.tf = code;
+    mSession->autoPrices();
     startDetached(
         [](QPointer<ChartWindow> window, Symbol &symbol, int tf) -> QCoro::Task<> {
             const std::weak_ptr<int> alive = symbol.aliveToken();

@@ -226,6 +226,10 @@ TEST_F(ChartWindowTest, DragsOnTheAxesScalePricesAndTime) {
     EXPECT_TRUE(session.manualPrices());
     QTest::mouseDClick(body, Qt::LeftButton, {}, column);
     EXPECT_FALSE(session.manualPrices());
+    drag(body, column, column - QPoint(0, 40));
+    ASSERT_TRUE(session.manualPrices());
+    window.setTF(QStringLiteral("m5"));
+    EXPECT_FALSE(session.manualPrices()) << "another timeframe fits its own prices";
 
     window.symbol()->mDrawBarIdx = static_cast<int64_t>(window.symbol()->getDrawBars().size()) - 300;
     window.symbol()->mLive = false;
