@@ -480,7 +480,7 @@ void ChartBody::flingTick() {
     if (last) {
         mFling.stop();
     }
-    if (!flingStep(*mWindow.symbol(), mFlingStep)) {
+    if (!mWindow.session().flingStep(mFlingStep)) {
         mFling.stop();
         mWindow.refresh();
         return;

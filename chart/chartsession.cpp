@@ -331,6 +331,17 @@ ViewStep ChartSession::keyStep(int64_t bars) {
     return panStep(mSymbol, bars);
 }
 
+bool ChartSession::flingStep(int step) {
+    invalidate();
+    const int64_t before = mSymbol.mDrawBarIdx;
+    const bool goOn = ::flingStep(mSymbol, step);
+    if (!fills()) {
+        return goOn;
+    }
+    keepFilled();
+    return goOn && mSymbol.mDrawBarIdx == before - step; // held back at the end: the fling is over
+}
+
 void ChartSession::showFirst() {
     mSymbol.mDrawBarIdx = 0;
     mSymbol.mLive = false;

@@ -75,6 +75,9 @@ public:
     ViewStep pan(int64_t bars);
     ViewStep wheel(int64_t bars);
     ViewStep keyStep(int64_t bars);
+    // One tick of a fling of step bars (positive: towards older bars); false when it must stop. A
+    // desktop's fling stops where the chart would no longer be filled.
+    bool flingStep(int step);
     void showFirst();
     void showLatest();
     // Shows the bars from the first at or after dateTime; the newest ones for 0 or a time past

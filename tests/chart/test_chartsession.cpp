@@ -164,6 +164,21 @@ TEST_F(ChartSessionTest, PanAndWheelStopAtTheEnds) {
     }
 }
 
+// A fling towards the newest bars stops where the chart is full; towards the oldest at the first.
+TEST_F(ChartSessionTest, AFlingStopsAtTheEnds) {
+    const auto chart = daily(1200);
+    ChartSession &session = chart->session();
+    const int64_t newest = 1200 - fitOf(*chart);
+    chart->chartSymbol().mDrawBarIdx = newest - 7;
+    chart->chartSymbol().mLive = false;
+    EXPECT_TRUE(session.flingStep(-FLING_BARS));
+    EXPECT_FALSE(session.flingStep(-FLING_BARS));
+    EXPECT_EQ(chart->chartSymbol().mDrawBarIdx, newest);
+    chart->chartSymbol().mDrawBarIdx = 3;
+    EXPECT_FALSE(session.flingStep(FLING_BARS));
+    EXPECT_EQ(chart->chartSymbol().mDrawBarIdx, 0);
+}
+
 // Each scale maps a price to a height and back; the logarithmic one gives equal ratios equal
 // distances, the percent one counts from the first visible close.
 TEST_F(ChartSessionTest, LogAndPercentScalesMapPricesAndBack) {
