@@ -402,6 +402,10 @@ void MyHomePage::onApplicationState(Qt::ApplicationState state) {
             mFxTimer.stop();
         }
         writeSettings();
+        // A suspended program may be ended without another word: no new minute waits for its second.
+        for (Symbol *symbol : appData.symbols()) {
+            symbol->flushPendingSave();
+        }
     } else if (state == Qt::ApplicationActive && isMobile()) {
         appData.mNetworking = platformHasNetwork();
         if (mStarted && !mFxTimer.isActive()) {
