@@ -37,6 +37,7 @@ TEST(ServerCommandLine, BadValuesPrintTheUsageAndExitWithTwo) {
         {QStringLiteral("--data-dir"), data, QStringLiteral("--now"), QStringLiteral("202402301000")},
         {QStringLiteral("--data-dir"), data, QStringLiteral("--days"), QStringLiteral("0")},
         {QStringLiteral("--data-dir"), data, QStringLiteral("--live-interval-ms"), QStringLiteral("1")},
+        {QStringLiteral("--data-dir"), data, QStringLiteral("--burst"), QStringLiteral("0")},
         {QStringLiteral("--data-dir"), data, QStringLiteral("--unknown")},
     };
     for (const QStringList &arguments : cases) {
