@@ -131,9 +131,7 @@ void BM_fullMomentum(benchmark::State &state) {
     floorNanosPerBar();
     const PerBar perBar(state);
     for (auto _ : state) {
-        for (size_t c = 0; c < FULL_BARS; ++c) {
-            values[c] = momentum.valueOf(c).value_or(EMPTY_SLOT);
-        }
+        momentum.fillValues(values, 0, FULL_BARS);
         benchmark::ClobberMemory();
     }
 }

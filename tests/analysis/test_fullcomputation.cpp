@@ -146,6 +146,24 @@ TEST_P(FullComputation, RsiIsTheWindowsFormula) {
     }
 }
 
+TEST_P(FullComputation, MomentumOverARangeIsEveryBarsValue) {
+    for (const Market &market : MARKETS) {
+        Attached<MomentumIndicator> momentum(marketBars(market, BAR_COUNT));
+        momentum.indicator.setPeriod(GetParam());
+        Series expected(BAR_COUNT + 10, -1.0);
+        Series actual = expected;
+        for (size_t c = 5; c < BAR_COUNT; ++c) {
+            expected[c] = momentum.indicator.valueOf(c).value_or(EMPTY_SLOT);
+        }
+        // A range reaching past the bars stops at the last bar.
+        momentum.indicator.fillValues(actual, 5, BAR_COUNT + 10);
+        for (size_t c = 0; c < expected.size(); ++c) {
+            ASSERT_TRUE(hasValue(actual[c]) ? actual[c] == expected[c] : !hasValue(expected[c]))
+                << market.why << " bar " << c << ": " << actual[c] << " instead of " << expected[c];
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Periods, FullComputation, ::testing::Values(2, 20, 40, 150));
 
 } // namespace
