@@ -12,7 +12,7 @@
 #include <limits>
 
 // Sums are summed afresh at every slot that is a multiple of this (and at the first one).
-inline constexpr size_t SUM_ANCHOR_EVERY = 64;
+inline constexpr size_t SUM_ANCHOR_EVERY = 32;
 
 // The anchor slot at or before slot, never before first (the first slot a formula can fill).
 inline size_t anchorSlot(size_t slot, size_t first) {

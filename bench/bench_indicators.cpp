@@ -50,22 +50,19 @@ double sumCloses(const std::vector<Bar> &bars) {
     return sum;
 }
 
-// The floor in nanoseconds per bar, measured once in this run (the median of nine warm passes), so
-// that every ratio compares with the same machine state.
+// The floor in nanoseconds per bar: the median of five warm passes, measured again beside each
+// benchmark, so that every ratio compares with the machine's state of that moment.
 double floorNanosPerBar() {
-    static const double floor = [] {
-        const std::vector<Bar> &bars = fullBars();
-        std::array<double, 9> passes{};
-        for (double &pass : passes) {
-            const auto begin = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(sumCloses(bars));
-            const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
-            pass = spent.count() / static_cast<double>(bars.size());
-        }
-        std::nth_element(passes.begin(), passes.begin() + passes.size() / 2, passes.end());
-        return passes[passes.size() / 2];
-    }();
-    return floor;
+    const std::vector<Bar> &bars = fullBars();
+    std::array<double, 5> passes{};
+    for (double &pass : passes) {
+        const auto begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sumCloses(bars));
+        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
+        pass = spent.count() / static_cast<double>(bars.size());
+    }
+    std::nth_element(passes.begin(), passes.begin() + passes.size() / 2, passes.end());
+    return passes[passes.size() / 2];
 }
 
 // Times the benchmark's loop as a whole and reports it per bar and as a multiple of the floor.
@@ -79,8 +76,8 @@ public:
         const double perBar = spent.count() / (static_cast<double>(FULL_BARS) *
                                                static_cast<double>(std::max<int64_t>(mState.iterations(), 1)));
         mState.counters["ns_per_bar"] = perBar;
-        mState.counters["floor_ns"] = floorNanosPerBar();
-        mState.counters["to_floor"] = perBar / floorNanosPerBar();
+        mState.counters["floor_ns"] = mFloor;
+        mState.counters["to_floor"] = perBar / mFloor;
     }
 
     PerBar(const PerBar &) = delete;
@@ -88,12 +85,12 @@ public:
 
 private:
     benchmark::State &mState;
+    double mFloor = floorNanosPerBar();
     std::chrono::steady_clock::time_point mBegin = std::chrono::steady_clock::now();
 };
 
 void BM_memoryFloor(benchmark::State &state) {
     const std::vector<Bar> &bars = fullBars();
-    floorNanosPerBar();
     const PerBar perBar(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(sumCloses(bars));
@@ -110,7 +107,6 @@ void BM_fullComputation(benchmark::State &state) {
     Kind indicator;
     indicator.setSymbol(&symbol);
     indicator.enable(true);
-    floorNanosPerBar();
     const PerBar perBar(state);
     for (auto _ : state) {
         indicator.resetData();
@@ -128,7 +124,6 @@ void BM_fullMomentum(benchmark::State &state) {
     momentum.setSymbol(&symbol);
     momentum.enable(true);
     Series values(FULL_BARS);
-    floorNanosPerBar();
     const PerBar perBar(state);
     for (auto _ : state) {
         momentum.fillValues(values, 0, FULL_BARS);

@@ -90,7 +90,7 @@ void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
                 const double tolerance = DRIFT_PER_PRICE * std::abs(mean);
                 // The value 2·sqrt(q/N) moves by bound / sqrt(q·N) at most for a change of q by bound.
                 const bool vouched = q > 0.0 && bound * bound < tolerance * tolerance * q * count;
-                values[b] = vouched ? q : 0.0;
+                values[b] = vouched ? 2.0 * std::sqrt(q / count) : 0.0;
                 if (!vouched) {
                     formulaSlots.push_back(b);
                 }
@@ -104,10 +104,6 @@ void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
             squares.slide(entering * entering, leaving * leaving);
         }
         b = segmentEnd;
-    }
-    // The roots apart, in a loop the compiler runs several slots wide.
-    for (size_t i = start; i < bars.size(); ++i) {
-        values[i] = 2.0 * std::sqrt(values[i] / count);
     }
     for (const size_t slot : formulaSlots) {
         values[slot] = windowDeviation(bars, slot, length, means[slot]);

@@ -3,6 +3,8 @@
 // running sums drift most: high price levels, long flat stretches, a volatile stretch ending in a
 // flat one, and moves far below the price.
 
+#include "analysis/averages.h"
+#include "analysis/indicators/cciindicator.h"
 #include "analysis/indicators/momentumindicator.h"
 #include "analysis/indicators/rsiindicator.h"
 #include "analysis/indicators/stdindicator.h"
@@ -122,6 +124,29 @@ Series formulaRsi(const std::vector<Bar> &bars, size_t period) {
     return values;
 }
 
+// The mean deviation about the window's average and the index, summed from the window's last bar
+// back as the formula has it.
+std::pair<Series, Series> formulaCci(const std::vector<Bar> &bars, const Series &averages, size_t period) {
+    Series meanDev(bars.size(), EMPTY_SLOT);
+    Series values(bars.size(), EMPTY_SLOT);
+    for (size_t i = period - 1; i < bars.size(); ++i) {
+        double sum = 0.0;
+        bool onePrice = true;
+        for (size_t j = 0; j < period; ++j) {
+            sum += std::abs(averages[i] - typicalPrice(bars[i - j]));
+            onePrice = onePrice && typicalPrice(bars[i - j]) == typicalPrice(bars[i]);
+        }
+        meanDev[i] = onePrice ? 0.0 : 0.015 / static_cast<double>(period) * sum;
+        values[i] = meanDev[i] == 0.0 ? (i > 0 ? values[i - 1] : EMPTY_SLOT)
+                                      : (typicalPrice(bars[i]) - averages[i]) / meanDev[i];
+    }
+    // The 3-bar smoothing turns the leading empty slots into 0.0.
+    for (size_t i = 0; i < values.size() && !hasValue(values[i]); ++i) {
+        values[i] = 0.0;
+    }
+    return {meanDev, values};
+}
+
 class FullComputation : public ::testing::TestWithParam<int> {};
 
 TEST_P(FullComputation, StandardDeviationIsTheWindowsFormula) {
@@ -143,6 +168,23 @@ TEST_P(FullComputation, RsiIsTheWindowsFormula) {
         rsi.indicator.updateData();
         expectClose(rsi.indicator.mValues, formulaRsi(rsi.symbol.mT1Bars, static_cast<size_t>(GetParam())), 100.0,
                     std::string(market.why) + " period " + std::to_string(GetParam()));
+    }
+}
+
+TEST_P(FullComputation, CciIsTheWindowsFormula) {
+    for (const Market &market : MARKETS) {
+        Attached<CCIIndicator> cci(marketBars(market, BAR_COUNT));
+        cci.indicator.setPeriod(GetParam());
+        ASSERT_TRUE(cci.indicator.updateData()) << market.why;
+        const auto [meanDev, values] =
+            formulaCci(cci.symbol.mT1Bars, cci.indicator.mTypicalMA, static_cast<size_t>(GetParam()));
+        const std::string what = std::string(market.why) + " period " + std::to_string(GetParam());
+        expectClose(cci.indicator.mMeanDev, meanDev, priceScale(cci.symbol.mT1Bars), what + " mean deviation");
+        // The index is at most period / 0.015 from 0, whatever the prices.
+        expectClose(cci.indicator.mValues, values, GetParam() / 0.015, what + " index");
+        EXPECT_EQ(std::count(meanDev.begin(), meanDev.end(), 0.0),
+                  std::count(cci.indicator.mMeanDev.begin(), cci.indicator.mMeanDev.end(), 0.0))
+            << what << ": the same windows copy the value before";
     }
 }
 
