@@ -24,15 +24,17 @@ public:
     // the first.
     void moveTo(size_t i) {
         const size_t first = i + 1 - mLength;
+        // An entering bar is chosen by selection, not by a branch: a new high or low is a coin
+        // toss that a branch would often guess wrong.
         if (!mStarted || mHighest < first) {
             mHighest = searchHighest(first, i);
-        } else if (mBars[i].mHigh >= mBars[mHighest].mHigh) {
-            mHighest = i;
+        } else {
+            mHighest = mBars[i].mHigh >= mBars[mHighest].mHigh ? i : mHighest;
         }
         if (!mStarted || mLowest < first) {
             mLowest = searchLowest(first, i);
-        } else if (mBars[i].mLow <= mBars[mLowest].mLow) {
-            mLowest = i;
+        } else {
+            mLowest = mBars[i].mLow <= mBars[mLowest].mLow ? i : mLowest;
         }
         mStarted = true;
     }

@@ -67,8 +67,11 @@ bool ADXIndicator::updateData() {
 void ADXIndicator::computeSlot(const std::vector<Bar> &bars, size_t i, int period, Running &running) {
     const double up = bars[i].mHigh - bars[i - 1].mHigh;
     const double down = bars[i - 1].mLow - bars[i].mLow;
-    const double plusMove = up > down && up > 0.0 ? up : 0.0;
-    const double minusMove = down > up && down > 0.0 ? down : 0.0;
+    // Both tests evaluated, without a branch that the bars' random ups and downs would mislead.
+    const bool plus = (up > down) & (up > 0.0);
+    const bool minus = (down > up) & (down > 0.0);
+    const double plusMove = plus ? up : 0.0;
+    const double minusMove = minus ? down : 0.0;
     const double plusBefore = running.plusDM;
     const double minusBefore = running.minusDM;
     const bool accumulating = i <= static_cast<size_t>(period);

@@ -3,6 +3,8 @@
 #include "analysis/slidingsum.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -31,6 +33,30 @@ Moves windowMoves(const std::vector<Bar> &bars, size_t b, size_t period) {
     return sums;
 }
 
+// upMove and downMove without a branch: the moves of a random walk go either way at random, and a
+// branch that guesses wrong half the time costs more than the arithmetic (a comparison or max of
+// doubles becomes one). close - open is above 0 exactly when close is above open and +0.0 when they
+// are equal; a negative difference is masked to +0.0 by its sign bit. The values are the same.
+double positivePart(double difference) {
+    const auto bits = std::bit_cast<uint64_t>(difference);
+    const auto negative = static_cast<uint64_t>(static_cast<int64_t>(bits) >> 63);
+    return std::bit_cast<double>(bits & ~negative);
+}
+
+double rising(const Bar &bar) {
+    return positivePart(bar.mClose - bar.mOpen);
+}
+
+double falling(const Bar &bar) {
+    return positivePart(bar.mOpen - bar.mClose);
+}
+
+// 1 for a move above 0, else 0, read from the bits: a comparison here becomes a branch, and the
+// moves' zeros come at random. The moves are never negative, nor -0.0.
+size_t moved(double move) {
+    return static_cast<size_t>(std::bit_cast<uint64_t>(move) != 0);
+}
+
 // A value the running sums give may differ from the formula's by this share of the scale (100)
 // at most, ten times below the tolerance the values promise.
 constexpr double DRIFT_PER_SCALE = 1e-10;
@@ -46,23 +72,23 @@ struct SlidingMoves {
     size_t downBars = 0;
 
     void add(const Bar &bar) {
-        const double rise = upMove(bar);
-        const double fall = downMove(bar);
+        const double rise = rising(bar);
+        const double fall = falling(bar);
         up.add(rise);
         down.add(fall);
-        upBars += rise > 0.0 ? 1 : 0;
-        downBars += fall > 0.0 ? 1 : 0;
+        upBars += moved(rise);
+        downBars += moved(fall);
     }
 
     void slide(const Bar &entering, const Bar &leaving) {
-        const double riseIn = upMove(entering);
-        const double riseOut = upMove(leaving);
-        const double fallIn = downMove(entering);
-        const double fallOut = downMove(leaving);
+        const double riseIn = rising(entering);
+        const double riseOut = rising(leaving);
+        const double fallIn = falling(entering);
+        const double fallOut = falling(leaving);
         up.slide(riseIn, riseOut);
         down.slide(fallIn, fallOut);
-        upBars += (riseIn > 0.0 ? 1 : 0) - (riseOut > 0.0 ? 1 : 0);
-        downBars += (fallIn > 0.0 ? 1 : 0) - (fallOut > 0.0 ? 1 : 0);
+        upBars += moved(riseIn) - moved(riseOut);
+        downBars += moved(fallIn) - moved(fallOut);
     }
 
     [[nodiscard]] Moves sums() const { return {upBars == 0 ? 0.0 : up.sum(), downBars == 0 ? 0.0 : down.sum()}; }
@@ -84,10 +110,13 @@ void fillSlot(Series &values, const std::vector<Bar> &bars, size_t b, size_t len
     // The value 100·gains/(gains + losses) moves by 100·drift/(gains + losses) at most.
     const double drift = (before.up.errorBound() + before.down.errorBound()) * weight + window.up.errorBound() +
                          window.down.errorBound() + 4.0 * std::numeric_limits<double>::epsilon() * (gains + losses);
-    if (!(drift < DRIFT_PER_SCALE * (gains + losses))) {
-        previous = b >= length ? windowMoves(bars, b - 1, length) : Moves{};
-        current = windowMoves(bars, b, length);
+    if (drift < DRIFT_PER_SCALE * (gains + losses)) {
+        // 100 - 100 / (1 + gains / losses) with one division instead of two.
+        values[b] = 100.0 * gains / (gains + losses);
+        return;
     }
+    previous = b >= length ? windowMoves(bars, b - 1, length) : Moves{};
+    current = windowMoves(bars, b, length);
     const double rs = (previous.up * weight + current.up) / (previous.down * weight + current.down);
     values[b] = 100.0 - 100.0 / (1.0 + rs);
 }

@@ -63,6 +63,7 @@ constexpr double DRIFT_PER_PRICE = 1e-10;
 void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
     const size_t length = static_cast<size_t>(mPeriod);
     const double count = mPeriod;
+    const double perBar = 1.0 / count;
     const double *means = mMA->mValues.data();
     double *values = mValues.data();
     const double eps = std::numeric_limits<double>::epsilon();
@@ -90,7 +91,7 @@ void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
                 const double tolerance = DRIFT_PER_PRICE * std::abs(mean);
                 // The value 2·sqrt(q/N) moves by bound / sqrt(q·N) at most for a change of q by bound.
                 const bool vouched = q > 0.0 && bound * bound < tolerance * tolerance * q * count;
-                values[b] = vouched ? 2.0 * std::sqrt(q / count) : 0.0;
+                values[b] = vouched ? 2.0 * std::sqrt(q * perBar) : 0.0;
                 if (!vouched) {
                     formulaSlots.push_back(b);
                 }
