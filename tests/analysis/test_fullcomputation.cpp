@@ -206,6 +206,33 @@ TEST_P(FullComputation, MomentumOverARangeIsEveryBarsValue) {
     }
 }
 
+// Falls from 300 down to 0.3 (moves on very different grids of doubles) leave the window, then
+// only rises follow: once neither window holds a fall the value is copied, however the sliding
+// sum of the falls rounded on its way back to zero.
+TEST(FullComputationRsi, AWindowWithoutFallsCopiesTheValueBefore) {
+    const std::vector<double> falls = {300.0, 150.0, 60.0, 20.0, 5.0, 1.3, 0.9, 0.41, 0.37, 0.301};
+    std::vector<Bar> bars;
+    for (int i = 0; i < 90; ++i) {
+        const auto at = static_cast<size_t>(i);
+        const double open = at < falls.size() ? falls[at] : 0.3 + 0.001 * (i - 10);
+        const double close = at + 1 < falls.size() ? falls[at + 1] : 0.3 + 0.001 * (i - 9);
+        const auto minute = static_cast<int64_t>(9 * 60 + i);
+        bars.emplace_back(20210802, (minute / 60) * 10000 + (minute % 60) * 100, open, std::max(open, close),
+                          std::min(open, close), close, 100);
+    }
+    for (const int period : {3, 5, 7, 9}) {
+        Attached<RSIIndicator> rsi(bars);
+        rsi.indicator.setPeriod(period);
+        rsi.indicator.updateData();
+        const Series &values = rsi.indicator.mValues;
+        for (size_t b = falls.size() + static_cast<size_t>(period); b < bars.size(); ++b) {
+            ASSERT_EQ(values[b], values[b - 1]) << "period " << period << " slot " << b;
+        }
+        // A residue of falls left in the sum would give nearly 100 instead of the copy.
+        expectClose(values, formulaRsi(bars, static_cast<size_t>(period)), 100.0, "period " + std::to_string(period));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Periods, FullComputation, ::testing::Values(2, 20, 40, 150));
 
 } // namespace
