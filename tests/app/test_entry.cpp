@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -98,6 +99,29 @@ TEST(Entry, BadCommandLinePrintsUsageAndExitsWith2) {
         EXPECT_EQ(program.exitCode(), 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(program.readAllStandardError().contains("--data-dir")) << "usage is printed";
     }
+}
+
+// The commit is read when the program is built, so it is the checkout's own commit, not the one
+// CMake last configured at.
+TEST(Entry, VersionNamesTheCommitTheProgramWasBuiltFrom) {
+    QProcess program;
+    start(program, {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(WAIT_MS));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^tessaro [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit ([0-9a-f]{12})(-dirty)?\\)$"))
+            .match(printed);
+    ASSERT_TRUE(match.hasMatch()) << printed.toStdString();
+
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(TESSARO_SOURCE_DIR),
+                                      QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    if (!git.waitForFinished(WAIT_MS) || git.exitCode() != 0) {
+        GTEST_SKIP() << "the sources are not a git checkout";
+    }
+    EXPECT_TRUE(QString::fromLatin1(git.readAllStandardOutput()).startsWith(match.captured(1)))
+        << "built from " << match.captured(1).toStdString();
 }
 
 } // namespace
