@@ -369,7 +369,8 @@ QCoro::Task<> authenV8(SignInUi ui, QString provider) {
     if (appData.isConnected()) {
         co_return;
     }
-    const QString defaultHost = QString::fromLatin1(DEFAULT_DATA_HOST);
+    // The user's chosen host (or --server) takes the built-in host's place.
+    const QString defaultHost = appData.mHomeServer;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (co_await authenTo(defaultHost, ui, provider)) {
             co_return;

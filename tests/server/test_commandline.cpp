@@ -1,7 +1,7 @@
 // The server's command line: bad values are refused with the usage, and a data folder that holds
 // someone else's files is never emptied.
 
-#include "../childprocess.h"
+#include "platform/childprocess.h"
 #include "serverharness.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ namespace {
 
 int runToExit(const QStringList &arguments, QByteArray *errors = nullptr) {
     QProcess process;
-    endWithTestProcess(process);
+    endWithParent(process);
     process.start(QStringLiteral(DEVSERVER_BINARY), arguments);
     if (!process.waitForFinished(WAIT_MS)) {
         process.kill();
