@@ -3,6 +3,8 @@
 // however it ends, stopped by SIGTERM or killed.
 
 #include "../server/serverharness.h"
+#include "instanceport.h"
+#include "platform/childprocess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -74,8 +76,10 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), mCache.path());
         mProgram.setProcessEnvironment(environment);
+        endWithParent(mProgram);
         mProgram.start(QStringLiteral(TESSARO_BINARY),
-                       {QStringLiteral("--demo"), QStringLiteral("--demo-clock"), QString::fromLatin1(CLOCK)});
+                       {QStringLiteral("--demo"), QStringLiteral("--demo-clock"), QString::fromLatin1(CLOCK),
+                        QStringLiteral("--instance-port"), QString::number(freeInstancePort())});
         ASSERT_TRUE(mProgram.waitForStarted(WAIT_MS));
     }
 
