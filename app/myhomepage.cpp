@@ -359,6 +359,8 @@ void MyHomePage::build() {
     mPortrait = portrait;
     if (isMobile() && mMdi) {
         mMdi->fitSingleWindow(screen);
+    } else if (mMdi) {
+        mMdi->followPage();
     }
     mWaitOverlay->setVisible(mSigningIn);
     mWaitOverlay->raise();

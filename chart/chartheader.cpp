@@ -183,3 +183,10 @@ void ChartHeader::mouseReleaseEvent(QMouseEvent *event) {
     mDragged = false;
     event->accept();
 }
+
+void ChartHeader::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton && mWindow.onMaximise) {
+        mWindow.onMaximise();
+    }
+}

@@ -155,6 +155,8 @@ public:
     std::function<void(const ChartWindowSetting &)> onNewChart;
     std::function<void(Symbol &)> onOpenSettings;
     std::function<void()> onOpenSignIn;
+    // Installed by the desktop's window manager: fill the page, or restore the window's place.
+    std::function<void()> onMaximise;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
