@@ -9,6 +9,7 @@
 
 class ChartWindow;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -42,6 +43,9 @@ protected:
 private:
     void fitSymBox();
     void onBoxEdited(const QString &text);
+    bool boxKey(const QKeyEvent &event);
+    void moveSuggestion(int step);
+    void takeEntry();
 
     ChartWindow &mWindow;
     QToolButton *mLeft = nullptr;

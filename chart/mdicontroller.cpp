@@ -270,6 +270,11 @@ void MdiController::install(ChartWindow &window) {
             addWindow(copy, true);
         }
     };
+    window.onExportImage = [this, &window] {
+        if (onExportImage) {
+            onExportImage(window);
+        }
+    };
     window.onMaximise = [this, &window] {
         if (!isMobile()) {
             toggleMaximised(window);

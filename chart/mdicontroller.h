@@ -104,6 +104,9 @@ public:
     // A window's sign-in prompt was tapped without a token: the shell opens its sign-in page.
     std::function<void()> onOpenSignIn;
 
+    // Saves a window's chart as an image; installed by the shell.
+    std::function<void(ChartWindow &)> onExportImage;
+
     std::mt19937 mRandom{std::random_device{}()};
 
 private:
