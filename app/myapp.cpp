@@ -31,4 +31,7 @@ MyApp::MyApp(PageBuilder homePage, QWidget *parent)
     allTranslations().setOnLocaleChangedCallback(keepSupportedLanguage);
     setCentralWidget(buildOrError(QStringLiteral("the home page"), homePage ? homePage : buildHomePage, this));
     installMainMenu(*this);
+    // A page over the main window hands the keys back to it as it closes; the home page passes
+    // them on to the active chart.
+    setFocusProxy(centralWidget());
 }

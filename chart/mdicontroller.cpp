@@ -9,6 +9,7 @@
 #include "core/symbol.h"
 #include "platform/formfactor.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,6 +66,30 @@ double cascadedFrom(double start, double length, double extent, double low, doub
     return std::max(low, std::min(start + length - CASCADE_STEP - extent, high - extent));
 }
 
+// The host page holds no keys of its own: whatever hands it the focus (a page or a menu that
+// closes, a window that is activated) passes them on to the active chart.
+class FocusToActive : public QObject {
+public:
+    FocusToActive(QWidget &host, const MdiController &manager)
+        : QObject(&host)
+        , mManager(manager) {
+        host.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            if (ChartWindow *active = mManager.activeWindow()) {
+                active->body()->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const MdiController &mManager;
+};
+
 } // namespace
 
 std::vector<QRectF> tileCells(size_t count, QRectF page) {
@@ -103,9 +128,13 @@ MdiController::MdiController(QWidget *host, std::function<void(bool userAction)>
     : mHost(host)
     , mOnChanged(std::move(onChanged)) {
     appData.mMdiController = this;
+    if (host != nullptr) {
+        mFocusForward = new FocusToActive(*host, *this);
+    }
 }
 
 MdiController::~MdiController() {
+    delete mFocusForward.data();
     if (appData.mMdiController == this) {
         appData.mMdiController = nullptr;
     }

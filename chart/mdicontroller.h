@@ -119,6 +119,7 @@ private:
     void forget(ChartWindow &window);
 
     QPointer<QWidget> mHost;
+    QPointer<QObject> mFocusForward; // passes the host's focus on to the active chart
     std::function<void(bool)> mOnChanged;
     std::vector<ChartWindow *> mWindows;
     std::vector<ChartWindow *> mOpened;                   // in the order of opening
