@@ -222,6 +222,8 @@ void installMainMenu(QMainWindow &window) {
 
 void quitProgram(QMainWindow &window) {
     spdlog::info("quit");
+    // Everything is written: a resize or a move that set no flag is not lost at the quit.
+    appData.mToSaveSetting = true;
     if (!writeSettings()) {
         spdlog::error("quit: the settings could not be written");
     }

@@ -66,6 +66,7 @@ protected:
         appData.mAppDocDir.clear();
         appData.mSymHistory.clear();
         appData.mWatchList.clear();
+        appData.mToSaveSetting = false;
     }
 
     // The main window over a home page with three windows: the master filling the page, then two.
@@ -245,6 +246,7 @@ TEST_F(MainMenuTest, TheExportWritesTheChartAsAPng) {
 
 TEST_F(MainMenuTest, CtrlQClosesTheMainWindowWithTheWindowsStored) {
     openApp();
+    appData.mToSaveSetting = false; // nothing asked for a save before the quit
     ASSERT_TRUE(QSettings(mDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
                     .value(QStringLiteral("chartWindows"))
                     .toString()
