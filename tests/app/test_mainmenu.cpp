@@ -8,6 +8,8 @@
 #include "app/mainmenu.h"
 #include "app/myapp.h"
 #include "app/openpages.h"
+#include "app/page.h"
+#include "app/pagestack.h"
 #include "app/settings.h"
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
@@ -17,6 +19,7 @@
 #include "chart/mdicontroller.h"
 #include "chart/watchlistpage.h"
 #include "core/appdata.h"
+#include "core/detached.h"
 #include "core/symbol.h"
 #include "core/symbolservices.h"
 #include "core/translations.h"
@@ -26,8 +29,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +234,41 @@ TEST_F(MainMenuTest, EscapeLeavesASettingsPageAndAPageShortcutReplacesIt) {
     press(Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([this] { return openPages(*mApp).empty(); }));
     EXPECT_EQ(QApplication::focusWidget(), mMdi->activeWindow()->body());
+}
+
+// A page of the stack leaves on Escape, and on a phone on Backspace too, except in a text field.
+TEST_F(MainMenuTest, EscapeAndAPhonesBackspaceLeaveAStackedPage) {
+    struct Case {
+        FormFactor form;
+        Qt::Key key;
+        bool inField;
+        bool leaves;
+    };
+
+    const std::vector<Case> cases{
+        {FormFactor::Desktop, Qt::Key_Escape, false, true},  {FormFactor::Desktop, Qt::Key_Backspace, false, false},
+        {FormFactor::Phone, Qt::Key_Backspace, false, true}, {FormFactor::Phone, Qt::Key_Backspace, true, false},
+        {FormFactor::Phone, Qt::Key_Escape, true, true},
+    };
+    for (const Case &c : cases) {
+        mMdi.reset();
+        mApp.reset();
+        openApp(c.form);
+        auto *page = new Page(QStringLiteral("page"));
+        auto *field = new QLineEdit(page);
+        startDetached(pushPage(page, mApp.get()), QStringLiteral("test page"));
+        const QPointer<Page> alive(page);
+        if (c.inField) {
+            field->setFocus();
+        }
+        ASSERT_EQ(openPages(*mApp).size(), 1U);
+        press(c.key);
+        const bool left = QTest::qWaitFor([alive] { return !alive || alive->isClosing(); }, c.leaves ? 5000 : 200);
+        EXPECT_EQ(left, c.leaves) << static_cast<int>(c.form) << " key " << c.key << " in field " << c.inField;
+        if (alive) {
+            alive->closePage();
+        }
+    }
 }
 
 TEST_F(MainMenuTest, TheExportWritesTheChartAsAPng) {
