@@ -368,6 +368,7 @@ void ChartWindow::refreshCrosshair() {
 // suggestions, which hide the market depth and stop the hover crosshair.
 void ChartWindow::leaveSymBox() {
     state.mSuggestions.clear();
+    state.mHasFocus = false; // also where the box never had Qt's focus (an inactive window)
     mBody->setFocus(Qt::OtherFocusReason);
 }
 
