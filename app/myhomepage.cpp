@@ -417,8 +417,12 @@ void MyHomePage::onApplicationState(Qt::ApplicationState state) {
             mFxTimer.stop();
         }
         writeSettings();
-        // A phone may be ended while suspended: the stores written later are written now.
+        // A suspended program may be ended without another word: what waits for its delay (the
+        // signal stores, a new minute of history) is written now.
         flushDelayedStores();
+        for (Symbol *symbol : appData.symbols()) {
+            symbol->flushPendingSave();
+        }
     } else if (state == Qt::ApplicationActive && isMobile()) {
         appData.mNetworking = platformHasNetwork();
         if (mStarted && !mFxTimer.isActive()) {

@@ -1,9 +1,9 @@
 // The export command, run as a user runs it: the built program with --export-chart, over history
 // files written into a temporary app folder.
 
-#include "../childprocess.h"
 #include "core/aggregation.h"
 #include "core/barfile.h"
+#include "platform/childprocess.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,7 +31,7 @@ Outcome run(const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
-    endWithTestProcess(program);
+    endWithParent(program);
     program.start(QStringLiteral(TESSARO_BINARY), arguments);
     if (!program.waitForFinished(WAIT_MS)) {
         program.kill();

@@ -2,7 +2,6 @@
 // over loopback, a restart, and the window added in between through the new-chart button of the
 // same home page the program builds.
 
-#include "../childprocess.h"
 #include "../server/serverharness.h"
 #include "analysis/indicatorfactory.h"
 #include "app/myapp.h"
@@ -17,6 +16,7 @@
 #include "core/translations.h"
 #include "instanceport.h"
 #include "net/symbolloader.h"
+#include "platform/childprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,7 +96,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
-        endWithTestProcess(program);
+        endWithParent(program);
         // A guard port of its own: the user's copy may hold the default one.
         program.start(QStringLiteral(TESSARO_BINARY),
                       {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(mServer.port()),
