@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
     MyApp root;
     installPresenter(std::make_shared<WidgetPresenter>(&root));
     installAccountPages(&root);
-    installSignalPages(root, *root.centralWidget()); // after the account pages: it answers for both
+    installSignalPages(*root.centralWidget()); // after the account pages: it answers for both
     root.show();
     return QApplication::exec();
 }

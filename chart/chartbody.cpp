@@ -754,8 +754,10 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
         mWindow.refresh();
         break;
     default:
-        QWidget::keyPressEvent(event);
-        return;
+        if (!mWindow.typeIntoSymBox(*event)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
     }
     event->accept();
 }

@@ -58,6 +58,9 @@ public:
     void exit();
     void zoomBy(int presets);
 
+    // Shows the picked name: the box takes it, the keys return to the chart, a new name loads.
+    void pickSuggestion(const QString &name);
+
     [[nodiscard]] bool flinging() const { return mFling.isActive(); }
 
     [[nodiscard]] QListWidget *suggestionList() const { return mSuggestList; }
@@ -102,7 +105,6 @@ private:
     void startFling(double velocityX);
     void flingTick();
     void keyStep(int64_t bars);
-    void pickSuggestion(const QString &name);
     void syncCrosshairs(int64_t barIndex);
     [[nodiscard]] double releaseVelocity() const;
     [[nodiscard]] int64_t barsOnScreen() const;
