@@ -387,12 +387,19 @@ TEST_F(DesktopWindowsTest, CyclingVisitsEveryWindowInOpeningOrderAndGivesItTheKe
     EXPECT_EQ(mdi().activeWindow(), opened[1]);
 }
 
+// QTest's double click ends on the button still held in the application's state, which would make
+// every later hover in the process a drag: the release a real double click ends with follows it.
+void doubleClickHeader(ChartWindow &window) {
+    QTest::mouseDClick(window.header(), Qt::LeftButton, {}, QPoint(150, 25));
+    QTest::mouseRelease(window.header(), Qt::LeftButton, {}, QPoint(150, 25));
+}
+
 TEST_F(DesktopWindowsTest, DoubleClickOnAHeaderMaximisesAndRestoresAndAMaximisedWindowFollowsThePage) {
     openThree();
     mdi().followPage(); // as the home page's build does
     ChartWindow &small = *mdi().openingOrder()[1];
     const Geometry before = geometryOf(small);
-    QTest::mouseDClick(small.header(), Qt::LeftButton, {}, QPoint(150, 25));
+    doubleClickHeader(small);
     const QRectF page = mdi().pageArea();
     EXPECT_EQ(geometryOf(small), (Geometry{0, 0, page.width(), page.height()}));
     EXPECT_EQ(mdi().activeWindow(), &small);
@@ -404,7 +411,7 @@ TEST_F(DesktopWindowsTest, DoubleClickOnAHeaderMaximisesAndRestoresAndAMaximised
     EXPECT_EQ(geometryOf(master()), (Geometry{0, 0, grown.width(), grown.height()})) << "so does a filling master";
     EXPECT_EQ(geometryOf(*mdi().openingOrder()[2]), (Geometry{600, 300, 400, 300})) << "the others stay";
 
-    QTest::mouseDClick(small.header(), Qt::LeftButton, {}, QPoint(150, 25));
+    doubleClickHeader(small);
     EXPECT_EQ(geometryOf(small), before) << "restored";
 }
 
