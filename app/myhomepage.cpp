@@ -1,13 +1,16 @@
 #include "myhomepage.h"
 
+#include "app/chartimage.h"
 #include "app/desktoptip.h"
 #include "app/menuactions.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
 #include "app/toast.h"
+#include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
+#include "chart/viewport.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -21,6 +24,7 @@
 #include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
+#include "signals/delayedstore.h"
 #include "signals/notificationspage.h"
 #include "signals/pushbanner.h"
 #include "signals/pushmessages.h"
@@ -121,6 +125,7 @@ MyHomePage::MyHomePage(QWidget *parent)
 MyHomePage::~MyHomePage() {
     mFxTimer.stop();
     writeSettings();
+    flushDelayedStores();
     for (Symbol *symbol : appData.symbols()) {
         symbol->save2File();
     }
@@ -182,6 +187,13 @@ QCoro::Task<> MyHomePage::start() {
     mStarted = true;
     build();
     fillPageWithDefaultWindow(windows);
+    if (ChartWindow *active = mMdi->activeWindow()) {
+        active->body()->setFocus(Qt::OtherFocusReason); // the keys reach a chart from the start
+    }
+    mMdi->onExportImage = [this](ChartWindow &window) { exportChartImage(*this->window(), window); };
+    // A layout that reading cleaned (a number out of range, a window refused or beyond the limit)
+    // is stored at once: a start that fails later must not meet the same damage again.
+    writeSettings();
     startTimer();
 }
 
@@ -353,6 +365,8 @@ void MyHomePage::build() {
     mPortrait = portrait;
     if (isMobile() && mMdi) {
         mMdi->fitSingleWindow(screen);
+    } else if (mMdi) {
+        mMdi->followPage();
     }
     mWaitOverlay->setVisible(mSigningIn);
     mWaitOverlay->raise();
@@ -378,7 +392,8 @@ void MyHomePage::buildDesktopSize() {
     }
     if (!mWindowSizeRestored) {
         mWindowSizeRestored = true;
-        top->resize(static_cast<int>(*appData.mWidth), static_cast<int>(*appData.mHeight + mTopInset));
+        top->resize(boundedPixels(*appData.mWidth, MIN_WINDOW_WIDTH, MAX_WINDOW_EXTENT),
+                    boundedPixels(*appData.mHeight + mTopInset, MIN_WINDOW_HEIGHT, MAX_WINDOW_EXTENT));
         return;
     }
     appData.mWidth = width;
@@ -402,6 +417,12 @@ void MyHomePage::onApplicationState(Qt::ApplicationState state) {
             mFxTimer.stop();
         }
         writeSettings();
+        // A suspended program may be ended without another word: what waits for its delay (the
+        // signal stores, a new minute of history) is written now.
+        flushDelayedStores();
+        for (Symbol *symbol : appData.symbols()) {
+            symbol->flushPendingSave();
+        }
     } else if (state == Qt::ApplicationActive && isMobile()) {
         appData.mNetworking = platformHasNetwork();
         if (mStarted && !mFxTimer.isActive()) {

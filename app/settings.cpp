@@ -1,8 +1,10 @@
 #include "settings.h"
 
+#include "app/accountinput.h"
 #include "app/appfolder.h"
 #include "app/symbollists.h"
 #include "chart/mdicontroller.h"
+#include "chart/viewport.h"
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "core/compression.h"
@@ -21,8 +23,13 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
+#include <type_traits>
 
 using json = nlohmann::ordered_json;
 
@@ -31,7 +38,15 @@ namespace {
 constexpr qsizetype HISTORY_LIMIT = 30;
 constexpr qsizetype HISTORY_KEPT = 25;
 constexpr qsizetype MAX_ASSET_BYTES = 64 << 20;
+constexpr qsizetype COLOUR_TEXT_LENGTH = 10;
+constexpr qsizetype MAX_USER_ID_DIGITS = 18;
+constexpr double LAST_DAY = 99991231; // yyyymmdd
+// Each window holds its series, indicators and widgets: a layout of thousands (a damaged or a
+// hand-made file) would take minutes and all memory to open.
+constexpr size_t MAX_WINDOWS = 50;
 const QString DEFAULT_SYMBOL = QStringLiteral("VN30F1M");
+
+const QString STORE_NAME = QStringLiteral("Tessaro");
 
 QString &preferencesFile() {
     static QString file;
@@ -146,22 +161,30 @@ QCoro::Task<> readSecureStore(bool firstRun) {
     }
 }
 
+// A stored value that breaks its rule is logged and removed, so the store is clean after this read
+// and the key reads as absent: the member keeps its initial value.
+void refuse(QSettings &store, const char *key, const std::string &why) {
+    spdlog::error("settings: \"{}\" {}; removed", key, why);
+    store.remove(QString::fromLatin1(key));
+}
+
 template <typename T>
-std::optional<T> stored(const QSettings &store, const char *key) {
+std::optional<T> stored(QSettings &store, const char *key) {
     const QVariant value = store.value(QString::fromLatin1(key));
     if (!value.isValid()) {
         return std::nullopt;
     }
     if (!value.canConvert<T>()) {
-        spdlog::error("settings: \"{}\" is not readable; skipped", key);
+        refuse(store, key, "is not readable");
         return std::nullopt;
     }
     return value.value<T>();
 }
 
-// A number stored as text (as a settings file keeps it) must read as a number.
+// A number stored as text (as a settings file keeps it) must read as a finite number in its range,
+// and as a whole one for an integer: a cast of anything else is undefined.
 template <typename T>
-std::optional<T> storedNumber(const QSettings &store, const char *key) {
+std::optional<T> storedNumber(QSettings &store, const char *key, double lowest, double highest) {
     const QVariant value = store.value(QString::fromLatin1(key));
     if (!value.isValid()) {
         return std::nullopt;
@@ -169,60 +192,103 @@ std::optional<T> storedNumber(const QSettings &store, const char *key) {
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok) {
-        spdlog::error("settings: \"{}\" is not a number; skipped", key);
+        refuse(store, key, "is not a number");
+        return std::nullopt;
+    }
+    if (!(number >= lowest && number <= highest) || (std::is_integral_v<T> && std::trunc(number) != number)) {
+        refuse(store, key,
+               fmt::format("of {} is not a {} from {} to {}", number, std::is_integral_v<T> ? "whole number" : "number",
+                           lowest, highest));
         return std::nullopt;
     }
     return static_cast<T>(number);
 }
 
-std::optional<bool> storedFlag(const QSettings &store, const char *key) {
+std::optional<bool> storedFlag(QSettings &store, const char *key) {
     const std::optional<QString> text = stored<QString>(store, key);
     if (!text) {
         return std::nullopt;
     }
     if (*text != QLatin1String("true") && *text != QLatin1String("false")) {
-        spdlog::error("settings: \"{}\" is not a bool; skipped", key);
+        refuse(store, key, "is not a bool");
         return std::nullopt;
     }
     return *text == QLatin1String("true");
 }
 
-// A colour is kept as "0x" and eight hexadecimal ARGB digits.
-std::optional<QRgb> storedColour(const QSettings &store, const char *key) {
+// A colour is exactly "0x" and eight hexadecimal ARGB digits: no sign, no blank, no shorter form.
+std::optional<QRgb> colourFromText(const QString &text) {
+    const auto isHexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    if (text.size() != COLOUR_TEXT_LENGTH || !text.startsWith(QLatin1String("0x")) ||
+        !std::all_of(text.begin() + 2, text.end(), isHexDigit)) {
+        return std::nullopt;
+    }
+    return text.mid(2).toUInt(nullptr, 16);
+}
+
+std::optional<QRgb> storedColour(QSettings &store, const char *key) {
     const std::optional<QString> text = stored<QString>(store, key);
     if (!text) {
         return std::nullopt;
     }
-    bool ok = false;
-    const uint value = text->mid(2).toUInt(&ok, 16);
-    if (!text->startsWith(QLatin1String("0x")) || text->size() != 10 || !ok) {
-        spdlog::error("settings: \"{}\" is not a colour; skipped", key);
-        return std::nullopt;
+    const std::optional<QRgb> colour = colourFromText(*text);
+    if (!colour) {
+        refuse(store, key, "is not a colour");
     }
-    return value;
+    return colour;
 }
 
 QString colourText(QRgb colour) {
     return QStringLiteral("0x%1").arg(colour, 8, 16, QLatin1Char('0'));
 }
 
-void readPreferences(const QSettings &store) {
+// The paired account's id goes to the server as a 64-bit number.
+std::optional<QString> storedUserId(QSettings &store) {
+    const std::optional<QString> id = stored<QString>(store, "userId");
+    if (id && (id->size() > MAX_USER_ID_DIGITS || !isIntegerText(*id))) {
+        refuse(store, "userId", "is not a user id");
+        return std::nullopt;
+    }
+    return id;
+}
+
+// Symbol names pass the check the loader applies before it names a file or asks a server; the
+// names that fail are dropped and the list is stored without them.
+std::optional<QStringList> storedNames(QSettings &store, const char *key) {
+    std::optional<QStringList> names = stored<QStringList>(store, key);
+    if (!names) {
+        return std::nullopt;
+    }
+    const qsizetype before = names->size();
+    names->removeIf([](const QString &name) { return !isSymbolFileName(name); });
+    if (names->size() != before) {
+        spdlog::error("settings: \"{}\" held {} names that name no symbol; removed", key, before - names->size());
+        store.setValue(QString::fromLatin1(key), *names);
+    }
+    return names;
+}
+
+void readPreferences(QSettings &store) {
     appData.mSignalsNotiOption = storedFlag(store, "signalsOption").value_or(appData.mSignalsNotiOption);
     appData.mVNSignalsNotiOption = storedFlag(store, "vnSignalsOption").value_or(appData.mVNSignalsNotiOption);
-    appData.mSymHistory = stored<QStringList>(store, "symHistory").value_or(appData.mSymHistory);
-    appData.mShowDekstopTip = storedNumber<int>(store, "showDekstopTip").value_or(appData.mShowDekstopTip);
+    if (const std::optional<QStringList> history = storedNames(store, "symHistory")) {
+        appData.mSymHistory = trimmedSymHistory(*history);
+    }
+    appData.mShowDekstopTip = storedNumber<int>(store, "showDekstopTip", 0, 1).value_or(appData.mShowDekstopTip);
     if (!isMobile()) {
-        appData.mUserId = stored<QString>(store, "userId").value_or(appData.mUserId);
-        if (auto width = storedNumber<double>(store, "width")) {
+        appData.mUserId = storedUserId(store).value_or(appData.mUserId);
+        if (auto width = storedNumber<double>(store, "width", MIN_WINDOW_WIDTH, MAX_WINDOW_EXTENT)) {
             appData.mWidth = width;
         }
-        if (auto height = storedNumber<double>(store, "height")) {
+        if (auto height = storedNumber<double>(store, "height", MIN_WINDOW_HEIGHT, MAX_WINDOW_EXTENT)) {
             appData.mHeight = height;
         }
     }
     appData.mLastRefreshAnaSiggen =
-        storedNumber<int>(store, "lastRefreshAnaSiggen").value_or(appData.mLastRefreshAnaSiggen);
-    appData.mWatchList = stored<QStringList>(store, "watchlist").value_or(appData.mWatchList);
+        storedNumber<int>(store, "lastRefreshAnaSiggen", 0, LAST_DAY).value_or(appData.mLastRefreshAnaSiggen);
+    appData.mWatchList = storedNames(store, "watchlist").value_or(appData.mWatchList);
     // The candle colours the settings page chose; a legacy settings file may set them later.
     if (const std::optional<QRgb> up = storedColour(store, "upBarColor")) {
         appData.setUpBarColor(*up);
@@ -232,10 +298,49 @@ void readPreferences(const QSettings &store) {
     }
 }
 
+std::optional<ChartWindowSetting> parseWindowEntry(const std::string &key, const json &value, bool &repaired) {
+    if (!value.is_string()) {
+        spdlog::error("settings: window \"{}\" is not a text; skipped", printableHead(QString::fromStdString(key)));
+        return std::nullopt;
+    }
+    std::optional<ChartWindowSetting> window =
+        ChartWindowSetting::fromText(QString::fromStdString(value.get<std::string>()), &repaired);
+    if (!window) {
+        spdlog::error("settings: window \"{}\" skipped", printableHead(QString::fromStdString(key)));
+        return std::nullopt;
+    }
+    if (!isSymbolFileName(window->sym)) {
+        spdlog::error("settings: window \"{}\" names no symbol file (\"{}\"); skipped",
+                      printableHead(QString::fromStdString(key)), printableHead(window->sym));
+        return std::nullopt;
+    }
+    return window;
+}
+
+// The master is kept wherever it was stored; the other windows in stored order up to the limit.
+void keepWindowLimit(std::vector<ChartWindowSetting> &windows) {
+    if (windows.size() <= MAX_WINDOWS) {
+        return;
+    }
+    const auto master = std::find_if(windows.begin(), windows.end(), [](const auto &w) { return w.isMaster; });
+    const bool masterBeyond =
+        master != windows.end() && master - windows.begin() >= static_cast<ptrdiff_t>(MAX_WINDOWS);
+    std::vector<ChartWindowSetting> kept(windows.begin(),
+                                         windows.begin() + (masterBeyond ? MAX_WINDOWS - 1 : MAX_WINDOWS));
+    if (masterBeyond) {
+        kept.push_back(*master);
+    }
+    spdlog::error("settings: {} windows stored, {} opened; the others are dropped", windows.size(), kept.size());
+    windows = std::move(kept);
+    appData.mToSaveSetting = true;
+}
+
 std::vector<ChartWindowSetting> readWindows(const QSettings &store) {
-    if (const std::optional<QString> text = stored<QString>(store, "chartWindows")) {
-        std::vector<ChartWindowSetting> windows = parseChartWindows(*text);
+    const QVariant text = store.value(QStringLiteral("chartWindows"));
+    if (text.isValid()) {
+        std::vector<ChartWindowSetting> windows = parseChartWindows(text.toString());
         spdlog::info("windows: {}", windows.size());
+        keepWindowLimit(windows);
         return windows;
     }
     QFile legacy(appPath(LEGACY_SETTINGS_FILE));
@@ -248,7 +353,8 @@ std::vector<ChartWindowSetting> readWindows(const QSettings &store) {
 }
 
 // The master carries the side menu and cannot be closed: a layout whose master entry was lost
-// makes its first window the master, so that one window always stays.
+// makes its first window the master, so that one window always stays; of several, the first stays
+// the master.
 void keepOneMaster(std::vector<ChartWindowSetting> &windows) {
     if (windows.empty()) {
         ChartWindowSetting first;
@@ -257,10 +363,19 @@ void keepOneMaster(std::vector<ChartWindowSetting> &windows) {
         windows.push_back(first);
         return;
     }
-    const bool hasMaster = std::any_of(windows.begin(), windows.end(), [](const auto &w) { return w.isMaster; });
-    if (!hasMaster) {
+    const auto master = std::find_if(windows.begin(), windows.end(), [](const auto &w) { return w.isMaster; });
+    if (master == windows.end()) {
         spdlog::error("settings: no master window stored; the first window becomes it");
         windows.front().isMaster = true;
+        appData.mToSaveSetting = true;
+        return;
+    }
+    for (auto other = std::next(master); other != windows.end(); ++other) {
+        if (other->isMaster) {
+            spdlog::error("settings: a second master window ({}) is an ordinary window", other->sym);
+            other->isMaster = false;
+            appData.mToSaveSetting = true;
+        }
     }
 }
 
@@ -269,10 +384,7 @@ QRgb legacyColour(const json &object, const char *key, QRgb fallback) {
     if (found == object.end() || !found->is_string()) {
         return fallback;
     }
-    const QString text = QString::fromStdString(found->get<std::string>());
-    bool ok = false;
-    const uint value = text.mid(2).toUInt(&ok, 16);
-    return text.startsWith(QLatin1String("0x")) && ok ? value : fallback;
+    return colourFromText(QString::fromStdString(found->get<std::string>())).value_or(fallback);
 }
 
 template <typename T>
@@ -280,6 +392,14 @@ T legacyValue(const json &object, const char *key, T fallback) {
     const auto found = object.find(key);
     if (found == object.end()) {
         return fallback;
+    }
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // A real, or a whole number past the type, would be cast out of its range.
+        if (!found->is_number_integer() || found->get<double>() < std::numeric_limits<T>::min() ||
+            found->get<double>() > std::numeric_limits<T>::max()) {
+            spdlog::error("old settings: \"{}\" is no integer in range; its default is used", key);
+            return fallback;
+        }
     }
     try {
         return found->get<T>();
@@ -339,10 +459,29 @@ void writeAll(QSettings &store) {
 } // namespace
 
 std::unique_ptr<QSettings> openPreferences() {
-    if (preferencesFile().isEmpty()) {
-        return std::make_unique<QSettings>(QStringLiteral("Tessaro"), QStringLiteral("Tessaro"));
+    if (!preferencesFile().isEmpty()) {
+        return std::make_unique<QSettings>(preferencesFile(), QSettings::IniFormat);
     }
-    return std::make_unique<QSettings>(preferencesFile(), QSettings::IniFormat);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // The platform's store is an INI file in the user's configuration folder, named as QSettings
+    // names it; it is opened by its name, since QSettings' user-scope folder is the app folder now.
+    return std::make_unique<QSettings>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                           QStringLiteral("/%1/%1.conf").arg(STORE_NAME),
+                                       QSettings::IniFormat);
+#else
+    return std::make_unique<QSettings>(STORE_NAME, STORE_NAME);
+#endif
+}
+
+void keepToolkitSettingsInAppFolder() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (appData.mAppDocDir.isEmpty()) {
+        spdlog::error("settings: no app folder yet for the toolkit's settings");
+        return;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, appData.mAppDocDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, appData.mAppDocDir);
+#endif
 }
 
 void setPreferencesFile(const QString &file) {
@@ -420,25 +559,20 @@ std::vector<ChartWindowSetting> parseChartWindows(const QString &text) {
     const json object = json::parse(text.toStdString(), nullptr, false);
     if (object.is_discarded() || !object.is_object()) {
         spdlog::error("settings: \"chartWindows\" is not a JSON object; the default window is used");
+        appData.mToSaveSetting = true;
         return windows;
     }
+    bool cleaned = false;
     for (const auto &[key, value] : object.items()) {
-        if (!value.is_string()) {
-            spdlog::error("settings: window \"{}\" is not a text; skipped", printable(QString::fromStdString(key)));
-            continue;
+        bool repaired = false;
+        std::optional<ChartWindowSetting> window = parseWindowEntry(key, value, repaired);
+        cleaned = cleaned || repaired || !window;
+        if (window) {
+            windows.push_back(std::move(*window));
         }
-        std::optional<ChartWindowSetting> window =
-            ChartWindowSetting::fromText(QString::fromStdString(value.get<std::string>()));
-        if (!window) {
-            spdlog::error("settings: window \"{}\" skipped", printable(QString::fromStdString(key)));
-            continue;
-        }
-        if (!isSafeFileName(window->sym)) {
-            spdlog::error("settings: window \"{}\" names no symbol file (\"{}\"); skipped",
-                          printable(QString::fromStdString(key)), printable(window->sym));
-            continue;
-        }
-        windows.push_back(std::move(*window));
+    }
+    if (cleaned) {
+        appData.mToSaveSetting = true;
     }
     return windows;
 }
@@ -465,11 +599,11 @@ std::optional<ChartWindowSetting> convertLegacySettings(const QByteArray &bytes)
     map["isMaster"] = true;
     if (legacyValue<int>(object, "RECENT_SYMS_COUNT", 0) > 0) {
         const std::string name = legacyValue<std::string>(object, "SYM1.NAME", "");
-        if (isSafeFileName(QString::fromStdString(name))) {
+        if (isSymbolFileName(QString::fromStdString(name))) {
             map["sym"] = name;
         } else {
             spdlog::error("old settings: \"{}\" names no symbol file; ignored",
-                          printable(QString::fromStdString(name)));
+                          printableHead(QString::fromStdString(name)));
         }
     }
     map["tf"] = legacyValue<std::string>(object, "TF", "D1");
@@ -481,7 +615,12 @@ std::optional<ChartWindowSetting> convertLegacySettings(const QByteArray &bytes)
     appData.setUpBarColor(legacyColour(object, "UpBarColor", 0xffffffff));
     appData.setDownBarColor(legacyColour(object, "DownBarColor", 0xff000000));
     if (object.contains("showDekstopTip")) {
-        appData.mShowDekstopTip = legacyValue<int>(object, "showDekstopTip", appData.mShowDekstopTip);
+        const int tip = legacyValue<int>(object, "showDekstopTip", appData.mShowDekstopTip);
+        if (tip == 0 || tip == 1) {
+            appData.mShowDekstopTip = tip;
+        } else {
+            spdlog::error("old settings: \"showDekstopTip\" {} is neither 0 nor 1; ignored", tip);
+        }
     }
     // The old file kept its indicator keys among everything else: only theirs are restored.
     json idc = json::object();

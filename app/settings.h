@@ -23,6 +23,13 @@ class QSettings;
 std::unique_ptr<QSettings> openPreferences();
 void setPreferencesFile(const QString &file);
 
+// Qt's widgets keep settings of their own in the user's configuration folder (the file dialog's
+// last folder, in QtProject.conf): they go into the app folder instead, so that the app folder and
+// the preference store hold every file the program writes. The platform's preference store keeps
+// its place. Called once the app folder is known; on Windows and macOS the toolkit keeps these in
+// the registry and the preferences system, which stay as they are.
+void keepToolkitSettingsInAppFolder();
+
 // Reads everything stored; the chart window settings, never empty, in stored order.
 QCoro::Task<std::vector<ChartWindowSetting>> readSettings();
 
@@ -35,7 +42,9 @@ bool writeSettings();
 bool copyPackagedFiles();
 
 // The window settings of a stored "chartWindows" text in its order; a broken entry is logged and
-// skipped, and so is one whose symbol name could not name a file.
+// skipped, and so is one whose symbol name fails isSymbolFileName; a number out of its range takes
+// its default. A layout cleaned so sets appData.mToSaveSetting, and the home page stores it once
+// the windows are open.
 std::vector<ChartWindowSetting> parseChartWindows(const QString &text);
 
 // The "chartWindows" text of the windows' stored texts, keyed by position.

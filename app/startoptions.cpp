@@ -1,5 +1,8 @@
 #include "startoptions.h"
 
+#include "app/buildinfo.h"
+#include "app/serverchoice.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -57,6 +60,16 @@ std::optional<QPointF> parsePoint(const QString &text) {
     return QPointF(x, y);
 }
 
+// 1..65535 in plain digits: port 0 would bind anywhere and guard nothing.
+std::optional<quint16> parsePort(const QString &text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const int port = digits.match(text).hasMatch() ? text.toInt() : 0;
+    if (port < 1 || port > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<quint16>(port);
+}
+
 // The export request, or the usage error that the command's form has.
 std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLineParser &parser,
                                                               const ExportOptions &options) {
@@ -107,22 +120,38 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
     return std::optional<ChartExport>(request);
 }
 
+// A demo clock: "real", or a Vietnam time as the development server's --now takes it.
+bool isValidDemoClock(const QString &clock) {
+    static const QRegularExpression time(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{12}([0-9]{2})?")));
+    return clock == QLatin1String("real") || time.match(clock).hasMatch();
+}
+
+// The demo's own options, or the error of their combination with the others.
+std::optional<QString> readDemo(const QCommandLineParser &parser, const QCommandLineOption &demo,
+                                const QCommandLineOption &clock, StartOptions &options) {
+    options.demo = parser.isSet(demo);
+    options.demoClock = parser.value(clock);
+    if (options.demo && !options.server.isEmpty()) {
+        return QStringLiteral("--demo starts its own server; it does not go with --server");
+    }
+    if (parser.isSet(clock) && !options.demo) {
+        return QStringLiteral("--demo-clock belongs to --demo");
+    }
+    if (parser.isSet(clock) && !isValidDemoClock(options.demoClock)) {
+        return QStringLiteral("Invalid --demo-clock: ") + options.demoClock;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
+QString versionText() {
+    return QStringLiteral("tessaro %1 (commit %2)")
+        .arg(QString::fromLatin1(buildVersion()), QString::fromLatin1(buildCommit()));
+}
+
 bool isValidServer(const QString &server) {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)"
-                                                           "(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
-                                                           "(:([0-9]{1,5}))?$"));
-    const QRegularExpressionMatch match = pattern.match(server);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    const QString port = match.captured(6);
-    if (port.isEmpty()) {
-        return true;
-    }
-    const int value = port.toInt();
-    return value >= 1 && value <= 65535;
+    return normalizedServer(server).has_value();
 }
 
 StartOptionsResult parseStartOptions(const QStringList &arguments) {
@@ -140,11 +169,25 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
                                         QStringLiteral("desktop|phone"));
     const QCommandLineOption language(QStringLiteral("lang"), QStringLiteral("Interface language, en or vi."),
                                       QStringLiteral("en|vi"));
-    parser.addOptions({server, dataDir, settings, formFactor, language});
+    const QCommandLineOption instancePort(QStringLiteral("instance-port"),
+                                          QStringLiteral("Loopback port of the single-instance guard (56789)."),
+                                          QStringLiteral("PORT"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Start the development data server beside the program, with sample data in the cache folder, "
+                       "and use it; it ends with the program."));
+    const QCommandLineOption demoClock(
+        QStringLiteral("demo-clock"),
+        QStringLiteral("Market clock of --demo: real, or a Vietnam time (default: inside a trading session)."),
+        QStringLiteral("real|yyyymmddhhmm"));
+    parser.addOptions({server, dataDir, settings, formFactor, language, instancePort, demo, demoClock});
     const ExportOptions exportOptions;
     parser.addOptions(exportOptions.all());
 
-    const QString usage = parser.helpText();
+    // Parsed before Qt starts, the parser does not know the program's name; the manual page is
+    // written from this text, so it names the program as installed.
+    static const QRegularExpression usageName(QStringLiteral("^Usage: \\S+"));
+    const QString usage = parser.helpText().replace(usageName, QStringLiteral("Usage: tessaro"));
     if (!parser.parse(arguments)) {
         return failure(parser.errorText(), usage);
     }
@@ -152,7 +195,7 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
         return {std::nullopt, usage, 0};
     }
     if (parser.isSet(version)) {
-        return {std::nullopt, QStringLiteral("tessaro " TESSARO_VERSION), 0};
+        return {std::nullopt, versionText(), 0};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return failure(QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst(), usage);
@@ -181,6 +224,16 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
     options.language = parser.value(language);
     if (parser.isSet(language) && options.language != QLatin1String("en") && options.language != QLatin1String("vi")) {
         return failure(QStringLiteral("Invalid --lang: ") + options.language, usage);
+    }
+    if (parser.isSet(instancePort)) {
+        const std::optional<quint16> port = parsePort(parser.value(instancePort));
+        if (!port) {
+            return failure(QStringLiteral("Invalid --instance-port: ") + parser.value(instancePort), usage);
+        }
+        options.instancePort = *port;
+    }
+    if (const std::optional<QString> error = readDemo(parser, demo, demoClock, options)) {
+        return failure(*error, usage);
     }
     const auto exportChart = parseExport(parser, exportOptions);
     if (const auto *error = std::get_if<QString>(&exportChart)) {

@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/symbolfile.h"
 #include "net/download.h"
+#include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
 
@@ -132,4 +133,5 @@ QCoro::Task<> getSymListInfo() {
 
 void installSymbolListHook() {
     downloadHooks().symbolListChanged = parseSymListData;
+    sessionHooks().reloadSymbolInfo = getSymListInfo;
 }

@@ -30,5 +30,6 @@ QCoro::Task<> parseSymListData();
 // Reads the list when none is loaded, then starts the downloads of newer list files.
 QCoro::Task<> getSymListInfo();
 
-// Makes a downloaded "symlist.gz" replace the names in use.
+// Makes a downloaded "symlist.gz" replace the names in use, and a desktop sign-in refresh the list
+// files.
 void installSymbolListHook();

@@ -10,7 +10,9 @@
 //
 // Both run offscreen (QT_QPA_PLATFORM=offscreen unless set otherwise).
 
+#include "../tests/app/instanceport.h"
 #include "../tests/server/serverharness.h"
+#include "platform/childprocess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,9 +57,12 @@ void startProgram(QProcess &program, quint16 port) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     program.setProcessEnvironment(environment);
+    endWithParent(program);
+    // A guard port of its own: the user's copy may hold the default one.
     program.start(QStringLiteral(TESSARO_BINARY),
                   {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data-dir"),
-                   dataDir(), QStringLiteral("--settings"), settingsPath()});
+                   dataDir(), QStringLiteral("--settings"), settingsPath(), QStringLiteral("--instance-port"),
+                   QString::number(freeInstancePort())});
     program.waitForStarted(WAIT_MS);
 }
 

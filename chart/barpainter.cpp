@@ -18,6 +18,7 @@
 #include "core/stophandle.h"
 #include "core/symbol.h"
 #include "core/timeframe.h"
+#include "platform/formfactor.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -29,8 +30,6 @@
 
 namespace {
 
-// Two time grid lines are at least this many bars apart.
-constexpr int64_t TIME_GRID_SPACING = 12;
 // A bar colour lighter than this gets a black outline and wick.
 constexpr double LIGHT_LUMINANCE = 0.8;
 // Volume bars take at most this share of the price area.
@@ -203,9 +202,18 @@ public:
                 drawPriceGrid(step);
             }
             drawLastPrice();
-            drawTimeGrid();
         }
         std::optional<int> crosshair = crosshairIndex();
+        if (all || mPass == ChartPass::UnderCrosshair || mPass == ChartPass::Crosshair) {
+            // The lines lie under the crosshair; the labels move with it, as it may hide some.
+            const std::vector<TimeAxisLabel> axis = timeAxis();
+            if (mPass != ChartPass::Crosshair) {
+                drawTimeGrid(axis);
+            }
+            if (mPass != ChartPass::UnderCrosshair) {
+                drawTimeLabels(axis, crosshair);
+            }
+        }
         if (all || mPass == ChartPass::Crosshair) {
             drawCrosshairOrVolume(crosshair);
         }
@@ -322,28 +330,25 @@ private:
         }
     }
 
-    void drawTimeGrid() {
-        const double h = mFrame.fullHeight;
-        const double lh = mFrame.labelHeight;
-        const bool fx = mSymbol.isFx();
-        std::vector<std::pair<double, QString>> labels;
-        int64_t last = -TIME_GRID_SPACING;
-        for (int i = 0; i < mFrame.count; ++i) {
-            const int64_t a = mFrame.first + i;
-            if (a < 1 || a - last < TIME_GRID_SPACING) {
-                continue;
-            }
-            const int grid = toDrawTimeGrid(a, mBars, mTF, fx);
-            if (grid > 0) {
-                const double x = mFrame.left(i);
-                verticalLine(mCanvas, x, 0.0, h - lh, mPalette.mGrid);
-                labels.emplace_back(x, timeLabel(a, mBars, mTF, grid));
-                last = a;
-            }
+    [[nodiscard]] std::vector<TimeAxisLabel> timeAxis() const {
+        const TimeAxisSpan span{mFrame.first,   mFrame.count, mFrame.pixPerBar, mTF,
+                                mSymbol.isFx(), bodyWidth(),  mFrame.leadX};
+        return layoutTimeAxis(
+            mBars, span, [this](const QString &text) { return mLabel.width(text); }, !isMobile());
+    }
+
+    void drawTimeGrid(const std::vector<TimeAxisLabel> &axis) {
+        for (const TimeAxisLabel &label : axis) {
+            verticalLine(mCanvas, label.x, 0.0, mFrame.fullHeight - mFrame.labelHeight, mPalette.mGrid);
         }
-        for (const auto &[x, label] : labels) {
-            // Centred on its line, but never cut off at an edge of the body.
-            mLabel.drawCentredWithin(mCanvas, x, h - lh + lh / 8.0, label, 0.0, bodyWidth());
+    }
+
+    // The labels under the grid lines, but none the crosshair's date would cover.
+    void drawTimeLabels(const std::vector<TimeAxisLabel> &axis, std::optional<int> crosshair) {
+        const double top = mFrame.fullHeight - mFrame.labelHeight + mFrame.labelHeight / 8.0;
+        const QRectF tag = crosshair ? dateTag(*crosshair).first : QRectF();
+        for (const TimeAxisLabel &label : crosshair ? labelsClearOf(axis, tag.left(), tag.right()) : axis) {
+            mLabel.draw(mCanvas, QPointF(label.left, top), label.text);
         }
     }
 
@@ -384,7 +389,7 @@ private:
         if (tap.y() < mFrame.height) {
             priceTag(tap.y(), mPalette.mCrosshairTag, mFrame.price(tap.y()));
         }
-        drawDateTag(tap.x(), bar.mDateTime);
+        drawDateTag(j);
         const int decimals = ohlcDecimals(bar.mClose);
         const QString ohlc =
             QStringLiteral("O %1 H %2 L %3 C %4, V %5")
@@ -393,13 +398,19 @@ private:
         mInfoLine.draw(mCanvas, QPointF(1.0, lineY), ohlc);
     }
 
-    void drawDateTag(double x, int64_t dateTime) {
+    // The crosshair's date label over the label strip, for drawn bar j: its rectangle and text.
+    [[nodiscard]] std::pair<QRectF, QString> dateTag(int j) const {
         const double h = mFrame.fullHeight;
         const double lh = mFrame.labelHeight;
-        const QString text = crosshairDateLabel(dateTime, mTF);
+        const int64_t index = std::min(mFrame.first + j, static_cast<int64_t>(mBars.size()) - 1);
+        QString text = crosshairDateLabel(mBars[static_cast<size_t>(index)].mDateTime, mTF);
         const double width = mTag.width(text);
-        const double left = TextStyle::leftWithin(x, width, 0.0, bodyWidth());
-        const QRectF tag(QPointF(left, h - lh + lh / 8.0), QPointF(left + width, h - lh / 8.0));
+        const double left = TextStyle::leftWithin(mView.tapPoint.x(), width, 0.0, bodyWidth());
+        return {QRectF(QPointF(left, h - lh + lh / 8.0), QPointF(left + width, h - lh / 8.0)), std::move(text)};
+    }
+
+    void drawDateTag(int j) {
+        const auto [tag, text] = dateTag(j);
         mCanvas.fillRect(tag, QColor::fromRgba(mPalette.mCrosshairTag));
         mTag.draw(mCanvas, QPointF(tag.left(), tag.top() + 1.0), text);
     }

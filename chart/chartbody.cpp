@@ -41,6 +41,7 @@ namespace {
 
 constexpr QRgb GREY_300 = 0xFFE0E0E0;
 constexpr int FLING_MS = 100;
+constexpr int DEPTH_SYNC_MS = 16; // a display frame at 60 Hz
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
 constexpr int64_t ZOOM_SHOWN_TICKS = 4;
 constexpr int64_t EXIT_HIDE_TICKS = 5;
@@ -111,6 +112,9 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     mFling.setInterval(FLING_MS);
     connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
+    mDepthSync.setSingleShot(true);
+    mDepthSync.setInterval(DEPTH_SYNC_MS);
+    connect(&mDepthSync, &QTimer::timeout, this, &ChartBody::syncDepth);
     // A touch screen sends no context-menu event, and neither does a mouse held down: both open
     // the long-press menu after the platform's press-and-hold time without moving.
     mHold.setSingleShot(true);
@@ -182,7 +186,6 @@ void ChartBody::invalidateChart() {
 
 void ChartBody::syncOverlays() {
     const ChartWindowState &state = mWindow.state;
-    const Symbol &symbol = *mWindow.symbol();
     QStringList shown;
     for (int i = 0; i < mSuggestList->count(); ++i) {
         shown << mSuggestList->item(i)->text();
@@ -194,11 +197,7 @@ void ChartBody::syncOverlays() {
     mSuggestList->setVisible(state.mHasFocus && !state.mSuggestions.isEmpty());
     mNoConnection->setVisible(!appData.mNetworking);
     mWait->setVisible(mWindow.mLoading);
-    const bool depthShown = state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
-    if (depthShown) {
-        mDepth->setRows(symbol.mMarketDepth);
-    }
-    mDepth->setVisible(depthShown);
+    syncDepth();
     syncZoomButtons();
     syncNotice();
     if (state.mMenuOpen) {
@@ -206,6 +205,22 @@ void ChartBody::syncOverlays() {
     }
     mMenu->setVisible(state.mMenuOpen);
     placeOverlays();
+}
+
+void ChartBody::depthChanged() {
+    if (!mDepthSync.isActive()) {
+        mDepthSync.start();
+    }
+}
+
+void ChartBody::syncDepth() {
+    mDepthSync.stop();
+    const Symbol &symbol = *mWindow.symbol();
+    const bool depthShown = mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    if (depthShown) {
+        mDepth->setRows(symbol.mMarketDepth);
+    }
+    mDepth->setVisible(depthShown);
 }
 
 void ChartBody::syncZoomButtons() {
@@ -256,7 +271,11 @@ void ChartBody::placeOverlays() {
     mWait->adjustSize();
     mWait->move(rect().center() - mWait->rect().center());
     mZoom->adjustSize();
-    mZoom->move(static_cast<int>(setting.currentWidth - appData.mWLabel.value_or(0.0) - ZOOM_RIGHT), 0);
+    // The row starts 45 pixels left of the price column, but it is wider than that: it moves left
+    // until it ends at the price column, so that both buttons lie inside the body and leave the
+    // price labels free.
+    const int priceRight = width() - static_cast<int>(appData.mWLabel.value_or(0.0));
+    mZoom->move(std::max(0, std::min(priceRight - ZOOM_RIGHT, priceRight - mZoom->width())), 0);
     const int noticeWidth = std::min(width() - 2 * NOTICE_MARGIN, mNotice->sizeHint().width());
     const int noticeHeight = mNotice->heightForWidth(noticeWidth);
     mNotice->setGeometry((width() - noticeWidth) / 2, height() - noticeHeight - NOTICE_MARGIN, noticeWidth,
@@ -786,8 +805,10 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
         mWindow.refresh();
         break;
     default:
-        QWidget::keyPressEvent(event);
-        return;
+        if (!mWindow.typeIntoSymBox(*event)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
     }
     event->accept();
 }

@@ -41,6 +41,10 @@ public:
     // The chart changed (not just its crosshair): the next paint paints all of it again.
     void invalidateChart();
 
+    // The symbol's depth changed: the table shows it at the next depth sync, so that a flood of
+    // depth frames updates it once per display frame and never repaints the chart.
+    void depthChanged();
+
     // --- the gestures, as the input of every device reaches them ---
     void tapDown(QPointF pos);
     void tapUp(QPointF pos);
@@ -55,6 +59,9 @@ public:
     void zoomBy(int presets);
     // Ctrl + wheel: a desktop zooms continuously around the pointer, a phone by one preset.
     void wheelZoom(double x, int angle);
+
+    // Shows the picked name: the box takes it, the keys return to the chart, a new name loads.
+    void pickSuggestion(const QString &name);
 
     [[nodiscard]] bool flinging() const { return mFling.isActive(); }
 
@@ -91,6 +98,7 @@ private:
     void buildOverlays();
     void placeOverlays();
     void logFirstChart(const Symbol &symbol);
+    void syncDepth();
     void syncZoomButtons();
     void syncNotice();
     void pointerMoved(QPointF pos, qint64 timestamp);
@@ -100,7 +108,6 @@ private:
     void startFling(double velocityX);
     void flingTick();
     void keyStep(int64_t bars);
-    void pickSuggestion(const QString &name);
     void showPriceScaleMenu(QPoint globalPos);
     [[nodiscard]] Drag dragFrom(QPointF moved) const;
     void syncCrosshairs(int64_t barIndex);
@@ -127,6 +134,7 @@ private:
     bool mOlderLoading = false;
     QTimer mFling;
     QTimer mHold; // a press held still this long opens the long-press menu
+    QTimer mDepthSync;
     int mFlingStep = 0;
     int mFlingTicks = 0;
     int mFlingTaken = 0;

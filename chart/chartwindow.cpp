@@ -21,6 +21,7 @@
 #include "net/session.h"
 #include "platform/formfactor.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -128,11 +129,14 @@ void ChartWindow::buildFrame() {
     }
 }
 
+// The setting keeps what it was given; the widget never takes more than a few screens, whatever
+// number a move, a tiling or a stored file left there.
 void ChartWindow::applyGeometry() {
-    const int width = static_cast<int>(setting.currentWidth);
-    const int height = static_cast<int>(setting.currentHeight);
-    setGeometry(static_cast<int>(setting.x) - WINDOW_SHADOW, static_cast<int>(setting.y) - WINDOW_SHADOW,
-                width + 2 * WINDOW_SHADOW, height + 2 * WINDOW_SHADOW);
+    const int width = boundedPixels(setting.currentWidth, 0.0, MAX_WINDOW_EXTENT);
+    const int height = boundedPixels(setting.currentHeight, 0.0, MAX_WINDOW_EXTENT);
+    const int left = boundedPixels(setting.x, -MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT);
+    const int top = boundedPixels(setting.y, -MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT);
+    setGeometry(left - WINDOW_SHADOW, top - WINDOW_SHADOW, width + 2 * WINDOW_SHADOW, height + 2 * WINDOW_SHADOW);
     mFrame->setGeometry(WINDOW_SHADOW, WINDOW_SHADOW, width, height);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(0, 0, width, height), CORNER_RADIUS, CORNER_RADIUS);
@@ -204,6 +208,10 @@ void ChartWindow::setLoading(bool loading) {
 
 void ChartWindow::redraw() {
     refresh();
+}
+
+void ChartWindow::depthChanged() {
+    mBody->depthChanged();
 }
 
 // --- the symbol and its data ---
@@ -365,6 +373,7 @@ void ChartWindow::refreshCrosshair() {
 // suggestions, which hide the market depth and stop the hover crosshair.
 void ChartWindow::leaveSymBox() {
     state.mSuggestions.clear();
+    state.mHasFocus = false; // also where the box never had Qt's focus (an inactive window)
     mBody->setFocus(Qt::OtherFocusReason);
 }
 
@@ -414,13 +423,36 @@ void ChartWindow::newChart() {
 }
 
 void ChartWindow::showPopupMenu(QPoint globalPos) {
-    const QString name = mSymbol->mName;
-    const bool watched = appData.mWatchList.contains(name);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (onOpenSettings) {
+        connect(menu->addAction(text(u"menu", u"chart_settings")), &QAction::triggered, this, [this] {
+            if (onOpenSettings) {
+                onOpenSettings(*mSymbol);
+            }
+        });
+    }
+    connect(menu->addAction(text(u"menu", u"new_chart")), &QAction::triggered, this, &ChartWindow::newChart);
+    connect(menu->addAction(text(u"menu", u"reset_view")), &QAction::triggered, this, &ChartWindow::resetView);
+    // The price scale's modes join the menu here, after the view they change.
+    menu->addSeparator();
+    addWatchlistEntry(*menu);
+    if (onExportImage) {
+        connect(menu->addAction(text(u"menu", u"export_image")), &QAction::triggered, this, [this] {
+            if (onExportImage) {
+                onExportImage();
+            }
+        });
+    }
+    menu->popup(globalPos);
+}
+
+void ChartWindow::addWatchlistEntry(QMenu &menu) {
+    const QString name = mSymbol->mName;
+    const bool watched = appData.mWatchList.contains(name);
     QAction *action =
-        menu->addAction(heartIcon(watched ? HEART_WATCHED : HEART_UNWATCHED),
-                        QStringLiteral("  ") + (watched ? text(u"msg", u"remove_watch") : text(u"msg", u"add_watch")));
+        menu.addAction(heartIcon(watched ? HEART_WATCHED : HEART_UNWATCHED),
+                       QStringLiteral("  ") + (watched ? text(u"msg", u"remove_watch") : text(u"msg", u"add_watch")));
     action->setData(QStringLiteral("watchlist"));
     connect(action, &QAction::triggered, this, [name, watched] {
         if (watched) {
@@ -433,5 +465,25 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
             symbolServices().writeSettings();
         }
     });
-    menu->popup(globalPos);
+}
+
+void ChartWindow::resetView() {
+    mGoLiveCounter = appData.mTick;
+    mSymbol->mDrawBarIdx = SHOW_LATEST;
+    mSymbol->mLive = true;
+    state.mTapPoint = QPointF();
+    refresh();
+}
+
+bool ChartWindow::typeIntoSymBox(const QKeyEvent &event) {
+    const QString typed = event.text();
+    if (typed.size() != 1 || !typed.front().isLetterOrNumber() ||
+        (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    symBox()->setText(typed);
+    symBox()->setFocus(Qt::OtherFocusReason);
+    state.mHasFocus = true; // also before the window is active, when Qt sends no focus event
+    refresh();
+    return true;
 }

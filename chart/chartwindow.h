@@ -23,7 +23,9 @@
 class ChartBody;
 class ChartHeader;
 class ChartSession;
+class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class ResizeHandle;
 class Symbol;
 
@@ -65,6 +67,7 @@ public:
     void setStatusText(const QString &text) override; // also DownloadStatusView
     void setLoading(bool loading) override;
     void redraw() override;
+    void depthChanged() override;
 
     // Shows another symbol: the first call builds the Symbol and restores the setting's indicator
     // choices; later calls turn the same Symbol into the new instrument, end the old update loop
@@ -112,13 +115,21 @@ public:
     // Ends a symbol entry: the suggestions close and the keyboard goes to the chart.
     void leaveSymBox();
 
+    // A letter or digit typed on the chart starts a symbol entry with it, as in other charting
+    // programs; false for any other key.
+    bool typeIntoSymBox(const QKeyEvent &event);
+
+    // Back to the live edge: the newest bars, no crosshair, the price scale fitted to them.
+    void resetView();
+
     [[nodiscard]] double getPixPerBar() const;
 
     // Places the crosshair at the bar holding the datetime (yyyymmddhhmmss), or clears it when
     // that time is not on screen.
     void setTappointTo(int64_t dateTime);
 
-    // The watchlist menu at a global position.
+    // The chart's context menu at a global position: settings, new chart, reset of the view, the
+    // watchlist and the image export.
     void showPopupMenu(QPoint globalPos);
 
     // Closes the window: drops the live updates when no other window shows the symbol, then
@@ -160,6 +171,10 @@ public:
     std::function<void(const ChartWindowSetting &)> onNewChart;
     std::function<void(Symbol &)> onOpenSettings;
     std::function<void()> onOpenSignIn;
+    // Installed by the desktop's window manager: fill the page, or restore the window's place.
+    std::function<void()> onMaximise;
+    // Installed by the shell: save the chart as an image.
+    std::function<void()> onExportImage;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -168,6 +183,7 @@ private:
     void buildFrame();
     void placeHandles();
     void moveSelf(double dx, double dy);
+    void addWatchlistEntry(QMenu &menu);
 
     std::unique_ptr<Symbol> mSymbol;
     std::unique_ptr<ChartSession> mSession;

@@ -3,9 +3,11 @@
 #include "analysis/indicator.h"
 #include "analysis/patterns.h"
 #include "chart/paramtext.h"
+#include "chart/viewport.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/timeframe.h"
+#include "platform/formfactor.h"
 
 #include <cmath>
 #include <string>
@@ -49,7 +51,22 @@ bool hasKind(const json &value, Kind kind) {
 }
 
 QString keyText(const std::string &key) {
-    return printable(QString::fromStdString(key));
+    return printableHead(QString::fromStdString(key));
+}
+
+struct Range {
+    double lowest;
+    double highest;
+};
+
+constexpr Range RATIO{0.0, 1.0};
+constexpr Range POSITION{-MAX_WINDOW_EXTENT, MAX_WINDOW_EXTENT};
+// A phone tiles a small screen into frames narrower or lower than a desktop's smallest resize, but
+// none holds less than its header.
+constexpr double MIN_TILE_SIDE = HEADER_HEIGHT;
+
+Range sizeRange(double desktopMinimum) {
+    return {isMobile() ? MIN_TILE_SIDE : desktopMinimum, MAX_WINDOW_EXTENT};
 }
 
 // Reads the fields of one stored map; the first value of the wrong type marks the whole map bad.
@@ -60,15 +77,25 @@ public:
 
     [[nodiscard]] bool ok() const { return mOk; }
 
+    [[nodiscard]] bool repaired() const { return mRepaired; }
+
     void text(const char *key, QString &field) {
         if (const json *value = take(key, Kind::Text)) {
             field = QString::fromStdString(value->get<std::string>());
         }
     }
 
-    void real(const char *key, double &field) {
+    // A number outside its range is damage: the field keeps its default (always allowed, even where
+    // it lies outside, as tableOffsetY's -1 does) and the rest of the window is read.
+    void real(const char *key, double &field, Range range) {
         if (const json *value = take(key, Kind::Real)) {
-            field = value->get<double>();
+            const double number = value->get<double>();
+            if (number == field || (number >= range.lowest && number <= range.highest)) {
+                field = number;
+            } else {
+                spdlog::error("chart setting: \"{}\" {} is out of range; its default {} is used", key, number, field);
+                mRepaired = true;
+            }
         }
     }
 
@@ -138,6 +165,7 @@ private:
 
     const json &mMap;
     bool mOk = true;
+    bool mRepaired = false;
 };
 
 // No stored datetime (yyyymmddhhmmss) lies beyond the year 9999.
@@ -174,7 +202,7 @@ bool applyParam(Indicator &indicator, int index, const std::string &key, const j
     const ParamTextResult parsed = parseParamText(text);
     if (const auto *error = std::get_if<ParamTextError>(&parsed)) {
         spdlog::error("indicator setting \"{}\": {} \"{}\"; the restore stops here", keyText(key), error->message,
-                      printable(text));
+                      printableHead(text));
         return false;
     }
     indicator.setParam(index, std::get<IndicatorValue>(parsed));
@@ -208,7 +236,7 @@ bool applyIndicator(Indicator &indicator, const json &idc) {
 ChartWindowSetting::ChartWindowSetting()
     : pattern(allPatternsOff()) {}
 
-std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map) {
+std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map, bool *repaired) {
     if (!map.is_object()) {
         spdlog::error("chart setting: the stored setting is not a map");
         return std::nullopt;
@@ -217,28 +245,24 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map) {
     FieldReader read(map);
     read.text("sym", setting.sym);
     read.text("tf", setting.tf);
-    read.real("hBarsRatio", setting.hBarsRatio);
+    read.real("hBarsRatio", setting.hBarsRatio, RATIO);
     read.integer("barDrawSzIdx", setting.barDrawSzIdx, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1);
     read.flag("useAllPatterns", setting.useAllPatterns);
-    read.real("tableOffsetX", setting.tableOffsetX);
-    read.real("tableOffsetY", setting.tableOffsetY);
+    read.real("tableOffsetX", setting.tableOffsetX, RATIO);
+    read.real("tableOffsetY", setting.tableOffsetY, RATIO);
     read.flag("isMaster", setting.isMaster);
-    read.real("currentHeight", setting.currentHeight);
-    read.real("currentWidth", setting.currentWidth);
-    read.real("x", setting.x);
-    read.real("y", setting.y);
+    read.real("currentHeight", setting.currentHeight, sizeRange(MIN_WINDOW_HEIGHT));
+    read.real("currentWidth", setting.currentWidth, sizeRange(MIN_WINDOW_WIDTH));
+    read.real("x", setting.x, POSITION);
+    read.real("y", setting.y, POSITION);
     read.map("idc", setting.idc, "a bool or a string",
              [](const json &entry) { return entry.is_boolean() || entry.is_string(); });
     read.map("pattern", setting.pattern, "a bool", [](const json &entry) { return entry.is_boolean(); });
-    read.real("barWidth", setting.barWidth);
+    read.real("barWidth", setting.barWidth, Range{MIN_BAR_WIDTH, MAX_BAR_WIDTH});
     read.text("priceScale", setting.priceScale);
     read.wholeNumber("firstBarTime", setting.firstBarTime, 0, LATEST_DATETIME);
     if (read.ok() && !getTF(setting.tf)) {
         read.fail("tf", "no timeframe code");
-    }
-    if (read.ok() && setting.barWidth != 0.0 &&
-        !(setting.barWidth >= MIN_BAR_WIDTH && setting.barWidth <= MAX_BAR_WIDTH)) {
-        read.fail("barWidth", "outside the zoom's range");
     }
     if (read.ok() && !isPriceScale(setting.priceScale)) {
         read.fail("priceScale", "no price scale");
@@ -246,19 +270,22 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map) {
     if (!read.ok()) {
         return std::nullopt;
     }
+    if (repaired != nullptr) {
+        *repaired = read.repaired();
+    }
     if (setting.pattern.empty()) {
         setting.pattern = allPatternsOff();
     }
     return setting;
 }
 
-std::optional<ChartWindowSetting> ChartWindowSetting::fromText(const QString &text) {
+std::optional<ChartWindowSetting> ChartWindowSetting::fromText(const QString &text, bool *repaired) {
     const json map = json::parse(text.toStdString(), nullptr, false);
     if (map.is_discarded()) {
         spdlog::error("chart setting: the stored text is not JSON");
         return std::nullopt;
     }
-    return fromMap(map);
+    return fromMap(map, repaired);
 }
 
 ChartWindowSetting ChartWindowSetting::clone(const ChartWindowSetting &source) {

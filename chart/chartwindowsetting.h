@@ -24,11 +24,14 @@ public:
 
     // Each field from the map's key of the same name when present, else its default. A present
     // value of the wrong type, a timeframe code that does not exist or a zoom preset out of range
-    // gives no setting (logged); a missing or empty "pattern" map is filled as above.
-    static std::optional<ChartWindowSetting> fromMap(const nlohmann::ordered_json &map);
+    // gives no setting (logged); a missing or empty "pattern" map is filled as above. A number out
+    // of its range keeps the field's default (logged): ratios in [0, 1], positions within
+    // MAX_WINDOW_EXTENT, sizes from the smallest resize (on a phone, from the header's height)
+    // to MAX_WINDOW_EXTENT. repaired, when given, tells whether a number was replaced so.
+    static std::optional<ChartWindowSetting> fromMap(const nlohmann::ordered_json &map, bool *repaired = nullptr);
 
     // The same from one window's stored JSON text.
-    static std::optional<ChartWindowSetting> fromText(const QString &text);
+    static std::optional<ChartWindowSetting> fromText(const QString &text, bool *repaired = nullptr);
 
     // A copy for a new window: never the master, whatever the source is.
     static ChartWindowSetting clone(const ChartWindowSetting &source);

@@ -48,20 +48,32 @@ DepthTable::DepthTable(ChartWindow &window, QWidget *parent)
 
 void DepthTable::setRows(const QList<QStringList> &rows) {
     if (rows != mShown) {
-        while (mGrid->count() > COLUMNS) {
-            QLayoutItem *item = mGrid->takeAt(COLUMNS);
-            delete item->widget();
-            delete item;
+        while (mCells.size() < rows.size()) {
+            addCellRow();
         }
-        for (qsizetype row = 0; row < rows.size(); ++row) {
+        for (qsizetype row = 0; row < mCells.size(); ++row) {
+            const bool used = row < rows.size();
             for (int column = 0; column < COLUMNS; ++column) {
-                const QString text = column < rows.at(row).size() ? rows.at(row).at(column) : QString();
-                mGrid->addWidget(cell(text, CELL_STYLE, this), static_cast<int>(row) + 1, column);
+                QLabel *label = mCells.at(row).at(static_cast<size_t>(column));
+                if (used) {
+                    label->setText(column < rows.at(row).size() ? rows.at(row).at(column) : QString());
+                }
+                label->setVisible(used);
             }
         }
         mShown = rows;
     }
     place();
+}
+
+void DepthTable::addCellRow() {
+    CellRow cells{};
+    const auto row = static_cast<int>(mCells.size()) + 1;
+    for (int column = 0; column < COLUMNS; ++column) {
+        cells.at(static_cast<size_t>(column)) = cell(QString(), CELL_STYLE, this);
+        mGrid->addWidget(cells.at(static_cast<size_t>(column)), row, column);
+    }
+    mCells.append(cells);
 }
 
 void DepthTable::place() {

@@ -94,6 +94,10 @@ int presetAfterPinch(int preset, double scaleAcc, int last) {
     return std::max(preset - 1, 0);
 }
 
+int boundedPixels(double value, double lowest, double highest) {
+    return static_cast<int>(std::clamp(std::isnan(value) ? 0.0 : value, lowest, highest));
+}
+
 double bodyHeight(const ChartWindowSetting &setting) {
     return setting.currentHeight - HEADER_HEIGHT;
 }

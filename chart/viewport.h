@@ -57,6 +57,13 @@ enum class Edge { Left, Top, Right, Bottom };
 // The smallest frame a resize leaves, header included.
 inline constexpr double MIN_WINDOW_WIDTH = 300.0;
 inline constexpr double MIN_WINDOW_HEIGHT = 200.0;
+// The farthest a frame's position or size reaches, in logical pixels: a few of the widest screens.
+// Past it a stored value is damage, and the frame's rounded mask, built row by row, would take
+// memory by the height.
+inline constexpr double MAX_WINDOW_EXTENT = 16384.0;
+
+// value as whole pixels within [lowest, highest] (lowest <= highest); no number counts as 0.
+int boundedPixels(double value, double lowest, double highest);
 
 // Moves one edge of the frame by delta, keeping the frame at least that size; the left and top
 // edges do not move when lockTopLeft. True when the frame changed.

@@ -40,6 +40,8 @@ public:
     AppData &operator=(const AppData &) = delete;
 
     // --- Server link and sign-in ---
+    // Where a sign-in starts: the built-in host, or the user's choice (--server, the connection page).
+    QString mHomeServer = QString::fromLatin1(DEFAULT_DATA_HOST);
     QString mServer = QString::fromLatin1(DEFAULT_DATA_HOST); // the data host in use
     QStringList mRelayList;                                   // relay hosts of appv2.conf, in file order
     QWebSocket *mChannel = nullptr;                           // the live connection

@@ -26,11 +26,16 @@ inline constexpr QLatin1String SYMINFO_GZ_FILE("syminfo.gz");        // its down
 inline constexpr QLatin1String MARKET_INFO_FILE("market_info");      // the stored market dashboard
 inline constexpr QLatin1String LEGACY_SETTINGS_FILE("tessaro.json"); // settings of older versions
 inline constexpr QLatin1String LOG_FILE("tessaro.log");              // rotated as tessaro.1.log, ...
+inline constexpr QLatin1String QT_SETTINGS_FILE("QtProject.conf");   // the toolkit's own (a dialog's last folder)
 
 inline constexpr std::array APP_FILES{APP_CONF_FILE, LEGACY_APP_CONF_FILE, GEN_SIGS_FILE,    ANALYTICS_FILE,
                                       ACCOUNT_FILE,  ADJUSTMENT_FILE,      SYMLIST_FILE,     SYMLIST_GZ_FILE,
                                       SYMINFO_FILE,  SYMINFO_GZ_FILE,      MARKET_INFO_FILE, LEGACY_SETTINGS_FILE,
-                                      LOG_FILE};
+                                      LOG_FILE,      QT_SETTINGS_FILE};
+
+// More lines than this in GEN_SIGS_FILE and the file is deleted after reading (the lines are still
+// used): the server sends them again, and the file does not grow for ever. Memory keeps no more.
+inline constexpr qsizetype MAX_STORED_SIGNALS = 3000;
 
 // What the app adds to a symbol's name for its other files. The one-minute history file is the
 // bare name.

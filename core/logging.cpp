@@ -9,3 +9,10 @@ QString printable(const QString &text) {
     }
     return out;
 }
+
+QString printableHead(const QString &text, qsizetype limit) {
+    if (text.size() <= limit) {
+        return printable(text);
+    }
+    return printable(text.left(limit)) + QStringLiteral("... (%1 characters)").arg(text.size());
+}

@@ -29,3 +29,7 @@ struct fmt::formatter<QByteArray> : fmt::formatter<std::string_view> {
 // Text that came from outside (a symbol name, a server reply) is logged with control characters
 // replaced, so that it cannot forge or break log lines.
 QString printable(const QString &text);
+
+// The same for text that may be of any length: its first characters, and how long it was when it
+// was cut, so that one damaged value cannot fill the log.
+QString printableHead(const QString &text, qsizetype limit = 64);

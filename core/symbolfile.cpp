@@ -69,12 +69,13 @@ bool isAppFileName(QStringView name) {
 }
 
 bool isSymbolFileName(QStringView name) {
-    return isSafeFileName(name) && !isAppFileName(name) && !holdsSymbolSuffix(name);
+    return name.size() <= MAX_SYMBOL_NAME_LENGTH && isSafeFileName(name) && !isAppFileName(name) &&
+           !holdsSymbolSuffix(name);
 }
 
 std::optional<QString> symbolFilePath(const QString &name, const QString &suffix) {
     if (!isSymbolFileName(name) || !isSafeFileName(QString(name + suffix))) {
-        spdlog::error("refused file name for symbol \"{}\"", printable(name));
+        spdlog::error("refused file name for symbol \"{}\"", printableHead(name));
         return std::nullopt;
     }
     return pathInAppFolder(name + suffix);
@@ -82,7 +83,7 @@ std::optional<QString> symbolFilePath(const QString &name, const QString &suffix
 
 std::optional<QString> appFilePath(const QString &fileName) {
     if (!isSafeFileName(fileName) || !isAppFileName(fileName)) {
-        spdlog::error("refused name \"{}\" for a file of the app", printable(fileName));
+        spdlog::error("refused name \"{}\" for a file of the app", printableHead(fileName));
         return std::nullopt;
     }
     return pathInAppFolder(fileName);

@@ -19,9 +19,14 @@ bool isSafeFileName(QStringView name);
 // since the folder may live on a file system that ignores case.
 bool isAppFileName(QStringView name);
 
-// Whether a symbol's history files may be named after name: a safe file name that is not an app
-// file and holds none of the suffixes the app adds to a symbol's name (".m15", ".bad", ".adj",
-// ".gz") after its first part, so that it names no other symbol's file either.
+// No symbol's name is longer: the live frames carry none longer, and a longer one from a file or a
+// reply would only be requested and logged at its full length.
+inline constexpr qsizetype MAX_SYMBOL_NAME_LENGTH = 32;
+
+// Whether a symbol's history files may be named after name: a safe file name of at most
+// MAX_SYMBOL_NAME_LENGTH characters that is not an app file and holds none of the suffixes the app
+// adds to a symbol's name (".m15", ".bad", ".adj", ".gz") after its first part, so that it names no
+// other symbol's file either.
 bool isSymbolFileName(QStringView name);
 
 // The path of the file name + suffix in the app folder, or no value (with a logged error) when the

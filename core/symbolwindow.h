@@ -47,6 +47,10 @@ public:
     // Paints the window again with its symbol's current series.
     virtual void redraw() = 0;
 
+    // The symbol's market depth changed. Depth frames can come far faster than a window paints, so
+    // a window may show the latest depth later, at its paint rate; by default it redraws at once.
+    virtual void depthChanged() { redraw(); }
+
 protected:
     SymbolWindow() = default;
     SymbolWindow(const SymbolWindow &) = default;

@@ -17,8 +17,11 @@ class GlobalTranslations {
 public:
     using Table = QHash<QString, QHash<QString, QString>>;
 
+    // The program's table. A test that needs a table before any load builds one of its own: the
+    // program's table keeps whatever language an earlier test loaded.
     static GlobalTranslations &instance();
 
+    GlobalTranslations() = default;
     GlobalTranslations(const GlobalTranslations &) = delete;
     GlobalTranslations &operator=(const GlobalTranslations &) = delete;
 
@@ -41,8 +44,6 @@ public:
     static std::optional<Table> parseTable(const QByteArray &json);
 
 private:
-    GlobalTranslations() = default;
-
     std::optional<QString> mLocale;
     std::optional<Table> mTable;
     std::function<void()> mOnLocaleChangedCallback;

@@ -13,10 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-// More stored signal lines than this and the file is deleted after reading (the lines are still
-// used): the server sends them again, and the file does not grow for ever.
-inline constexpr qsizetype MAX_STORED_SIGNALS = 3000;
-
 // A configuration text larger than this is refused: real ones are a few kilobytes.
 inline constexpr qsizetype MAX_APP_CONF_CHARS = 1 << 20;
 

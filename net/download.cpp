@@ -25,6 +25,7 @@ namespace {
 constexpr int64_t RATE_LIMIT_TICKS = 60;
 constexpr int NO_RESPONSE_TOAST_MS = 2000;
 qint64 downloadRate = 16 * 1024;
+RateFloor rateFloor{1024, std::chrono::seconds(10)};
 
 // The app's own files that arrive by download; every other download is a symbol's history file.
 constexpr std::array DOWNLOADED_APP_FILES{SYMLIST_FILE, SYMINFO_FILE};
@@ -201,6 +202,7 @@ QCoro::Task<bool> downloadFile(QString dir, QString name, DownloadOptions option
     }
     HttpOptions http;
     http.minBytesPerSecond = downloadRate;
+    http.rateFloor = rateFloor;
     const QString endpoint = endpointAndToken(http);
     if (!options.window.isNull()) {
         http.progress = [window = options.window, shown = progressNameOf(name)](qint64 received, qint64 total) {
@@ -218,6 +220,14 @@ qint64 minDownloadRate() {
 
 void setMinDownloadRate(qint64 bytesPerSecond) {
     downloadRate = bytesPerSecond;
+}
+
+RateFloor downloadRateFloor() {
+    return rateFloor;
+}
+
+void setDownloadRateFloor(RateFloor floor) {
+    rateFloor = floor;
 }
 
 DownloadHooks &downloadHooks() {

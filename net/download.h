@@ -4,6 +4,8 @@
 // progress in the chart window's status text, inflated into the app folder only after a complete
 // reply, through a temporary file renamed into place.
 
+#include "net/httprequest.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -50,12 +52,19 @@ QString progressNameOf(const QString &serverName);
 // inflated and was written.
 bool storeDownload(const QString &localName, const QByteArray &gzip, bool keepGz);
 
-// The slowest average rate a download may keep (bytes per second): besides the request time-out it
+// The rate that sizes a download's deadline (bytes per second): besides the request time-out it
 // is given one second for every this many bytes the server announces (or sends, when it announces
 // none). 16 KiB/s by default, so a poor mobile link still finishes a history file while a reply
-// that drips ends. A setting, so that tests and odd networks can change it.
+// that drips ends at the latest there. A setting, so that tests and odd networks can change it.
 qint64 minDownloadRate();
 void setMinDownloadRate(qint64 bytesPerSecond);
+
+// The average rate below which a download that has run past the floor's grace ends as having had
+// no response: 1 KiB/s after 10 s by default, so that a server announcing a large file cannot
+// hold a download open for the whole size-grown deadline by dripping it. A setting, like the rate
+// above.
+RateFloor downloadRateFloor();
+void setDownloadRateFloor(RateFloor floor);
 
 // Work other layers hang on a download: reading a new symbol list, and reopening the live
 // connection after a switch of server. Installed at start-up; until then nothing is done.

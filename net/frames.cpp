@@ -6,8 +6,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringTokenizer>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -22,16 +25,47 @@ constexpr int64_t CENTURY = 20000000; // yymmdd + CENTURY = 20yymmdd
 constexpr int STOCK_TOTALS = 2;
 constexpr int DERIVATIVE_PRICE_SCALE = 1000;
 constexpr int VOLUME_SCALE = 10;
+// More levels a side than a depth table shows are never read: real depth has 3 to 10, and a frame
+// of a hundred thousand would hold the main thread and its memory for nothing.
+constexpr qsizetype MAX_DEPTH_LEVELS = 10;
+constexpr qsizetype LOGGED_DEPTH_CHARS = 400;
+constexpr size_t MAX_PLAIN_DECIMAL = 32;
 
 bool isPrintableName(QStringView name) {
     return !name.isEmpty() && name.size() <= MAX_NAME_LENGTH &&
            std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > ' ' && c.unicode() < 0x7f; });
 }
 
+// A plain decimal read without Qt's locale-aware reader, which takes about a microsecond a field:
+// depth and bar frames are many fields each and may come by the thousand. False when the text is
+// anything else.
+bool readPlainDecimal(const QString &text, double &value) {
+    std::array<char, MAX_PLAIN_DECIMAL> ascii{};
+    if (text.size() > static_cast<qsizetype>(ascii.size())) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80) {
+            return false;
+        }
+        ascii.at(static_cast<size_t>(i)) = static_cast<char>(c);
+    }
+    const char *end = ascii.data() + text.size();
+    const std::from_chars_result read = std::from_chars(ascii.data(), end, value);
+    return read.ec == std::errc() && read.ptr == end;
+}
+
 std::optional<double> number(const QString &text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    double value = 0.0;
+    if (!readPlainDecimal(text, value)) {
+        bool ok = false;
+        value = text.toDouble(&ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    if (!std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -122,6 +156,67 @@ void appendTotals(QList<QStringList> &rows, const QString &bidTotal, const QStri
         return;
     }
     rows.append({groupThousands(*bid), QString(), QString(), groupThousands(*offer)});
+}
+
+// The levels a side of a list of fieldCount fields; 0 when they do not make whole levels.
+qsizetype depthLevels(qsizetype fieldCount, bool stock) {
+    const qsizetype n = fieldCount - (stock ? STOCK_TOTALS : 0);
+    return n > 0 && n % 4 == 0 ? n / 4 : 0;
+}
+
+void logInvalidDepth(QStringView list) {
+    spdlog::error("invalid market depth data {}", printable(list.left(LOGGED_DEPTH_CHARS).toString()));
+}
+
+QString fieldText(const QString &field) {
+    return field;
+}
+
+QString fieldText(QStringView field) {
+    return field.toString();
+}
+
+// The list cut to the first MAX_DEPTH_LEVELS levels of each of its four blocks (bid prices, bid
+// volumes, offer prices, offer volumes), followed by what comes after them (a stock's totals): a
+// list of that many levels. Fields outside them are passed over without being copied.
+template <typename Fields>
+QStringList keptDepthFields(const Fields &fields, qsizetype levels) {
+    spdlog::warn("market depth of {} levels a side: the first {} kept", levels, MAX_DEPTH_LEVELS);
+    QStringList kept(4 * MAX_DEPTH_LEVELS);
+    qsizetype i = 0;
+    for (const auto &field : fields) {
+        if (i >= 4 * levels) {
+            kept.append(fieldText(field));
+        } else if (i % levels < MAX_DEPTH_LEVELS) {
+            kept[(i / levels) * MAX_DEPTH_LEVELS + i % levels] = fieldText(field);
+        }
+        ++i;
+    }
+    return kept;
+}
+
+QList<QStringList> depthRows(const QStringList &fields, qsizetype c, bool stock, bool derivative) {
+    auto bids = side(fields, 0, c, derivative);
+    auto offers = side(fields, 2 * c, c, derivative);
+    if (!bids || !offers) {
+        return {};
+    }
+    std::stable_sort(bids->begin(), bids->end(),
+                     [](const BidOffer &a, const BidOffer &b) { return compareBidOffer(a, b, true) < 0; });
+    std::stable_sort(offers->begin(), offers->end(),
+                     [](const BidOffer &a, const BidOffer &b) { return compareBidOffer(a, b, false) < 0; });
+    QList<QStringList> rows;
+    for (qsizetype i = 0; i < c; ++i) {
+        const BidOffer &bid = (*bids)[static_cast<size_t>(i)];
+        const BidOffer &offer = (*offers)[static_cast<size_t>(i)];
+        if (!bid.mVolume.isEmpty() || !offer.mVolume.isEmpty()) {
+            rows.append({bid.mVolume, bid.mPrice, offer.mPrice, offer.mVolume});
+        }
+    }
+    if (stock && !rows.isEmpty()) {
+        appendTotals(rows, fields[4 * c], fields[4 * c + 1]);
+    }
+    return rows;
 }
 
 } // namespace
@@ -241,8 +336,8 @@ int compareBidOffer(const BidOffer &a, const BidOffer &b, bool descending) {
     if (aDash || bDash) {
         return int(bDash) - int(aDash);
     }
-    const double pa = a.mPrice.toDouble();
-    const double pb = b.mPrice.toDouble();
+    const double pa = number(a.mPrice).value_or(0.0);
+    const double pb = number(b.mPrice).value_or(0.0);
     if (pa == pb) {
         return 0;
     }
@@ -250,41 +345,33 @@ int compareBidOffer(const BidOffer &a, const BidOffer &b, bool descending) {
 }
 
 QList<QStringList> parseMarketDepth(const QStringList &fields, bool stock, bool derivative) {
-    const qsizetype n = fields.size() - (stock ? STOCK_TOTALS : 0);
-    if (n <= 0 || n % 4 != 0) {
-        spdlog::error("invalid market depth data {}", printable(fields.join(u'|').left(400)));
+    const qsizetype c = depthLevels(fields.size(), stock);
+    if (c == 0) {
+        // A field takes at least one character of the joined text.
+        logInvalidDepth(fields.mid(0, LOGGED_DEPTH_CHARS).join(u'|'));
         return {};
     }
-    const qsizetype c = n / 4;
-    auto bids = side(fields, 0, c, derivative);
-    auto offers = side(fields, 2 * c, c, derivative);
-    if (!bids || !offers) {
-        return {};
+    if (c > MAX_DEPTH_LEVELS) {
+        return depthRows(keptDepthFields(fields, c), MAX_DEPTH_LEVELS, stock, derivative);
     }
-    std::stable_sort(bids->begin(), bids->end(),
-                     [](const BidOffer &a, const BidOffer &b) { return compareBidOffer(a, b, true) < 0; });
-    std::stable_sort(offers->begin(), offers->end(),
-                     [](const BidOffer &a, const BidOffer &b) { return compareBidOffer(a, b, false) < 0; });
-    QList<QStringList> rows;
-    for (qsizetype i = 0; i < c; ++i) {
-        const BidOffer &bid = (*bids)[static_cast<size_t>(i)];
-        const BidOffer &offer = (*offers)[static_cast<size_t>(i)];
-        if (!bid.mVolume.isEmpty() || !offer.mVolume.isEmpty()) {
-            rows.append({bid.mVolume, bid.mPrice, offer.mPrice, offer.mVolume});
-        }
-    }
-    if (stock && !rows.isEmpty()) {
-        appendTotals(rows, fields[n], fields[n + 1]);
-    }
-    return rows;
+    return depthRows(fields, c, stock, derivative);
 }
 
+// A long list is cut while it is split, so that its unread levels never become strings.
 DepthFrame parseDepthFrame(const QString &text) {
     const QChar sign = text.contains(u'[') ? u'[' : u'{';
     DepthFrame frame;
     frame.mName = text.left(text.indexOf(sign));
-    const QStringList fields = text.mid(text.lastIndexOf(sign) + 1).split(u'|');
-    frame.mRows = parseMarketDepth(fields, sign == u'{', frame.mName.startsWith(u"VN30F"));
+    const bool stock = sign == u'{';
+    const QStringView list = QStringView(text).mid(text.lastIndexOf(sign) + 1);
+    const qsizetype c = depthLevels(list.count(u'|') + 1, stock);
+    if (c == 0) {
+        logInvalidDepth(list);
+        return frame;
+    }
+    const QStringList fields =
+        c > MAX_DEPTH_LEVELS ? keptDepthFields(list.tokenize(u'|'), c) : list.toString().split(u'|');
+    frame.mRows = parseMarketDepth(fields, stock, frame.mName.startsWith(u"VN30F"));
     return frame;
 }
 

@@ -59,7 +59,8 @@ struct BidOffer {
 int compareBidOffer(const BidOffer &a, const BidOffer &b, bool descending = true);
 
 // The rows of a depth field list: bid volume, bid price, offer price, offer volume, and for a
-// stock a totals row; empty when the list is malformed.
+// stock a totals row; empty when the list is malformed. Of a list with more than ten levels a side
+// only the first ten, as sent, are read.
 QList<QStringList> parseMarketDepth(const QStringList &fields, bool stock, bool derivative);
 
 struct DepthFrame {

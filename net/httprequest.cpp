@@ -49,6 +49,8 @@ struct Watch {
     qint64 received = 0;
     std::chrono::milliseconds allowed{0}; // the deadline, counted from sinceSent
     QElapsedTimer sinceSent;
+    RateFloor floor;
+    QElapsedTimer sinceHeader; // invalid until the reply's header came
 };
 
 QString seconds(std::chrono::milliseconds span) {
@@ -112,6 +114,41 @@ void watchTime(QNetworkReply *reply, const std::shared_ptr<Watch> &watch) {
     watch->sinceSent.start();
     idle->start(watch->timeout);
     armDeadline(deadline, *watch);
+}
+
+// The moment the average rate would fall to the floor if no further byte came: the bytes so far
+// at the floor's rate, and never before the floor's grace has passed.
+void armFloor(QTimer *floor, const Watch &watch) {
+    const std::chrono::milliseconds due =
+        std::max(watch.floor.after, std::chrono::milliseconds(watch.received * 1000 / watch.floor.bytesPerSecond));
+    const std::chrono::milliseconds left = due - std::chrono::milliseconds(watch.sinceHeader.elapsed());
+    floor->start(std::max(left, std::chrono::milliseconds(0)));
+}
+
+// The floor counts from the header: waiting for the server's first answer is bounded by the
+// inactivity time-out, and the rate is that of the body.
+void watchRate(QNetworkReply *reply, const std::shared_ptr<Watch> &watch) {
+    if (watch->floor.bytesPerSecond <= 0) {
+        return;
+    }
+    QTimer *floor = preciseTimer(reply, [reply, watch] {
+        endReply(reply, *watch,
+                 QStringLiteral("average rate below %1 bytes/s after %2 s")
+                     .arg(watch->floor.bytesPerSecond)
+                     .arg(seconds(std::chrono::milliseconds(watch->sinceHeader.elapsed()))));
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, floor, [floor, watch] {
+        if (!watch->sinceHeader.isValid()) {
+            watch->sinceHeader.start();
+            armFloor(floor, *watch);
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, floor, [floor, watch](qint64 received, qint64) {
+        watch->received = received;
+        if (watch->sinceHeader.isValid()) {
+            armFloor(floor, *watch);
+        }
+    });
 }
 
 // Reports progress and aborts a reply that grows past the limit.
@@ -190,8 +227,10 @@ QCoro::Task<HttpResult> postRequest(QString path, nlohmann::ordered_json body, H
     auto watch = std::make_shared<Watch>();
     watch->timeout = options.timeout.value_or(requestTimeout);
     watch->minBytesPerSecond = options.minBytesPerSecond;
+    watch->floor = options.rateFloor;
     watchSize(reply.get(), options, watch);
     watchTime(reply.get(), watch);
+    watchRate(reply.get(), watch);
     co_await reply.get();
     HttpResult result = resultOf(reply.get(), *watch);
     logOutcome(path, request.url().host(), result);

@@ -20,6 +20,14 @@
 // The status by which the server says it has nothing newer than what the request names.
 inline constexpr int NOTHING_NEWER = 412;
 
+// The slowest average rate a reply may fall to once it has been answering for a while. The
+// deadline grows with the size a reply announces, so without a floor a server that announces a
+// large file and then drips keeps the request open for as long as that size allows.
+struct RateFloor {
+    qint64 bytesPerSecond = 0;          // 0: no floor
+    std::chrono::milliseconds after{0}; // counted from the reply's header
+};
+
 struct HttpOptions {
     // The "token" header: the session token by default, none, or a value of the caller's.
     enum class Token { Session, None, Given };
@@ -34,6 +42,9 @@ struct HttpOptions {
     // for every this many bytes announced or received, so a large file at a fair rate finishes while
     // a dripping one still ends. 0: the time-out alone.
     qint64 minBytesPerSecond = 0;
+    // Ends the reply, as cut off, once its body has arrived slower than this on average; the
+    // deadline above stays the upper bound.
+    RateFloor rateFloor;
     // Bytes received and the total (-1 when unknown), as they arrive.
     std::function<void(qint64, qint64)> progress;
     // The host to ask instead of appData.mServer.

@@ -26,7 +26,7 @@ public:
     }
 
     void listen() {
-        appData.mSubscription = connect(&mSocket, &QWebSocket::textMessageReceived, this, [this](const QString &frame) {
+        mTextListener = connect(&mSocket, &QWebSocket::textMessageReceived, this, [this](const QString &frame) {
             heard();
             onTextFrame(frame);
         });
@@ -35,7 +35,7 @@ public:
             onBinaryFrame(frame);
         });
         connect(&mSocket, &QWebSocket::pong, this, [this] { heard(); });
-        connect(&mSocket, &QWebSocket::connected, this, [this] { mOutcome.complete(); });
+        connect(&mSocket, &QWebSocket::connected, this, [this] { opened(); });
         connect(&mSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                 [this] { fail(mSocket.errorString()); });
         connect(&mSocket, &QWebSocket::disconnected, this, [this] { closed(); });
@@ -66,9 +66,19 @@ public:
     StopHandle mOutcome; // completes when the handshake ended, either way
     std::optional<QString> mFailure;
     bool mShutDown = false;
+    bool mExtrasDue = false; // the opening's one request for analytics, signals and dashboard
 
 private:
     void heard() { mHeard.restart(); }
+
+    // Only an open socket counts as the connection: a command written while the handshake runs is
+    // lost, and the update loop that wrote it would wait a whole interval for its next try.
+    void opened() {
+        appData.mChannel = &mSocket;
+        appData.mSubscription = mTextListener;
+        mExtrasDue = true;
+        mOutcome.complete();
+    }
 
     void keepAlive() {
         if (mHeard.elapsed() >= 2 * sessionTimings().keepAlive.count()) {
@@ -100,6 +110,7 @@ private:
     }
 
     LiveLinkHandlers mHandlers;
+    QMetaObject::Connection mTextListener;
     QTimer mPing;
     QElapsedTimer mHeard;
 };
@@ -116,28 +127,40 @@ QUrl liveUrl() {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> openLiveLink(LiveLinkHandlers handlers) {
+QCoro::Task<LiveLinkOpening> openLiveLink(LiveLinkHandlers handlers) {
     closeLiveLink();
     QPointer<LiveLink> link = new LiveLink(std::move(handlers));
     current() = link;
     link->listen();
-    appData.mChannel = &link->mSocket;
     link->open(liveUrl(), appData.mToken);
     // The handle is completed by the link's own signals or its shut-down, never deleted under us:
     // the link is only ever deleted later, from the event loop.
     co_await qCoro(&link->mOutcome, &StopHandle::completed, sessionTimings().openTimeout);
     if (link && link->mFailure) {
-        co_return link->mFailure;
+        co_return LiveLinkOpening{link->mFailure};
     }
     if (!link || link->mShutDown) {
-        co_return QStringLiteral("the connection was closed while opening");
+        co_return LiveLinkOpening{QStringLiteral("the connection was closed while opening"), true};
     }
     if (link->mSocket.state() != QAbstractSocket::ConnectedState) {
         const QString timeout = QStringLiteral("no handshake within %1 ms").arg(sessionTimings().openTimeout.count());
         closeLiveLink();
-        co_return timeout;
+        co_return LiveLinkOpening{timeout};
     }
-    co_return std::nullopt;
+    co_return LiveLinkOpening{};
+}
+
+bool liveLinkInUse() {
+    return current() != nullptr;
+}
+
+bool takeOpeningExtras() {
+    LiveLink *link = current();
+    if (link == nullptr || !appData.isConnected() || !link->mExtrasDue) {
+        return false;
+    }
+    link->mExtrasDue = false;
+    return true;
 }
 
 void closeLiveLink() {

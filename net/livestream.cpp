@@ -1,7 +1,7 @@
 #include "livestream.h"
 
+#include "analyticsalert.h"
 #include "core/appdata.h"
-#include "core/appfiles.h"
 #include "core/barfile.h"
 #include "core/compression.h"
 #include "core/detached.h"
@@ -12,18 +12,16 @@
 #include "core/translations.h"
 #include "frames.h"
 #include "httprequest.h"
+#include "livelink.h"
 #include "platform/pushservice.h"
 #include "presenter.h"
-#include "protectedfile.h"
 #include "session.h"
 #include "sessionhooks.h"
-#include "versioncheck.h"
 
 #include <QDateTime>
 #include <QWebSocket>
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 namespace {
@@ -35,7 +33,6 @@ constexpr int DAILY_TF = 240;
 constexpr int64_t SIGN_OUT_GRACE_TICKS = 15;
 constexpr int MAX_SIGNAL_TOASTS = 5;
 constexpr int64_t RECENT_SIGNAL_SECONDS = 36 * 3600;
-constexpr int ALERT_NAME_MINIMUM = 2;
 constexpr int ERROR_REPORT_TOKENS = 6;
 constexpr qsizetype MIN_GAP_BODY = 4;
 constexpr qsizetype MAX_GAP_BYTES = 64 * 1024 * 1024;
@@ -124,45 +121,11 @@ void onErrorReport(const QString &text) {
     }
 }
 
-QCoro::Task<> alertAnalytics(QString message) {
-    co_await ackAlert(text(u"caption", u"warning"), message);
-    if (homeIsCurrent() && sessionHooks().openAnalyticsDetail) {
-        sessionHooks().openAnalyticsDetail();
-    }
-}
-
-// The history symbols a single new analytics line names, and the alert it deserves.
-void announceAnalytics(const QString &line) {
-    QStringList names;
-    for (const QString &name : appData.mSymHistory) {
-        if (!names.contains(name) && line.contains(u';' + name)) {
-            names << name;
-        }
-    }
-    const auto local = std::count_if(names.begin(), names.end(),
-                                     [](const QString &name) { return !appData.mFxSymsName.contains(name); });
-    QString message;
-    if (local > ALERT_NAME_MINIMUM) {
-        if (line.contains(u"ds")) {
-            message = text(u"msg", u"ds_detail");
-        } else if (line.contains(u"mk") || line.contains(u"mw")) {
-            message = text(u"msg", u"mk_detail");
-        }
-    }
-    if (!names.isEmpty()) {
-        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + text(u"msg", u"ana_sym") +
-                   names.join(QStringLiteral(", "));
-    }
-    if (!message.isEmpty()) {
-        startDetached(alertAnalytics(message), QStringLiteral("analytics alert"));
-    } else if (local > ALERT_NAME_MINIMUM) {
-        presenter()->showToast(text(u"msg", u"ana_rcv"), DEFAULT_TOAST_MILLISECONDS);
-    }
-}
-
 void onAnalytics(const QString &text) {
     const QStringList lines = text.mid(3).split(u'\n', Qt::SkipEmptyParts);
-    if (lines.size() == 1 && !appData.mAnalytics.isEmpty() && appData.mAnalytics.last() == lines.first()) {
+    // A line the program holds already is a repeat or a replay: stored again it would stand twice,
+    // announced again it would open another box.
+    if (lines.size() == 1 && appData.mAnalytics.contains(lines.first())) {
         spdlog::info("old analytics");
         return;
     }
@@ -175,7 +138,7 @@ void onAnalytics(const QString &text) {
         spdlog::warn("analytics not taken: no analytics store is installed");
     }
     if (lines.size() == 1) {
-        announceAnalytics(lines.first());
+        analyticsAlert().announce(lines.first());
     }
 }
 
@@ -215,11 +178,9 @@ void onSignals(const QString &text) {
         return;
     }
     int added = 0;
-    bool changed = false;
+    // The signal store writes its file itself, a few seconds after a change, not once per frame.
     for (const QString &line : lines) {
-        const int64_t result = sessionHooks().addGenSignal(line);
-        added += result == 1 ? 1 : 0;
-        changed = changed || result == std::numeric_limits<int64_t>::max();
+        added += sessionHooks().addGenSignal(line) == 1 ? 1 : 0;
     }
     if (added > 0 && lines.size() == 1) {
         announceSignal(lines.first());
@@ -227,9 +188,6 @@ void onSignals(const QString &text) {
         presenter()->showToast(::text(u"msg", u"received_sig") + QString::number(added), DEFAULT_TOAST_MILLISECONDS);
     } else if (added == 0) {
         refreshHome();
-    }
-    if (added > 0 || changed) {
-        writeSecurely(appData.mGenSigs, GEN_SIGS_FILE);
     }
     spdlog::info("received sigs: {}, added: {}", lines.size(), added);
 }
@@ -258,7 +216,9 @@ void onDepth(const QString &text) {
         if (symbol->mName == frame.mName) {
             symbol->mMarketDepth = frame.mRows;
             symbol->mDepthTick = appData.mTick;
-            redraw(*symbol);
+            if (symbol->mWindow != nullptr) {
+                symbol->mWindow->depthChanged();
+            }
         }
     }
 }
@@ -488,7 +448,7 @@ QDate referenceDay(QDate today) {
     return today;
 }
 
-QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName, bool skipExtras) {
+QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName) {
     if (!appData.isConnected()) {
         completeUpdater(symbol);
         spdlog::info("stop sending update cmd for {}", symbol.mName);
@@ -512,9 +472,10 @@ QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName, bool skipExtras)
             co_return;
         }
     }
-    sendFrame(updateFrame(symbol.normalizedName(), from, unsubName));
-    dropUnsubscribed(unsubName);
-    if (!skipExtras) {
+    // The extras belong to the opening, not to a loop: a window's own loop, started while the
+    // opening still waited for the other windows' bars, may well send its first command.
+    if (sendFrame(updateFrame(symbol.normalizedName(), from, unsubName)) && takeOpeningExtras()) {
         sendExtras();
     }
+    dropUnsubscribed(unsubName);
 }

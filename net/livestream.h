@@ -26,9 +26,9 @@ bool sendFrame(const nlohmann::ordered_json &frame);
 void unsubCmd(const QString &wireName);
 
 // Asks for the bars after the symbol's last one-minute bar: the gap over HTTP first when it spans
-// a trading day, then the "updatev3" command (dropping unsubName's updates), and unless skipExtras
-// the analytics, signals and dashboard.
-QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName, bool skipExtras);
+// a trading day, then the "updatev3" command (dropping unsubName's updates), and when it is the
+// first command since the opening the analytics, signals and dashboard.
+QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName);
 
 // The last trading day the server has complete: today, or the Friday before on a weekend or Monday.
 QDate referenceDay(QDate today);

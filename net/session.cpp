@@ -200,7 +200,6 @@ QCoro::Task<> waitForSymbols() {
 struct UpdateLoop {
     std::weak_ptr<int> mAlive;
     Symbol *mSymbol;
-    std::shared_ptr<bool> mFirstCommand;
     std::weak_ptr<StopHandle> mHandle;
     QString mUnsubName; // dropped by the first command only
 };
@@ -225,16 +224,13 @@ QCoro::Task<bool> updatePass(std::shared_ptr<UpdateLoop> loop, int pass) {
         co_return true;
     }
     spdlog::info("{} update cmd shot {}", loop->mSymbol->mName, pass);
-    const bool extras = *loop->mFirstCommand;
-    *loop->mFirstCommand = false;
     const QString unsubName = std::exchange(loop->mUnsubName, QString());
-    co_await sendHistoryCmd(*loop->mSymbol, unsubName, !extras);
+    co_await sendHistoryCmd(*loop->mSymbol, unsubName);
     co_return true;
 }
 
-std::shared_ptr<StopHandle> startLoop(Symbol &symbol, std::shared_ptr<bool> firstCommand, QString unsubName) {
-    auto loop = std::make_shared<UpdateLoop>(
-        UpdateLoop{symbol.aliveToken(), &symbol, std::move(firstCommand), {}, std::move(unsubName)});
+std::shared_ptr<StopHandle> startLoop(Symbol &symbol, QString unsubName) {
+    auto loop = std::make_shared<UpdateLoop>(UpdateLoop{symbol.aliveToken(), &symbol, {}, std::move(unsubName)});
     symbol.mUpdaterScheduler =
         periodic(sessionTimings().updateInterval, [loop](int pass) { return updatePass(loop, pass); });
     loop->mHandle = symbol.mUpdaterScheduler;
@@ -242,14 +238,13 @@ std::shared_ptr<StopHandle> startLoop(Symbol &symbol, std::shared_ptr<bool> firs
 }
 
 void startUpdateLoops() {
-    auto firstCommand = std::make_shared<bool>(true);
     for (Symbol *symbol : distinctSymbols()) {
         if (symbol->mUpdaterScheduler && !symbol->mUpdaterScheduler->isCompleted()) {
             spdlog::info("avoid duplicated periodic");
             continue;
         }
         spdlog::info("set periodic in login for {}", symbol->mName);
-        startLoop(*symbol, firstCommand, QString());
+        startLoop(*symbol, QString());
     }
 }
 
@@ -374,7 +369,8 @@ QCoro::Task<> authenV8(SignInUi ui, QString provider) {
     if (appData.isConnected()) {
         co_return;
     }
-    const QString defaultHost = QString::fromLatin1(DEFAULT_DATA_HOST);
+    // The user's chosen host (or --server) takes the built-in host's place.
+    const QString defaultHost = appData.mHomeServer;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (co_await authenTo(defaultHost, ui, provider)) {
             co_return;
@@ -412,8 +408,12 @@ QCoro::Task<> authenDesktop(bool interactive) {
         if (accepted) {
             appData.mToken = accepted->mToken;
             appData.mDesktopAuthenTick = appData.mTick;
+            // A desktop keeps no token between runs, so the start-up load never reached the server.
+            co_await loadAppConf();
             if (sessionHooks().reloadSymbolInfo) {
                 co_await sessionHooks().reloadSymbolInfo();
+            } else {
+                spdlog::warn("symbol lists not refreshed: no symbol list code is installed");
             }
         } else {
             ++failures;
@@ -440,7 +440,7 @@ QCoro::Task<> authenDesktop(bool interactive) {
 }
 
 QCoro::Task<> logIn(bool interactive) {
-    if (appData.mBusyAuthenLogin || appData.mMustUpgrade || appData.mChannel != nullptr || appData.mToken.isEmpty()) {
+    if (appData.mBusyAuthenLogin || appData.mMustUpgrade || liveLinkInUse() || appData.mToken.isEmpty()) {
         co_return;
     }
     if (interactive) {
@@ -452,9 +452,14 @@ QCoro::Task<> logIn(bool interactive) {
     appData.mBusyAuthenLogin = true;
     appData.mLastDataTick = 0;
     LiveLinkHandlers handlers{[interactive](const QString &error) { onLiveError(error, interactive); }, onLiveClosed};
-    const std::optional<QString> failure = co_await openLiveLink(std::move(handlers));
-    if (failure) {
-        openingFailed(*failure);
+    const LiveLinkOpening opening = co_await openLiveLink(std::move(handlers));
+    if (opening.mWithdrawn) {
+        // The sign-out that closed it has cleared the busy flag already; a newer sign-in may own it.
+        spdlog::info("live connection withdrawn while opening");
+        co_return;
+    }
+    if (opening.mFailure) {
+        openingFailed(*opening.mFailure);
         co_return;
     }
     appData.mAuthenLoginCounter = 0;
@@ -477,5 +482,5 @@ QCoro::Task<> forceLogOut() {
 }
 
 std::shared_ptr<StopHandle> startUpdateLoop(Symbol &symbol, QString unsubName) {
-    return startLoop(symbol, std::make_shared<bool>(false), std::move(unsubName));
+    return startLoop(symbol, std::move(unsubName));
 }

@@ -24,7 +24,8 @@ struct SessionHooks {
     std::function<QCoro::Task<>()> reloadSymbolInfo;
     // Takes new analytics lines (newest last) into appData and every symbol.
     std::function<void(const QStringList &lines)> addAna;
-    // Takes one signal line: 1 when new, INT64_MAX when an existing trade changed, else neither.
+    // Takes (and stores) one signal line: 1 when new, INT64_MAX when an existing trade changed, else
+    // neither.
     std::function<int64_t(const QString &line)> addGenSignal;
     // The notification text of a signal line; empty when there is nothing to say.
     std::function<QString(const QString &line)> sigToMsg;

@@ -5,6 +5,7 @@
 #include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/symbol.h"
+#include "delayedstore.h"
 #include "net/protectedfile.h"
 
 #include <exception>
@@ -12,6 +13,11 @@
 namespace {
 
 constexpr qsizetype DAY_ONLY = 8;
+
+DelayedStore &analyticsStore() {
+    static DelayedStore store(QString(ANALYTICS_FILE), [] { writeSecurely(appData.mAnalytics, ANALYTICS_FILE); });
+    return store;
+}
 
 void takeLines(const QStringList &lines) {
     const QString day = lines.first().section(u'|', 0, 0);
@@ -42,7 +48,7 @@ void addAna(const QStringList &lines) {
     }
     try {
         takeLines(lines);
-        writeSecurely(appData.mAnalytics, ANALYTICS_FILE);
+        analyticsStore().markChanged();
         for (Symbol *symbol : appData.symbols()) {
             addAnaToSymbol(*symbol, lines);
         }

@@ -12,7 +12,8 @@ inline constexpr qsizetype MAX_ANALYTICS = 800;
 inline constexpr qsizetype KEPT_ANALYTICS = 600;
 
 // Takes new lines (newest last): a newer version of the stored newest day replaces it; stores
-// the list and adds the days to every symbol in use.
+// the list a few seconds later (flushDelayedStores at once) and adds the days to every symbol in
+// use.
 void addAna(const QStringList &lines);
 
 // Adds the days of the lines on which the symbol is on a list (or, for a Vietnamese index, on a

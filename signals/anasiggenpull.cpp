@@ -86,7 +86,7 @@ QCoro::Task<Outcome> pullAnalytics() {
 
 void takeSignals(const QStringList &parts) {
     int added = 0;
-    bool changed = false;
+    // addGenSignal stores what changed.
     for (const QString &line : parts) {
         if (line.isEmpty()) {
             continue;
@@ -94,21 +94,14 @@ void takeSignals(const QStringList &parts) {
         const int64_t result = addGenSignal(line);
         if (result == SIGNAL_UPDATED) {
             spdlog::info("a signal is updated");
-            changed = true;
         } else if (result == 1) {
             ++added;
         }
     }
     if (added == 0) {
         refreshHome();
-    } else {
-        if (added < MAX_SIGNAL_TOASTS) {
-            presenter()->showToast(text(u"msg", u"received_sig") + QString::number(added), DEFAULT_TOAST_MILLISECONDS);
-        }
-        changed = true;
-    }
-    if (changed) {
-        storeGenSigs();
+    } else if (added < MAX_SIGNAL_TOASTS) {
+        presenter()->showToast(text(u"msg", u"received_sig") + QString::number(added), DEFAULT_TOAST_MILLISECONDS);
     }
     spdlog::info("received sigs: {}, added: {}", parts.size(), added);
 }

@@ -3,23 +3,23 @@
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "core/logging.h"
+#include "delayedstore.h"
 #include "net/protectedfile.h"
 #include "platform/formfactor.h"
+#include "signalline.h"
+#include "signallineindex.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int FULL_FORM = 5;
 constexpr int CODE_FORM = 3;
-constexpr int64_t TIME_DIGITS = 1000000;
-constexpr int64_t FIRST_DATE = 10000101;
-constexpr int64_t LAST_DATE = 99991231;
-constexpr int64_t LAST_TIME = 235959;
 
 constexpr std::array<std::pair<const char *, const char *>, 17> BUILTIN_TRADE_KEYS{{
     {"0", "US30|D1|BUY"},
@@ -41,105 +41,127 @@ constexpr std::array<std::pair<const char *, const char *>, 17> BUILTIN_TRADE_KE
     {"16", "BIOTECH|m30|BUY"},
 }};
 
-QString withoutWorldPrefix(const QString &name) {
-    return name.startsWith(u'1') ? name.mid(1) : name;
+SignalLineIndex &lineIndex() {
+    static SignalLineIndex index;
+    return index;
 }
 
-QString tradeKeyOf(const QStringList &fields) {
-    if (fields.size() == FULL_FORM) {
-        return withoutWorldPrefix(fields[0]) + u'|' + fields[1] + u'|' + fields[2];
-    }
-    return getTradeKey(fields[0]);
+DelayedStore &genSigsStore() {
+    static DelayedStore store(QString(GEN_SIGS_FILE), storeGenSigs);
+    return store;
 }
 
-// yyyymmdd-hhmmss as yyyymmddhhmmss; no value for any other form.
-std::optional<int64_t> signalDateTime(const QString &text) {
-    const QStringList parts = text.split(u'-');
-    if (parts.size() != 2) {
-        return std::nullopt;
-    }
-    bool dateOk = false;
-    bool timeOk = false;
-    const int64_t date = parts[0].toLongLong(&dateOk);
-    const int64_t time = parts[1].toLongLong(&timeOk);
-    // Out of these ranges the packed value would overflow or name no time of day.
-    if (!dateOk || !timeOk || date < FIRST_DATE || date > LAST_DATE || time < 0 || time > LAST_TIME) {
-        return std::nullopt;
-    }
-    return date * TIME_DIGITS + time;
-}
-
-// Whether a stored line is the open line of the trade of that key and datetime. Its form (five
-// fields, a code, a world prefix) may differ from the line that brings the result.
-bool isOpenLineOf(const QString &stored, const QString &key, int64_t when) {
-    const QStringList fields = stored.split(u'|');
-    if ((fields.size() != FULL_FORM && fields.size() != CODE_FORM) || fields.last() != QLatin1String("N")) {
-        return false;
-    }
-    return signalDateTime(fields[fields.size() - 2]) == when && tradeKeyOf(fields) == key;
-}
-
-// Puts the line with the result in the place of the trade's open line, so the stored file keeps
-// the result.
-void replaceOpenLine(const QString &key, int64_t when, const QString &line) {
-    for (qsizetype at = appData.mGenSigs.size() - 1; at >= 0; --at) {
-        if (isOpenLineOf(appData.mGenSigs[at], key, when)) {
-            appData.mGenSigs[at] = line;
-            return;
-        }
-    }
-}
-
-enum class Walk { Append, Done };
-
-// Walks the key's trades from the newest: a result for a known trade, a stale line, or a new one.
-std::pair<Walk, int64_t> matchTrades(std::vector<Trade> &trades, const QString &key, int64_t when,
-                                     const QString &result, const QString &line) {
-    const bool open = result == QLatin1String("N");
-    for (auto trade = trades.rbegin(); trade != trades.rend(); ++trade) {
-        if (trade->datetime == when) {
-            if (!open && trade->result != result) {
-                trade->result = result;
-                replaceOpenLine(key, when, line);
-                spdlog::info("update signal P/L: {}", printable(line));
-                return {Walk::Done, SIGNAL_UPDATED};
-            }
-            return {Walk::Done, 0};
-        }
-        if (trade->datetime < when) {
-            return {Walk::Append, 0};
-        }
-        if (trade->result || open) {
-            return {Walk::Done, 0};
-        }
-    }
-    return {Walk::Append, 0};
-}
-
-int64_t addSignalLine(const QString &line) {
-    const QStringList fields = line.split(u'|');
-    if (fields.size() != FULL_FORM && fields.size() != CODE_FORM) {
-        spdlog::error("invalid sig {}", printable(line));
-        return 0;
-    }
-    const QString key = tradeKeyOf(fields);
-    if (key.isEmpty()) {
-        spdlog::error("empty trade key");
-        return 0;
-    }
-    const std::optional<int64_t> when = signalDateTime(fields[fields.size() - 2]);
-    if (!when) {
-        return 0;
-    }
-    std::vector<Trade> &trades = appData.mTrade[key];
-    const auto [walk, verdict] = matchTrades(trades, key, *when, fields.last(), line);
-    if (walk == Walk::Done || appData.mGenSigs.contains(line)) {
-        return verdict;
+// Puts the line with the result in the place of the trade's line, so the stored file keeps the
+// newest result. A trade whose line is missing gets it back, so every trade keeps one line.
+void replaceTradeLine(const SignalLine &read, const QString &line) {
+    if (const auto at = lineIndex().find(read.mKey, read.mWhen)) {
+        appData.mGenSigs[*at] = line;
+        lineIndex().put(read.mKey, read.mWhen, *at, line);
+        return;
     }
     appData.mGenSigs << line;
-    const QString &result = fields.last();
-    trades.push_back(Trade{*when, result == QLatin1String("N") ? std::nullopt : std::optional<QString>(result)});
+    lineIndex().put(read.mKey, read.mWhen, appData.mGenSigs.size() - 1, line);
+}
+
+// A line for a known trade: only a result that differs from the trade's changes it.
+int64_t takeResult(Trade &trade, const SignalLine &read, const QString &line) {
+    if (read.open() || trade.result == read.mResult) {
+        return 0;
+    }
+    trade.result = read.mResult;
+    replaceTradeLine(read, line);
+    spdlog::info("update signal P/L: {}", printable(line));
+    return SIGNAL_UPDATED;
+}
+
+// Drops the trades of the dropped places from their keys' lists (and keys left without trades).
+void dropTrades(const std::vector<SignalLine> &dropped) {
+    for (const SignalLine &read : dropped) {
+        const auto trades = appData.mTrade.find(read.mKey);
+        if (trades == appData.mTrade.end()) {
+            continue;
+        }
+        std::erase_if(trades->second, [&read](const Trade &trade) { return trade.datetime == read.mWhen; });
+        if (trades->second.empty()) {
+            appData.mTrade.erase(trades);
+        }
+    }
+}
+
+// The list holds no more lines than its file may: past that the oldest trades (by datetime) go
+// with their lines, down to KEPT_SIGNALS.
+void trimOldest() {
+    const qsizetype count = appData.mGenSigs.size();
+    if (count <= MAX_STORED_SIGNALS) {
+        return;
+    }
+    std::vector<std::optional<SignalLine>> read;
+    std::vector<std::pair<int64_t, qsizetype>> ages;
+    for (qsizetype at = 0; at < count; ++at) {
+        read.push_back(readSignalLine(appData.mGenSigs[at]));
+        ages.emplace_back(read.back() ? read.back()->mWhen : 0, at);
+    }
+    const auto cut = ages.begin() + (count - KEPT_SIGNALS);
+    std::nth_element(ages.begin(), cut, ages.end());
+    std::vector<bool> drop(static_cast<size_t>(count), false);
+    std::vector<SignalLine> dropped;
+    for (auto age = ages.begin(); age != cut; ++age) {
+        const auto at = static_cast<size_t>(age->second);
+        drop[at] = true;
+        if (read[at]) {
+            dropped.push_back(*read[at]);
+        }
+    }
+    QStringList kept;
+    lineIndex().clear();
+    for (qsizetype at = 0; at < count; ++at) {
+        const auto place = static_cast<size_t>(at);
+        if (drop[place]) {
+            continue;
+        }
+        kept << appData.mGenSigs[at];
+        if (read[place]) {
+            lineIndex().put(read[place]->mKey, read[place]->mWhen, kept.size() - 1, kept.last());
+        }
+    }
+    appData.mGenSigs = kept;
+    dropTrades(dropped);
+    spdlog::info("signals: the {} oldest of {} lines dropped", count - KEPT_SIGNALS, count);
+}
+
+// Walking back from the newest trade of the key: a known trade takes the result, a line behind a
+// newer trade is stale unless it brings a result past open ones, anything else is a new trade, put
+// in date order.
+int64_t takeLine(const QString &line) {
+    const std::optional<SignalLine> read = readSignalLine(line);
+    if (!read) {
+        return 0;
+    }
+    std::vector<Trade> &trades = appData.mTrade[read->mKey];
+    const auto later = std::lower_bound(trades.begin(), trades.end(), read->mWhen,
+                                        [](const Trade &trade, int64_t when) { return trade.datetime < when; });
+    if (later != trades.end() && later->datetime == read->mWhen) {
+        return takeResult(*later, *read, line);
+    }
+    const bool closedLater =
+        std::any_of(later, trades.end(), [](const Trade &trade) { return trade.result.has_value(); });
+    if (later != trades.end() && (read->open() || closedLater)) {
+        return 0;
+    }
+    trades.insert(later, Trade{read->mWhen, read->open() ? std::nullopt : std::optional<QString>(read->mResult)});
+    appData.mGenSigs << line;
+    lineIndex().put(read->mKey, read->mWhen, appData.mGenSigs.size() - 1, line);
+    trimOldest();
     return 1;
+}
+
+int64_t guardedTake(const QString &line) {
+    try {
+        return takeLine(line);
+    } catch (const std::exception &error) {
+        spdlog::error("addGenSignal: {}", error.what());
+        return 0;
+    }
 }
 
 } // namespace
@@ -160,11 +182,19 @@ QString getTradeKey(const QString &code) {
 }
 
 int64_t addGenSignal(const QString &line) {
-    try {
-        return addSignalLine(line);
-    } catch (const std::exception &error) {
-        spdlog::error("addGenSignal: {}", error.what());
-        return 0;
+    const int64_t verdict = guardedTake(line);
+    if (verdict != 0) {
+        genSigsStore().markChanged();
+    }
+    return verdict;
+}
+
+void replayStoredSignal(const QString &line) {
+    const qsizetype before = appData.mGenSigs.size();
+    guardedTake(line);
+    // A trim means the file held more than it may: the kept lines are stored in its place.
+    if (appData.mGenSigs.size() < before) {
+        genSigsStore().markChanged();
     }
 }
 

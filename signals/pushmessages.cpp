@@ -22,6 +22,20 @@ constexpr auto HOME_POLL = std::chrono::milliseconds(200);
 // A message waits for the home page's windows this long at most (five minutes of polls).
 constexpr int HOME_POLLS = 1500;
 constexpr qsizetype SHOWN_DATA = 300;
+// A pushed text is laid out in the banner: a longer one is cut before the layout, which for
+// megabytes of text would hold the program for seconds.
+constexpr qsizetype MAX_PUSH_TEXT = 1000;
+
+QString capped(const QString &text) {
+    if (text.size() <= MAX_PUSH_TEXT) {
+        return text;
+    }
+    qsizetype cut = MAX_PUSH_TEXT;
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut; // never half of a character
+    }
+    return text.left(cut) + QChar(0x2026);
+}
 
 // The home page is ready once the window manager holds a window.
 bool homeReady() {
@@ -100,7 +114,7 @@ PushText pushText(const PushData &data) {
             texts = textsOf(data.value(QString::fromLatin1(key)));
         }
     }
-    return texts;
+    return {capped(texts.mTitle), capped(texts.mBody)};
 }
 
 bool pushListenersDue(int64_t tick) {

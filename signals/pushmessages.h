@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-// A message's title and body: the data's own, else those under "notification", else under "data".
+// A message's title and body: the data's own, else those under "notification", else under "data";
+// each cut to its first 1,000 characters (and an ellipsis).
 struct PushText {
     QString mTitle;
     QString mBody;

@@ -38,5 +38,5 @@ void installSignalHooks() {
     hooks.dashboardDate = [](const SiteDashboard &dashboard) { return dashboard.mYmd; };
     installDashboardReader();
     symbolServices().addAna = [](Symbol &symbol) { addAnaToSymbol(symbol, appData.mAnalytics); };
-    setStoredSignalSink([](const QString &line) { addGenSignal(line); });
+    setStoredSignalSink([](const QString &line) { replayStoredSignal(line); });
 }

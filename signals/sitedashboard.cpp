@@ -4,6 +4,7 @@
 #include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/translations.h"
+#include "delayedstore.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -17,14 +18,32 @@ constexpr qsizetype DATE = 8; // yyyymmdd
 constexpr qsizetype SEPARATOR = 1;
 constexpr int64_t TIME_DIGITS = 1000000;
 
-void saveMarketInfo(const QString &text) {
+// The newest dashboard text not yet on disk.
+QString &unsavedText() {
+    static QString text;
+    return text;
+}
+
+void writeMarketInfo() {
     if (appData.mAppDocDir.isEmpty()) {
         return;
     }
     QSaveFile file(QDir(appData.mAppDocDir).filePath(MARKET_INFO_FILE));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(unsavedText().toUtf8()) < 0 || !file.commit()) {
         spdlog::error("dashboard: market_info not saved: {}", file.errorString());
+        return;
     }
+    spdlog::info("{} is written", QString(MARKET_INFO_FILE));
+}
+
+DelayedStore &marketInfoStore() {
+    static DelayedStore store(QString(MARKET_INFO_FILE), writeMarketInfo);
+    return store;
+}
+
+void saveMarketInfo(const QString &text) {
+    unsavedText() = text;
+    marketInfoStore().markChanged();
 }
 
 // The analytics notes of the newest line's fields that name the symbol.

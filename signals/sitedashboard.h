@@ -15,7 +15,8 @@ public:
                                                       "highvol", "lowvol", "breakout", "breakdown"};
 
     // Parses the text (keeping what parsed before an error), saves it as "market_info" when save
-    // is set, and logs the date and the lists.
+    // is set (a few seconds later: only the newest of a burst is written), and logs the date and
+    // the lists.
     explicit SiteDashboard(const QString &text, bool save = true);
 
     // The text under a watch-list entry: "BUY" for a daily buy signal of the dashboard's day, else

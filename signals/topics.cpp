@@ -68,6 +68,7 @@ std::optional<TopicsReply> parseTopicsReply(const QByteArray &body, const QStrin
     const QStringList parts = text.mid(1, text.size() - 2).split(u'|');
     TopicsReply reply;
     if (parts.first().startsWith(QLatin1String("zero"))) {
+        reply.mNone = true;
         return reply;
     }
     reply.mOldToken = parts.size() == 2 && parts.first().trimmed() != token.trimmed();
@@ -101,7 +102,7 @@ QCoro::Task<bool> getTopics(bool subscribe) {
             co_return false; // unreadable, or another load finished first
         }
         appData.mTopics = reply->mTopics;
-        if (subscribe || reply->mOldToken) {
+        if (!reply->mNone && (subscribe || reply->mOldToken)) {
             startSetTopicsCmd();
         }
         if (subscribe) {

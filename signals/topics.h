@@ -18,6 +18,7 @@ inline constexpr const char *NEWS_TOPIC = "news";
 struct TopicsReply {
     QStringList mTopics;
     bool mOldToken = false; // the server holds a messaging token other than this device's
+    bool mNone = false;     // a "zero" reply: the account has no topics, and nothing is stored back
 };
 
 // Reads the reply's body (a quoted text: "zero..." or token "|" topics joined with ";"); none when

@@ -3,6 +3,7 @@
 
 #include "core/aggregation.h"
 #include "core/barfile.h"
+#include "platform/childprocess.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,6 +31,7 @@ Outcome run(const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
+    endWithParent(program);
     program.start(QStringLiteral(TESSARO_BINARY), arguments);
     if (!program.waitForFinished(WAIT_MS)) {
         program.kill();

@@ -6,17 +6,29 @@
 #include "app/desktopapp.h"
 #include "app/desktoptip.h"
 #include "app/imagescanner.h"
+#include "app/symbollists.h"
+#include "app/settings.h"
+#include "core/appfiles.h"
 #include "core/translations.h"
 #include "net/accountrequests.h"
+#include "net/download.h"
 #include "net/protectedfile.h"
+#include "net/session.h"
 #include "platform/formfactor.h"
 #include "platform/qrcode.h"
 #include "platform/qrscanner.h"
 
 #include <QCoro/QCoroTask>
+#include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,6 +174,146 @@ TEST_F(PhoneScan, AnUnreachableServerIsToldAndThePageStays) {
     EXPECT_FALSE(mPage->isClosing());
     EXPECT_FALSE(toastOf(*mPage).isEmpty());
     EXPECT_EQ(appData.mShowDekstopTip, 1);
+}
+
+// A paired desktop keeps no token between runs, so its sign-in is the first moment it can fetch the
+// server's configuration and the symbol lists.
+class PairedDesktop : public AccountFixture {
+protected:
+    void SetUp() override {
+        AccountFixture::SetUp();
+        forgetLists();
+    }
+
+    void TearDown() override {
+        downloadHooks() = DownloadHooks{};
+        forgetLists();
+        AccountFixture::TearDown();
+    }
+
+    static void forgetLists() {
+        appData.mYmdAppv2Conf.reset();
+        appData.mTradeKey.clear();
+        appData.mTopicConfig.clear();
+        appData.mTopicOrder.clear();
+        appData.mSymsName.clear();
+        appData.mFxSymsName.clear();
+        appData.mSymInfo.clear();
+    }
+};
+
+TEST_F(PairedDesktop, ItsSignInLoadsTheServersConfigurationAndSymbolList) {
+    startServer();
+    installSymbolListHook();
+    appData.mDeviceID = QStringLiteral("desktop-machine-3");
+    appData.mUserId = QString::number(ACCOUNT_ID);
+    const QByteArray phone = signIn(mServer.port(), QStringLiteral("phone-pair"));
+    nlohmann::ordered_json pair{{"desktop_id", generateMd5(appData.mDeviceID).toStdString()}, {"desktop_os", "lin"}};
+    ASSERT_EQ(post(mServer.port(), QStringLiteral("/setdesktopid"), pair, phone).mStatus, 200);
+    QCoro::waitFor(authenDesktop());
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    EXPECT_EQ(serverLogged(QStringLiteral("POST /getappconf ")), 1);
+    EXPECT_GT(appData.mYmdAppv2Conf.value_or(0), 0) << "the server's copy was parsed";
+    EXPECT_FALSE(appData.mTradeKey.empty());
+    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("appv2.conf.md5"))));
+    EXPECT_TRUE(waitUntil([this] { return serverLogged(QStringLiteral("download /symlist.gz ")) == 1; }));
+    EXPECT_TRUE(waitUntil([] { return !appData.mSymsName.isEmpty(); })) << "the downloaded list is in use";
+    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("symlist"))));
+}
+
+// The user's configuration folder of a fresh start, in a temporary home, while it lives; the
+// process's own folders are put back after. Qt takes the user-scope folder of its settings from the
+// environment once per process, so this process is told it as a fresh one would find it.
+class TemporaryHome {
+public:
+    TemporaryHome()
+        : mConfig(mHome.filePath(QStringLiteral(".config")))
+        , mUserConfig(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        , mOldHome(qgetenv("HOME"))
+        , mOldConfig(qgetenv("XDG_CONFIG_HOME"))
+        , mHadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+        qputenv("HOME", mHome.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", mConfig.toLocal8Bit());
+        setUserScopeFolder(mConfig);
+    }
+
+    ~TemporaryHome() {
+        qputenv("HOME", mOldHome);
+        if (mHadConfig) {
+            qputenv("XDG_CONFIG_HOME", mOldConfig);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+        setUserScopeFolder(mUserConfig);
+    }
+
+    TemporaryHome(const TemporaryHome &) = delete;
+    TemporaryHome &operator=(const TemporaryHome &) = delete;
+
+    [[nodiscard]] QString config() const { return mConfig; }
+
+    [[nodiscard]] QStringList files() const {
+        QStringList found;
+        QDirIterator it(mHome.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found << it.next();
+        }
+        return found;
+    }
+
+private:
+    static void setUserScopeFolder(const QString &folder) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    }
+
+    QTemporaryDir mHome;
+    QString mConfig;
+    QString mUserConfig;
+    QByteArray mOldHome;
+    QByteArray mOldConfig;
+    bool mHadConfig;
+};
+
+// The picture dialog keeps the last folder and file chosen in Qt's own settings, which Qt writes
+// into the user's configuration folder unless told otherwise. After a scan from a picture, every
+// file the program wrote is in the app folder or is the settings file, and the platform's
+// preference store would still be where it always was.
+TEST_F(PhoneScan, ThePictureDialogWritesNothingOutsideTheAppFolder) {
+    const TemporaryHome home;
+    keepToolkitSettingsInAppFolder();
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString picture = pictures.filePath(QStringLiteral("code.png"));
+    ASSERT_TRUE(qrCodeImage(generateMd5(QStringLiteral("desk-device-0005")) + QStringLiteral("lin"), 5).save(picture));
+    installQrScanner(imageFileScanner([this] { return pickImageFile(mPage); }));
+
+    auto *scan = mPage->findChild<QPushButton *>(QStringLiteral("scan"));
+    ASSERT_NE(scan, nullptr);
+    QTest::mouseClick(scan, Qt::LeftButton);
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = mPage->findChild<QFileDialog *>();
+        return !dialog.isNull();
+    }));
+    dialog->selectFile(picture);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Open), nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() && mPage->isClosing(); }, 10000))
+        << "the picked code pairs the desktop";
+
+    EXPECT_EQ(home.files(), QStringList());
+    const QString toolkit = QDir(appData.mAppDocDir).filePath(QString(QT_SETTINGS_FILE));
+    ASSERT_TRUE(QFile::exists(toolkit));
+    EXPECT_TRUE(QSettings(toolkit, QSettings::IniFormat)
+                    .value(QStringLiteral("FileDialog/lastVisited"))
+                    .toString()
+                    .contains(pictures.path()));
+    setPreferencesFile({});
+    EXPECT_EQ(openPreferences()->fileName(), home.config() + QStringLiteral("/Tessaro/Tessaro.conf"));
+    setPreferencesFile(mDir.filePath(QStringLiteral("settings.ini")));
 }
 
 TEST(ImageScanner, ReadsTheCodeOfAPictureFileAndRefusesOtherFiles) {

@@ -12,19 +12,26 @@
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
+#include "core/barfile.h"
 #include "core/symbol.h"
+#include "core/symbolfile.h"
 #include "core/syminfo.h"
 #include "platform/formfactor.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -128,6 +135,15 @@ TEST_F(SettingsTest, ADamagedLayoutCostsOnlyItsBrokenEntries) {
         {object({quoted(windowText(QStringLiteral("../etc"), QStringLiteral("D1"), 0)), quoted(vnm)}),
          {QStringLiteral("VNM")},
          "names no symbol file"},
+        {object({quoted(windowText(QStringLiteral("tessaro.log"), QStringLiteral("D1"), 0)), quoted(vnm)}),
+         {QStringLiteral("VNM")},
+         "names no symbol file (\"tessaro.log\")"},
+        {object({quoted(fpt), quoted(windowText(QStringLiteral("VNM.m15"), QStringLiteral("D1"), 0))}),
+         {QStringLiteral("FPT")},
+         "names no symbol file (\"VNM.m15\")"},
+        {object({quoted(windowText(QString(1000000, u'A'), QStringLiteral("D1"), 0)), quoted(fpt)}),
+         {QStringLiteral("FPT")},
+         "(1000000 characters)"},
     };
     for (const Case &c : cases) {
         storeWindows(c.stored);
@@ -137,11 +153,161 @@ TEST_F(SettingsTest, ADamagedLayoutCostsOnlyItsBrokenEntries) {
         for (const ChartWindowSetting &window : windows) {
             symbols << window.sym;
         }
-        EXPECT_EQ(symbols, c.symbols) << c.stored.toStdString();
-        EXPECT_TRUE(log.contains(c.log)) << log.text();
+        EXPECT_EQ(symbols, c.symbols) << c.stored.left(200).toStdString();
+        EXPECT_TRUE(log.contains(c.log)) << log.text().substr(0, 2000);
+        EXPECT_LT(log.text().size(), 4000U) << "a damaged value is logged by its head";
         EXPECT_EQ(std::count_if(windows.begin(), windows.end(), [](const auto &w) { return w.isMaster; }), 1)
             << "one master always";
     }
+}
+
+// Each line is a damaged (or a sound) entry of a settings file. A value that breaks its rule leaves
+// its member as it was and is removed from the file, or a list loses the names that break it; the
+// rest of the file is read.
+TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) {
+    struct Case {
+        QString line;
+        const char *key;
+        std::function<QString()> member;
+        QString read;
+        QString stored; // as the file holds it afterwards
+    };
+
+    const auto number = [](const std::optional<double> &value) {
+        return value ? QString::number(*value) : QStringLiteral("none");
+    };
+    const auto colour = [](QRgb value) { return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0')); };
+    const auto width = [&] { return number(appData.mWidth); };
+    const auto height = [&] { return number(appData.mHeight); };
+    const auto tip = [] { return QString::number(appData.mShowDekstopTip); };
+    const auto refresh = [] { return QString::number(appData.mLastRefreshAnaSiggen); };
+    const auto up = [&] { return colour(appData.mUpBarColor); };
+    const auto down = [&] { return colour(appData.mDownBarColor); };
+    const auto userId = [] { return appData.mUserId; };
+    const auto history = [] { return appData.mSymHistory.join(u','); };
+    const auto watchlist = [] { return appData.mWatchList.join(u','); };
+    const QString removed = QStringLiteral("(removed)");
+    const QString longName(1000000, u'V');
+    const std::vector<Case> cases{
+        {QStringLiteral("width=1e308"), "width", width, QStringLiteral("none"), removed},
+        {QStringLiteral("width=inf"), "width", width, QStringLiteral("none"), removed},
+        {QStringLiteral("width=-800"), "width", width, QStringLiteral("none"), removed},
+        {QStringLiteral("width=1280"), "width", width, QStringLiteral("1280"), QStringLiteral("1280")},
+        {QStringLiteral("height=nan"), "height", height, QStringLiteral("none"), removed},
+        {QStringLiteral("height=20000"), "height", height, QStringLiteral("none"), removed},
+        {QStringLiteral("showDekstopTip=1e300"), "showDekstopTip", tip, QStringLiteral("1"), removed},
+        {QStringLiteral("showDekstopTip=0.5"), "showDekstopTip", tip, QStringLiteral("1"), removed},
+        {QStringLiteral("showDekstopTip=0"), "showDekstopTip", tip, QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("lastRefreshAnaSiggen=1e300"), "lastRefreshAnaSiggen", refresh, QStringLiteral("0"), removed},
+        {QStringLiteral("lastRefreshAnaSiggen=20240105"), "lastRefreshAnaSiggen", refresh, QStringLiteral("20240105"),
+         QStringLiteral("20240105")},
+        {QStringLiteral("upBarColor=0x+fffffff"), "upBarColor", up, QStringLiteral("0xffffffff"), removed},
+        {QStringLiteral("upBarColor=0xff00ff0"), "upBarColor", up, QStringLiteral("0xffffffff"), removed},
+        {QStringLiteral("upBarColor=0xff00ff00"), "upBarColor", up, QStringLiteral("0xff00ff00"),
+         QStringLiteral("0xff00ff00")},
+        {QStringLiteral("downBarColor=0x-1"), "downBarColor", down, QStringLiteral("0xff000000"), removed},
+        {QStringLiteral("userId=1e308"), "userId", userId, QString(), removed},
+        {QStringLiteral("userId=1234567890123456789012"), "userId", userId, QString(), removed},
+        {QStringLiteral("userId=42"), "userId", userId, QStringLiteral("42"), QStringLiteral("42")},
+        {QStringLiteral("symHistory=FPT, tessaro.log, VNM.m15, VNM"), "symHistory", history, QStringLiteral("FPT,VNM"),
+         QStringLiteral("FPT,VNM")},
+        {QStringLiteral("watchlist=") + longName + QStringLiteral(", FPT"), "watchlist", watchlist,
+         QStringLiteral("FPT"), QStringLiteral("FPT")},
+    };
+    int fileNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.left(60).toStdString());
+        // A file of its own per case: QSettings keeps a file it read while its size and time match.
+        const QString path = mDir.filePath(QStringLiteral("settings%1.ini").arg(++fileNumber));
+        setPreferencesFile(path);
+        appData.mWidth.reset();
+        appData.mHeight.reset();
+        appData.mShowDekstopTip = 1;
+        appData.mLastRefreshAnaSiggen = 0;
+        appData.setUpBarColor(0xffffffff);
+        appData.setDownBarColor(0xff000000);
+        appData.mUserId.clear();
+        appData.mWatchList.clear();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nsignalsOption=true\n" + c.line.toUtf8() + "\n");
+        file.close();
+        LogCapture log;
+        readBack();
+        EXPECT_EQ(c.member(), c.read);
+        const std::unique_ptr<QSettings> store = openPreferences();
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(store->contains(key) ? store->value(key).toStringList().join(u',') : removed, c.stored);
+        EXPECT_EQ(store->value(QStringLiteral("signalsOption")).toString(), QStringLiteral("true"));
+        const bool sound = c.line == key + u'=' + c.stored;
+        EXPECT_EQ(log.contains(std::string("\"") + c.key + "\""), !sound) << log.text().substr(0, 2000);
+        EXPECT_LT(log.text().size(), 4000U);
+    }
+    appData.mWidth.reset();
+    appData.mHeight.reset();
+    appData.mUserId.clear();
+    appData.mWatchList.clear();
+    appData.mLastRefreshAnaSiggen = 0;
+}
+
+// The damaged file that crashed every start: a window 1e308 pixels high, cast to int and masked
+// row by row. It opens at its default height, and the start stores the cleaned layout at once.
+TEST_F(SettingsTest, AWindowOfAnImpossibleHeightOpensAtItsDefaultAndIsStoredClean) {
+    QFile file(mDir.filePath(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"ini([General]
+chartWindows="{\"0\": \"{\\\"sym\\\": \\\"VNM\\\", \\\"tf\\\": \\\"D1\\\", \\\"isMaster\\\": true}\", \"1\": \"{\\\"sym\\\": \\\"HPG\\\", \\\"tf\\\": \\\"D1\\\", \\\"currentHeight\\\": 1e+308}\"}"
+)ini");
+    file.close();
+    const std::vector<ChartWindowSetting> read = readBack();
+    ASSERT_EQ(read.size(), 2U);
+    ASSERT_EQ(read[1].sym, QStringLiteral("HPG"));
+    ASSERT_EQ(read[1].currentHeight, 300.0) << "no window is built from the damaged number";
+
+    MyHomePage page;
+    page.resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.mStarted; }, 20000));
+    ASSERT_EQ(page.windowManager()->chartWindows().size(), 2U);
+    for (const ChartWindow *window : page.windowManager()->chartWindows()) {
+        EXPECT_LE(window->height(), 300 + 2 * WINDOW_SHADOW) << window->setting.sym.toStdString();
+    }
+    const QString stored = openPreferences()->value(QStringLiteral("chartWindows")).toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("1e+308"))) << stored.left(300).toStdString();
+    const std::vector<ChartWindowSetting> again = parseChartWindows(stored);
+    ASSERT_EQ(again.size(), 2U);
+    for (const ChartWindowSetting &window : again) {
+        EXPECT_EQ(window.currentHeight, 300.0) << window.sym.toStdString();
+    }
+}
+
+// A layout of thousands of windows would take minutes and all memory to open: the first windows
+// open, up to the limit, the master among them wherever it was stored; of two masters the first
+// stays one.
+TEST_F(SettingsTest, AtMost50WindowsOpenWithOneMasterAmongThem) {
+    const auto layout = [](int count, const std::set<int> &masters) {
+        QStringList texts;
+        for (int i = 0; i < count; ++i) {
+            ChartWindowSetting setting;
+            setting.sym = QStringLiteral("S%1").arg(i);
+            setting.isMaster = masters.count(i) == 1;
+            texts << getChartSetting(setting, {});
+        }
+        return chartWindowsText(texts);
+    };
+    storeWindows(layout(60, {55}));
+    LogCapture log;
+    std::vector<ChartWindowSetting> windows = readBack();
+    ASSERT_EQ(windows.size(), 50U);
+    EXPECT_EQ(windows[48].sym, QStringLiteral("S48"));
+    EXPECT_EQ(windows[49].sym, QStringLiteral("S55"));
+    EXPECT_TRUE(windows[49].isMaster);
+    EXPECT_TRUE(log.contains("60 windows stored, 50 opened")) << log.text();
+
+    storeWindows(layout(3, {0, 2}));
+    windows = readBack();
+    ASSERT_EQ(windows.size(), 3U);
+    EXPECT_TRUE(windows[0].isMaster);
+    EXPECT_FALSE(windows[2].isMaster);
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsTheChangeForTheNextSave) {
@@ -362,6 +528,44 @@ TEST_F(SettingsTest, ANetworkChangeReachesEveryChart) {
     page.onNetworkChange(true);
     EXPECT_TRUE(appData.mNetworking);
     EXPECT_FALSE(notice()->isVisible());
+}
+
+// A live minute still waiting for its second to be saved is written when the program is suspended
+// and when it quits.
+TEST_F(SettingsTest, AWaitingHistorySaveIsWrittenWhenTheProgramIsSuspendedOrQuits) {
+    for (const bool quit : {false, true}) {
+        auto page = std::make_unique<MyHomePage>();
+        ASSERT_TRUE(QTest::qWaitFor([&page] { return page->mStarted; }, 20000));
+        ASSERT_EQ(page->windowManager()->chartWindows().size(), 1U);
+        Symbol &symbol = *page->windowManager()->chartWindows().front()->symbol();
+        const std::optional<QString> m1 = symbolFilePath(symbol.mName);
+        const std::optional<QString> m15 = symbolFilePath(symbol.mName, M15_SUFFIX);
+        ASSERT_TRUE(m1 && m15);
+        std::vector<Bar> minutes;
+        for (int64_t hhmm = 1000; hhmm < 1005; ++hhmm) {
+            minutes.emplace_back(20210802, hhmm * 100, 10.0, 10.5, 9.5, 10.2, 100 + hhmm % 100);
+        }
+        const std::vector<Bar> stored(minutes.begin(), minutes.begin() + 3);
+        for (const auto &[path, bars] : {std::pair{*m1, stored}, {*m15, std::vector<Bar>{stored.front()}}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(serialize(bars)) > 0);
+        }
+        symbol.mT1Bars = stored;
+        symbol.addBars(std::span<const Bar>(&minutes[3], 1)); // written at once
+        symbol.addBars(std::span<const Bar>(&minutes[4], 1)); // waits for its second
+        const auto storedCount = [&m1] {
+            QFile file(*m1);
+            return file.open(QIODevice::ReadOnly) ? byteToBars(file.readAll()).size() : 0U;
+        };
+        ASSERT_EQ(storedCount(), 4U) << (quit ? "quit" : "suspended");
+        if (quit) {
+            page.reset();
+        } else {
+            Q_EMIT qApp->applicationStateChanged(Qt::ApplicationSuspended);
+        }
+        EXPECT_EQ(storedCount(), 5U) << (quit ? "quit" : "suspended");
+        page.reset();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "chart/depthtable.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
+#include "chart/viewport.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
 #include "core/stophandle.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QToolButton>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -198,8 +200,7 @@ TEST_F(SuggestionTest, TheFocusComesBackToTheChartNotToTheSymbolBox) {
         EXPECT_FALSE(window.body()->suggestionList()->isVisible()) << c.what;
         EXPECT_TRUE(window.body()->depthTable()->isVisible()) << c.what;
         const QPoint over = window.body()->mapTo(&mHost, QPoint(120, 160));
-        QTest::mouseMove(mHost.windowHandle(), over - QPoint(5, 5));
-        QTest::mouseMove(mHost.windowHandle(), over);
+        hoverAt(mHost.windowHandle(), over);
         EXPECT_EQ(window.state.mTapPoint, QPointF(120, 160)) << c.what;
         delete &window;
     }
@@ -308,6 +309,40 @@ TEST_F(ChartWindowTest, AWindowClosedDuringItsLoadIsLeftAlone) {
     EXPECT_EQ(loader.mCalls, 1);
 }
 
+// Whatever numbers a window's setting holds, its widget stays within a few screens: a frame as high
+// as a number allows would have its rounded mask built row by row until memory ran out.
+TEST_F(ChartWindowTest, AnyNumbersGiveAFrameOfAFewScreensAtMost) {
+    struct Case {
+        double x, y, width, height;
+        QPoint at;
+        QSize frame;
+    };
+
+    const auto max = static_cast<int>(MAX_WINDOW_EXTENT);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {12.6, 40.2, 640.9, 420.5, {12 - WINDOW_SHADOW, 40 - WINDOW_SHADOW}, {640, 420}},
+        {100, 100, 500, 1e308, {100 - WINDOW_SHADOW, 100 - WINDOW_SHADOW}, {500, max}},
+        {-1e308, 1e308, 1e308, -300, {-max - WINDOW_SHADOW, max - WINDOW_SHADOW}, {max, 0}},
+        {nan, -inf, nan, inf, {-WINDOW_SHADOW, -max - WINDOW_SHADOW}, {0, max}},
+    };
+    ChartWindow &window = open(WORLD);
+    const auto *frame = window.findChild<QWidget *>(QStringLiteral("frame"));
+    ASSERT_NE(frame, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " " << c.width << " x " << c.height);
+        window.setting.x = c.x;
+        window.setting.y = c.y;
+        window.setting.currentWidth = c.width;
+        window.setting.currentHeight = c.height;
+        window.applyGeometry();
+        EXPECT_EQ(window.pos(), c.at);
+        EXPECT_EQ(frame->size(), c.frame);
+        EXPECT_LE(frame->mask().boundingRect().height(), max);
+    }
+}
+
 // Hovering over an index places a forex window's crosshair 7 hours earlier.
 TEST_F(ChartWindowTest, HoverSynchronisesTheCrosshairSevenHoursEarlierOnForex) {
     const QString index = QStringLiteral("VNINDEX");
@@ -320,7 +355,7 @@ TEST_F(ChartWindowTest, HoverSynchronisesTheCrosshairSevenHoursEarlierOnForex) {
     chart.symbol()->mDrawBarIdx = static_cast<int64_t>(bars.size()) - 100;
     forex.symbol()->mDrawBarIdx = 0;
     const QPoint over(60, 100); // ten bars right of the first drawn one
-    QTest::mouseMove(mHost.windowHandle(), chart.body()->mapTo(&mHost, over));
+    hoverAt(mHost.windowHandle(), chart.body()->mapTo(&mHost, over));
     ASSERT_EQ(chart.state.mTapPoint, QPointF(over));
     const int64_t hovered = bars[bars.size() - 90].mDateTime;
     const int64_t expected = barStartTime(addMinutes(hovered, -7 * 60), 15);
@@ -419,9 +454,7 @@ TEST_F(ChartBodyPaintTest, TheServersSignOutOrderBringsTheOfflineGlyphOnHover) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !appData.isConnected() && appData.mManualLogin; }, 10000));
     QCoreApplication::processEvents();
     EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "the repaint as the dialog closes";
-    // Two moves: a move to where the pointer already is sends no event.
-    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(90, 140)));
-    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(100, 150)));
+    hoverAt(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(100, 150)));
     ASSERT_EQ(window.state.mTapPoint, QPointF(100, 150));
     EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "a hover";
 

@@ -8,8 +8,11 @@
 #include "core/appdata.h"
 #include "core/symbol.h"
 #include "core/symbolservices.h"
+#include "platform/formfactor.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using json = nlohmann::ordered_json;
 
@@ -148,8 +151,6 @@ TEST_F(ChartSettingTest, AFieldOfTheWrongKindFailsTheSetting) {
         {"pattern", R"("all")"},
         {"pattern", R"({"AB":"true"})"},
         {"barWidth", "6"},   // an integer where a real is stored
-        {"barWidth", "0.5"}, // narrower than the zoom goes
-        {"barWidth", "41.0"},
         {"priceScale", R"("square")"},
         {"priceScale", "1"},
         {"firstBarTime", "2.0e13"},
@@ -162,6 +163,73 @@ TEST_F(ChartSettingTest, AFieldOfTheWrongKindFailsTheSetting) {
         map[c.key] = json::parse(c.value);
         EXPECT_FALSE(ChartWindowSetting::fromMap(map));
         EXPECT_TRUE(log.contains(c.key)) << log.text();
+    }
+}
+
+// A number out of its range (a damaged or hand-edited file) costs only its field: the field keeps
+// its default, the log names it, and the rest of the window is read.
+TEST_F(ChartSettingTest, ANumberOutOfItsRangeKeepsItsFieldsDefault) {
+    struct Case {
+        const char *key;
+        const char *value; // JSON
+        double read;
+        bool logged;
+        FormFactor form = FormFactor::Desktop;
+    };
+
+    const std::map<std::string, double ChartWindowSetting::*> fields{
+        {"currentHeight", &ChartWindowSetting::currentHeight},
+        {"currentWidth", &ChartWindowSetting::currentWidth},
+        {"x", &ChartWindowSetting::x},
+        {"y", &ChartWindowSetting::y},
+        {"hBarsRatio", &ChartWindowSetting::hBarsRatio},
+        {"tableOffsetX", &ChartWindowSetting::tableOffsetX},
+        {"tableOffsetY", &ChartWindowSetting::tableOffsetY},
+        {"barWidth", &ChartWindowSetting::barWidth},
+    };
+    const Case cases[] = {
+        {"barWidth", "0.5", 0.0, true}, // narrower than the zoom goes: the preset's width
+        {"barWidth", "41.0", 0.0, true},
+        {"barWidth", "7.5", 7.5, false},
+        {"currentHeight", "1e+308", 300.0, true},
+        {"currentHeight", "-300.0", 300.0, true},
+        {"currentHeight", "199.5", 300.0, true}, // below the smallest resize
+        {"currentHeight", "200.0", 200.0, false},
+        {"currentHeight", "16384.0", 16384.0, false},
+        {"currentHeight", "16384.5", 300.0, true},
+        {"currentHeight", "150.0", 150.0, false, FormFactor::Phone}, // a tile of a small phone
+        {"currentHeight", "40.0", 300.0, true, FormFactor::Phone},   // less than its header
+        {"currentWidth", "1e308", 500.0, true},
+        {"currentWidth", "-5e-324", 500.0, true},
+        {"currentWidth", "299.0", 500.0, true},
+        {"currentWidth", "300.0", 300.0, false},
+        {"x", "1e308", 0.0, true},
+        {"x", "-1e308", 0.0, true},
+        {"x", "-16384.0", -16384.0, false},
+        {"y", "16385.0", 0.0, true},
+        {"y", "-3.5", -3.5, false},
+        {"hBarsRatio", "7.5", 0.0, true},
+        {"hBarsRatio", "-0.5", 0.0, true},
+        {"hBarsRatio", "1.0", 1.0, false},
+        {"tableOffsetX", "-2.0", 0.0, true},
+        {"tableOffsetX", "0.25", 0.25, false},
+        {"tableOffsetY", "3.0", -1.0, true},
+        {"tableOffsetY", "-1.0", -1.0, false}, // the default: at the divider
+        {"tableOffsetY", "1.0", 1.0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value + (c.form == FormFactor::Phone ? " on a phone" : ""));
+        setFormFactor(c.form);
+        LogCapture log;
+        json map = json::parse(R"({"sym":"FPT","tf":"H1","currentWidth":640.0,"x":12.0})");
+        map[c.key] = json::parse(c.value);
+        const std::optional<ChartWindowSetting> setting = ChartWindowSetting::fromMap(map);
+        setFormFactor(FormFactor::Desktop);
+        ASSERT_TRUE(setting);
+        EXPECT_EQ((*setting).*fields.at(c.key), c.read);
+        EXPECT_EQ(setting->sym, QStringLiteral("FPT"));
+        EXPECT_EQ(setting->tf, QStringLiteral("H1"));
+        EXPECT_EQ(log.contains(std::string("\"") + c.key + "\""), c.logged) << log.text();
     }
 }
 

@@ -46,10 +46,10 @@ QSet<QString> keysUsedInCode() {
     return used;
 }
 
-// This test runs first in the binary's order of declaration: nothing has loaded a language yet.
+// A table of its own: the program's one has a language once any other test has run.
 TEST(Translations, FallbackBeforeAnyLoadThenLanguages) {
-    GlobalTranslations &translations = allTranslations();
-    EXPECT_EQ(text(u"msg", u"wait"), QStringLiteral("** wait not found"));
+    GlobalTranslations translations;
+    EXPECT_EQ(translations.text(u"msg", u"wait"), QStringLiteral("** wait not found"));
     EXPECT_EQ(translations.currentLanguage(), QString());
 
     int changes = 0;
@@ -57,7 +57,7 @@ TEST(Translations, FallbackBeforeAnyLoadThenLanguages) {
     ASSERT_TRUE(translations.init(QString()));
     EXPECT_EQ(translations.currentLanguage(), QStringLiteral("en")) << "an empty language means English";
     EXPECT_EQ(changes, 1);
-    const QString english = text(u"msg", u"wait");
+    const QString english = translations.text(u"msg", u"wait");
     EXPECT_FALSE(english.startsWith(QLatin1String("** ")));
 
     EXPECT_TRUE(translations.init(QStringLiteral("vi")));
@@ -65,19 +65,16 @@ TEST(Translations, FallbackBeforeAnyLoadThenLanguages) {
 
     ASSERT_TRUE(translations.setNewLanguage(QStringLiteral("vi")));
     EXPECT_EQ(changes, 2);
-    EXPECT_NE(text(u"msg", u"wait"), english);
-    EXPECT_EQ(text(u"msg", u"no such key"), QStringLiteral("** no such key not found"));
-    EXPECT_EQ(text(u"nogroup", u"wait"), QStringLiteral("** wait not found"));
+    EXPECT_NE(translations.text(u"msg", u"wait"), english);
+    EXPECT_EQ(translations.text(u"msg", u"no such key"), QStringLiteral("** no such key not found"));
+    EXPECT_EQ(translations.text(u"nogroup", u"wait"), QStringLiteral("** wait not found"));
 
     // A language without a file fails, keeps the previous table and calls nobody.
     EXPECT_FALSE(translations.setNewLanguage(QStringLiteral("fr")));
     EXPECT_EQ(translations.currentLanguage(), QStringLiteral("fr"));
     EXPECT_EQ(changes, 2);
-    EXPECT_FALSE(text(u"msg", u"wait").startsWith(QLatin1String("** ")));
+    EXPECT_FALSE(translations.text(u"msg", u"wait").startsWith(QLatin1String("** ")));
     EXPECT_FALSE(translations.setNewLanguage(QStringLiteral("../../x")));
-
-    translations.setOnLocaleChangedCallback({});
-    ASSERT_TRUE(translations.setNewLanguage(QStringLiteral("en")));
 }
 
 TEST(Translations, SupportedLanguageOfLocale) {

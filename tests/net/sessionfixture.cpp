@@ -44,6 +44,7 @@ void SessionFixture::TearDown() {
     sessionTimings() = SessionTimings{};
     appData.mServer = QString::fromLatin1(DEFAULT_DATA_HOST);
     appData.mRelayList.clear();
+    appData.mYmdAppv2Conf.reset(); // a kept date makes the next test's server answer "up to date"
     appData.mToken.clear();
     appData.mUserId.clear();
     appData.mEmail.clear();

@@ -52,6 +52,7 @@ protected:
         appData.mRateLimitTick = -60;
         mSavedTimeout = defaultRequestTimeout();
         mSavedRate = minDownloadRate();
+        mSavedFloor = downloadRateFloor();
         installPresenter(mToasts);
         ASSERT_TRUE(mServer.start(extraArguments()));
         appData.mServer = host(mServer);
@@ -61,6 +62,7 @@ protected:
     void TearDown() override {
         setDefaultRequestTimeout(mSavedTimeout);
         setMinDownloadRate(mSavedRate);
+        setDownloadRateFloor(mSavedFloor);
         installPresenter({});
         appData.mServer = mSaved;
         appData.mRelayList.clear();
@@ -83,6 +85,7 @@ protected:
     QString mSaved;
     std::chrono::milliseconds mSavedTimeout{0};
     qint64 mSavedRate = 0;
+    RateFloor mSavedFloor;
     std::shared_ptr<ToastLog> mToasts = std::make_shared<ToastLog>();
 };
 
@@ -177,6 +180,26 @@ TEST_F(DownloadTest, ADrippingDownloadEndsAtItsDeadline) {
     EXPECT_FALSE(download("data", "VNM.gz"));
     EXPECT_GE(clock.elapsed(), 500) << "never before the deadline";
     EXPECT_TRUE(log.contains("deadline of 0.5 s passed")) << log.text();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("VNM"))));
+    EXPECT_TRUE(mToasts->mToasts.contains(QStringLiteral("no server response")));
+}
+
+// A server that announces 1 MB and then drips a byte every 50 ms would hold the download for the
+// whole deadline its size allows (here 5 s + 64 s); its average rate ends it after the grace, and
+// the download fails as one that had no response.
+TEST_F(DownloadTest, ADrippingDownloadEndsByItsMinimumRate) {
+    DripServer server(QByteArray(qsizetype{1} << 20, 'x'), std::chrono::milliseconds(50));
+    ASSERT_TRUE(server.start());
+    appData.mServer = server.host();
+    setDefaultRequestTimeout(std::chrono::seconds(5));
+    setDownloadRateFloor({1024, std::chrono::milliseconds(400)});
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(download("data", "VNM.gz"));
+    EXPECT_GE(clock.elapsed(), 400) << "never within the grace";
+    EXPECT_TRUE(log.contains("average rate below 1024 bytes/s")) << log.text();
+    EXPECT_FALSE(log.contains("deadline of")) << log.text();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("VNM"))));
     EXPECT_TRUE(mToasts->mToasts.contains(QStringLiteral("no server response")));
 }

@@ -157,6 +157,68 @@ TEST(MarketDepth, EmptyLevelsAndDashPrices) {
     EXPECT_EQ(frame.mRows.size(), 2);
 }
 
+// A depth field list of the levels a side: the best level first, bid prices falling from 100000,
+// offer prices rising from 100001, each level's volume its number from 1.
+QString depthList(qsizetype levels, bool stock) {
+    QStringList list;
+    list.reserve(4 * levels + 2);
+    for (qsizetype i = 0; i < levels; ++i) {
+        list << QString::number(100000 - i);
+    }
+    for (qsizetype i = 0; i < levels; ++i) {
+        list << QString::number(i + 1);
+    }
+    for (qsizetype i = 0; i < levels; ++i) {
+        list << QString::number(100001 + i);
+    }
+    for (qsizetype i = 0; i < levels; ++i) {
+        list << QString::number(i + 1);
+    }
+    if (stock) {
+        list << QStringLiteral("5") << QStringLiteral("6");
+    }
+    return list.join(u'|');
+}
+
+// However many levels a frame brings, the rows hold the first ten a side as sent, as a frame of ten
+// levels gives them, and a stock's totals; the list form is cut the same way.
+TEST(MarketDepth, AtMostTenLevelsASideAreKept) {
+    struct Case {
+        const char *what;
+        qsizetype levels;
+        bool stock;
+        qsizetype rows;
+    };
+
+    const Case cases[] = {
+        {"100,000 levels of a stock", 100000, true, 11},
+        {"100,000 levels of another instrument", 100000, false, 10},
+        {"eleven levels", 11, false, 10},
+        {"ten levels", 10, true, 11},
+    };
+    for (const Case &c : cases) {
+        const QString name = c.stock ? QStringLiteral("VNM{") : QStringLiteral("EURUSD[");
+        const DepthFrame frame = parseDepthFrame(name + depthList(c.levels, c.stock));
+        ASSERT_EQ(frame.mRows.size(), c.rows) << c.what;
+        EXPECT_EQ(frame.mRows.first(), (QStringList{QStringLiteral("10"), QStringLiteral("100000"),
+                                                    QStringLiteral("100001"), QStringLiteral("10")}))
+            << c.what;
+        EXPECT_EQ(frame.mRows.at(9), (QStringList{QStringLiteral("100"), QStringLiteral("99991"),
+                                                  QStringLiteral("100010"), QStringLiteral("100")}))
+            << c.what;
+        if (c.stock) {
+            EXPECT_EQ(frame.mRows.last(),
+                      (QStringList{QStringLiteral("50"), QString(), QString(), QStringLiteral("60")}))
+                << c.what;
+        }
+        EXPECT_EQ(parseMarketDepth(depthList(c.levels, c.stock).split(u'|'), c.stock, false), frame.mRows) << c.what;
+    }
+    LogCapture log;
+    EXPECT_TRUE(
+        parseDepthFrame(QStringLiteral("EURUSD[") + depthList(100000, false) + QStringLiteral("|1")).mRows.isEmpty());
+    EXPECT_TRUE(log.contains("invalid market depth data 100000|99999|")) << log.text();
+}
+
 struct CompareCase {
     const char *aPrice, *aVolume, *bPrice, *bVolume;
     bool descending;

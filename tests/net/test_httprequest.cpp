@@ -139,6 +139,48 @@ TEST(RequestDeadline, EndsADrippingReplyAtTheDeadlineAndNotBefore) {
     }
 }
 
+// Once a reply has been answering for the floor's grace, an average rate below the floor ends it,
+// long before the deadline; a reply at a fair rate, or one complete within the grace however slow,
+// is taken whole.
+TEST(RequestRateFloor, EndsADrippingReplyOnceItsAverageFallsBelowTheFloor) {
+    struct Case {
+        const char *what;
+        qsizetype bytes;
+        std::chrono::milliseconds interval;
+        qsizetype piece;
+        bool whole;
+    };
+
+    constexpr auto GRACE = 600ms;
+    constexpr qint64 FLOOR = 1024;
+    const Case cases[] = {
+        {"1 MB announced, a byte every 50 ms", qsizetype{1} << 20, 50ms, 1, false},
+        {"4 KiB at 5 KiB/s, past the grace", 4096, 50ms, 256, true},
+        {"10 bytes at 50 B/s, within the grace", 10, 20ms, 1, true},
+    };
+    for (const Case &c : cases) {
+        DripServer server(QByteArray(c.bytes, 'x'), c.interval, c.piece);
+        ASSERT_TRUE(server.start());
+        HttpOptions options;
+        options.host = server.host();
+        options.timeout = 5s;
+        options.rateFloor = {FLOOR, GRACE};
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult reply =
+            QCoro::waitFor(postRequest(QStringLiteral("/download"), {{"dir", "data"}, {"name", "VNM.gz"}}, options));
+        if (c.whole) {
+            EXPECT_TRUE(reply.ok()) << c.what << ": " << reply.error.toStdString();
+            EXPECT_EQ(reply.body.size(), c.bytes) << c.what;
+        } else {
+            EXPECT_FALSE(reply.responded) << c.what << ": a cut-off reply is no answer";
+            EXPECT_TRUE(reply.error.startsWith(QStringLiteral("average rate below 1024 bytes/s after")))
+                << c.what << ": " << reply.error.toStdString();
+            EXPECT_GE(clock.elapsed(), GRACE.count()) << c.what << ": never within the grace";
+        }
+    }
+}
+
 TEST_F(HttpRequestTest, NoServerMeansNoResponse) {
     mServer.stop();
     const HttpResult lost = post("/getappconf", {{"date", 0}});

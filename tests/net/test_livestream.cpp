@@ -9,8 +9,15 @@
 #include "net/sessionhooks.h"
 #include "sessionfixture.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 namespace {
 
@@ -127,14 +134,75 @@ TEST_F(LiveStream, AnalyticsLinesAreTakenAndAnnounced) {
     EXPECT_TRUE(mPresenter->mDialogs[0].contains(text(u"msg", u"ana_sym") + QStringLiteral("VNM, FPT, SSI")));
 }
 
-TEST_F(LiveStream, NewSignalsAreCountedToldAndStored) {
+// Runs the event loop until the condition holds or the time is up; its last value.
+bool runUntil(const std::function<bool()> &condition, int ms = 2000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+// Dialogs that stay open until the test answers them, the oldest first.
+class HoldingPresenter : public RecordingPresenter {
+public:
+    QCoro::Task<int> showDialog(QString title, QString text, QStringList) override {
+        const qsizetype index = mDialogs.size();
+        mDialogs << title + QStringLiteral(": ") + text;
+        mMostOpen = std::max(mMostOpen, ++mOpen);
+        while (mAnswered <= index) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        --mOpen;
+        co_return 0;
+    }
+
+    // Answers the oldest open dialog and waits until it has closed.
+    bool answer() {
+        const int open = mOpen;
+        ++mAnswered;
+        return runUntil([this, open] { return mOpen < open || mDialogs.size() > mAnswered; });
+    }
+
+    int mOpen = 0;
+    int mMostOpen = 0;
+    qsizetype mAnswered = 0;
+};
+
+// A server that repeats its lines, as a reconnect replays them: each line is alerted once, in one
+// box at a time.
+TEST_F(LiveStream, RepeatedAnalyticsLinesOpenOneDialogAtATime) {
+    auto holding = std::make_shared<HoldingPresenter>();
+    installPresenter(holding);
+    sessionHooks().addAna = [](const QStringList &lines) { appData.mAnalytics += lines; };
+    appData.mSymHistory = {QStringLiteral("ACB"), QStringLiteral("GAS"), QStringLiteral("MSN")};
+    const QString first = QStringLiteral("20240110|b;ACB;GAS;MSN|ds");
+    const QString second = QStringLiteral("20240111|s;GAS|mk");
+    for (const QString &line : {first, second, first, second, first}) {
+        onTextFrame(QStringLiteral("ana") + line);
+    }
+    ASSERT_EQ(holding->mDialogs.size(), 1) << "the second line waits for the first box";
+    ASSERT_TRUE(holding->answer());
+    ASSERT_TRUE(runUntil([&] { return holding->mDialogs.size() == 2; }));
+    ASSERT_TRUE(holding->answer());
+    EXPECT_EQ(holding->mOpen, 0);
+    EXPECT_EQ(holding->mMostOpen, 1);
+    ASSERT_EQ(holding->mDialogs.size(), 2);
+    EXPECT_TRUE(holding->mDialogs[0].contains(text(u"msg", u"ds_detail")));
+    EXPECT_TRUE(holding->mDialogs[1].endsWith(text(u"msg", u"ana_sym") + QStringLiteral("GAS")));
+    onTextFrame(QStringLiteral("ana") + first);
+    EXPECT_EQ(holding->mDialogs.size(), 2) << "a line alerted before, after its box closed";
+}
+
+TEST_F(LiveStream, NewSignalsAreCountedAndToldAndTheStoreWritesTheirFile) {
     sessionHooks().addGenSignal = [](const QString &line) -> int64_t {
         appData.mGenSigs << line;
         return line.contains(u"new") ? 1 : 0;
     };
     onTextFrame(QStringLiteral("siggennew|VNM|20240105-100000|x\nnew|FPT|20240105-100000|x\nold|HPG|1-2|x"));
     EXPECT_EQ(mPresenter->mToasts, QStringList{text(u"msg", u"received_sig") + QStringLiteral("2")});
-    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("gensigs.md5"))));
+    EXPECT_FALSE(QFile::exists(mDir.filePath(QStringLiteral("gensigs.md5")))) << "not once per frame";
 }
 
 TEST_F(LiveStream, DepthGoesToEveryWindowOfTheSymbolAndMalformedDepthChangesNothing) {

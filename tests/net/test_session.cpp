@@ -6,11 +6,13 @@
 #include "core/symbol.h"
 #include "core/translations.h"
 #include "net/httprequest.h"
+#include "net/livelink.h"
 #include "net/livestream.h"
 #include "net/loginreply.h"
 #include "net/protectedfile.h"
 #include "net/securestore.h"
 #include "net/session.h"
+#include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
 #include "sessionfixture.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -392,10 +395,89 @@ TEST_F(Session, OneUpdateLoopPerSymbolAndNoSecondLoop) {
     EXPECT_NE(first.mUpdaterScheduler, other.mUpdaterScheduler);
     const auto loop = first.mUpdaterScheduler;
     // Reopening while the loops still wait for their next pass keeps them.
+    ASSERT_TRUE(waitUntil([this] { return serverLogged(QStringLiteral("ws command updatev3")) == 2; }, 5000));
     logOut();
     QCoro::waitFor(logIn());
     EXPECT_EQ(first.mUpdaterScheduler, loop);
     EXPECT_EQ(log.text().find("avoid duplicated periodic") != std::string::npos, true);
+}
+
+// A window that finished loading while the handshake runs starts its update loop then. Its first
+// command must reach the server once the socket is open: the interval here is a minute, so any
+// command within the wait is that first one, not a retry.
+TEST_F(Session, AnUpdateLoopStartedDuringTheHandshakeSendsWhenTheLinkOpens) {
+    startServer();
+    sessionTimings().updateInterval = std::chrono::milliseconds(60000);
+    Symbol &symbol = *chartWith(QStringLiteral("VNM")).mSymbol;
+    appData.mToken = QString::fromLatin1(signIn(mServer.port()));
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    LogCapture log;
+    QCoro::Task<> opening = logIn();
+    EXPECT_FALSE(appData.isConnected()) << "a socket still opening is not the connection";
+    symbol.mUpdaterScheduler = startUpdateLoop(symbol, QString());
+    QCoro::waitFor(std::move(opening));
+    EXPECT_TRUE(waitUntil([this] { return serverLogged(QStringLiteral("ws command updatev3")) == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return symbol.mT1Bars.size() > 1; }, 5000)) << "the history arrived";
+    EXPECT_FALSE(log.contains("send failed"));
+    EXPECT_EQ(serverLogged(QStringLiteral("ws command getdashboard")), 1);
+}
+
+// A sign-out while the handshake runs withdraws the opening: the host did nothing wrong, so it is
+// neither counted as a failure nor left for another one.
+TEST_F(Session, ASignOutDuringTheHandshakeCountsNoFailure) {
+    startServer();
+    chartWith(QStringLiteral("VNM"));
+    appData.mToken = QString::fromLatin1(signIn(mServer.port()));
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    const QString server = appData.mServer;
+    appData.mRelayList = {server, QStringLiteral("127.0.0.1:1")};
+    QCoro::Task<> opening = logIn();
+    ASSERT_TRUE(liveLinkInUse());
+    ASSERT_FALSE(appData.isConnected());
+    logOut();
+    QCoro::waitFor(std::move(opening));
+    EXPECT_EQ(appData.mAuthenLoginCounter, 0);
+    EXPECT_EQ(appData.mServer, server);
+    EXPECT_FALSE(appData.mBusyAuthenLogin);
+    EXPECT_FALSE(appData.isConnected());
+}
+
+// The windows' own loops are running when the opening comes to start its loops (the server leaves
+// their commands unanswered, so they keep running): the extras still go out once, with the first
+// command of the opening, and the dashboard arrives.
+TEST_F(Session, TheFirstCommandOfAnOpeningBringsTheDashboardWhateverLoopSendsIt) {
+    startServer({QStringLiteral("--ignore-updatev3")});
+    sessionTimings().updateInterval = std::chrono::milliseconds(60000);
+    sessionTimings().symbolLoadWait = std::chrono::milliseconds(10000);
+    int dashboards = 0;
+    sessionHooks().makeDashboard = [&dashboards](const QString &) -> std::shared_ptr<SiteDashboard> {
+        ++dashboards;
+        return nullptr;
+    };
+    appData.mDeviceID = QStringLiteral("desktop-machine-2");
+    appData.mUserId = QString::number(ACCOUNT_ID);
+    pairDesktop();
+    Symbol &first = *chartWith(QStringLiteral("VNM")).mSymbol;
+    Symbol &second = *chartWith(QStringLiteral("FPT")).mSymbol;
+    // Both windows are still loading from disk when the sign-in starts.
+    const std::vector<Bar> firstBars = std::exchange(first.mT1Bars, {});
+    const std::vector<Bar> secondBars = std::exchange(second.mT1Bars, {});
+    LogCapture log;
+    QCoro::Task<> signingIn = authenDesktop();
+    EXPECT_TRUE(waitUntil([] { return appData.isConnected(); }, 10000));
+    EXPECT_TRUE(appData.mBusyAuthenLogin) << "the opening still waits for the windows' bars";
+    // Their loads end now, and each window starts its own loop, as a chart window does.
+    first.mT1Bars = firstBars;
+    first.mUpdaterScheduler = startUpdateLoop(first, QString());
+    second.mT1Bars = secondBars;
+    second.mUpdaterScheduler = startUpdateLoop(second, QString());
+    QCoro::waitFor(std::move(signingIn));
+    EXPECT_TRUE(log.contains("avoid duplicated periodic"));
+    EXPECT_TRUE(waitUntil([&] { return dashboards == 1; }, 5000));
+    EXPECT_EQ(serverLogged(QStringLiteral("ws command updatev3")), 2);
+    EXPECT_EQ(serverLogged(QStringLiteral("ws command getana")), 1);
+    EXPECT_EQ(serverLogged(QStringLiteral("ws command getsiggen")), 1);
+    EXPECT_EQ(serverLogged(QStringLiteral("ws command getdashboard")), 1);
 }
 
 struct GapCase {

@@ -1,11 +1,13 @@
 #pragma once
 
 // A clean signal, analytics and dashboard state in appData, an app folder of its own and the
-// English texts.
+// English texts. The stores are written at the end of each test, so that none is written into
+// another test's folder.
 
 #include "core/appdata.h"
 #include "core/translations.h"
 #include "platform/formfactor.h"
+#include "signals/delayedstore.h"
 
 #include <QTemporaryDir>
 
@@ -34,6 +36,8 @@ protected:
     }
 
     void TearDown() override {
+        // Into this test's folder, not a later test's.
+        flushDelayedStores();
         clearSignalState();
         setFormFactor(FormFactor::Desktop);
         appData.mAppDocDir.clear();

@@ -25,7 +25,8 @@ TEST_F(AnalyticsTest, ANewerVersionOfTheNewestDayReplacesIt) {
     addAna({QStringLiteral("20240105|b;VNM;HPG|ts;470|ds")});
     EXPECT_EQ(appData.mAnalytics,
               QStringList({QStringLiteral("20240104|b;FPT|ts;400"), QStringLiteral("20240105|b;VNM;HPG|ts;470|ds")}));
-    EXPECT_EQ(readSecurely(ANALYTICS_FILE), appData.mAnalytics) << "stored after every change";
+    flushDelayedStores();
+    EXPECT_EQ(readSecurely(ANALYTICS_FILE), appData.mAnalytics);
 }
 
 TEST_F(AnalyticsTest, ShortLinesAreNotStoredAndLongOnesAreKeptUntrimmed) {
@@ -109,6 +110,7 @@ TEST_F(AnalyticsTest, LinesAreReadIntoTheirParts) {
 
 TEST_F(AnalyticsTest, AStoredFileThatDoesNotDecryptReadsAsNoLines) {
     addAna({QStringLiteral("20240105|b;VNM|ts;450")});
+    flushDelayedStores();
     EXPECT_EQ(readStoredAnalytics(), appData.mAnalytics);
     QFile file(QDir(mDir.path()).filePath(ANALYTICS_FILE));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

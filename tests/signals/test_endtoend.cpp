@@ -28,11 +28,15 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         clearSignalState();
+        // A fresh start: no configuration known from an earlier test, so the sign-in fetches one.
+        appData.mTopicConfig.clear();
+        appData.mYmdAppv2Conf.reset();
         allTranslations().setNewLanguage(QStringLiteral("en"));
         installSignalHooks();
     }
 
     void TearDown() override {
+        flushDelayedStores();
         SessionFixture::TearDown();
         symbolServices().addAna = nullptr;
         setStoredSignalSink({});
@@ -81,6 +85,7 @@ TEST_F(SignalsEndToEnd, SignalsAndAnalyticsArriveAreStoredAndShownAgainAfterARes
     }
     EXPECT_EQ(index.mDsDays, dsDays) << "the index's ds days";
 
+    flushDelayedStores(); // as the quit does
     EXPECT_EQ(readSecurely(GEN_SIGS_FILE), appData.mGenSigs);
     EXPECT_EQ(readSecurely(ANALYTICS_FILE), appData.mAnalytics);
     const QStringList signalLines = appData.mGenSigs;

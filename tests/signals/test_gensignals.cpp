@@ -6,6 +6,7 @@
 #include "signals/gensignals.h"
 #include "signalsfixture.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -71,6 +72,55 @@ TEST_F(GenSignalsTest, AResultReachesAnOlderTradeBehindOpenOnes) {
         << "behind a newer trade that has its result";
     EXPECT_EQ(appData.mGenSigs, QStringList({QStringLiteral("GER30|D1|BUY|20240102-000000|-3"),
                                              QStringLiteral("GER30|D1|BUY|20240104-000000|+8")}));
+}
+
+// Found by the signal-lines fuzz program: one datetime written two ways, and older results after a
+// newer open trade.
+TEST_F(GenSignalsTest, OneTradePerKeyAndDatetimeInDateOrder) {
+    const std::vector<Step> steps{
+        {"8|20240108-0|N", 1, "a new trade"},
+        {"8|20040108-5|", 1, "an older result behind an open trade"},
+        {"8|20240108-00|N", 0, "the open trade's datetime written another way"},
+        {"8|20040108-10|", 1, "another older result"},
+        {"8|20240108-000000|-", SIGNAL_UPDATED, "the open trade's result"},
+        {"8|20240108-0|", SIGNAL_UPDATED, "its result changes again"},
+        {"8|20240108-000000|-", SIGNAL_UPDATED, "and back"},
+    };
+    for (const Step &step : steps) {
+        EXPECT_EQ(addGenSignal(QString::fromLatin1(step.mLine)), step.mResult) << step.mWhy;
+    }
+    // The newest result stands in the place of the trade's line, whatever result that line held.
+    EXPECT_EQ(appData.mGenSigs, QStringList({QStringLiteral("8|20240108-000000|-"), QStringLiteral("8|20040108-5|"),
+                                             QStringLiteral("8|20040108-10|")}));
+    const std::vector<Trade> &trades = appData.mTrade.at(QStringLiteral("VN30F1M|D1|BUY"));
+    ASSERT_EQ(trades.size(), 3U);
+    EXPECT_EQ(trades[0].datetime, 20040108000005);
+    EXPECT_EQ(trades[1].datetime, 20040108000010);
+    EXPECT_EQ(trades[2].datetime, 20240108000000);
+    EXPECT_EQ(trades[2].result, QStringLiteral("-"));
+}
+
+QString dailyLine(int day, const char *result = "N") {
+    return QStringLiteral("GER30|D1|BUY|%1-000000|%2")
+        .arg(QDate(2010, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd")), QString::fromLatin1(result));
+}
+
+// The list never holds more lines than its stored file may; the oldest trades go with their lines.
+TEST_F(GenSignalsTest, TheOldestTradesGoPastTheStoredFilesLimit) {
+    for (int day = 0; day <= MAX_STORED_SIGNALS; ++day) {
+        ASSERT_EQ(addGenSignal(dailyLine(day)), 1) << day;
+    }
+    ASSERT_EQ(appData.mGenSigs.size(), KEPT_SIGNALS);
+    const int firstKept = MAX_STORED_SIGNALS + 1 - KEPT_SIGNALS;
+    EXPECT_EQ(appData.mGenSigs.first(), dailyLine(firstKept));
+    const std::vector<Trade> &trades = appData.mTrade.at(QStringLiteral("GER30|D1|BUY"));
+    ASSERT_EQ(trades.size(), static_cast<size_t>(KEPT_SIGNALS));
+    EXPECT_EQ(trades.front().datetime / 1000000,
+              QDate(2010, 1, 1).addDays(firstKept).toString(QStringLiteral("yyyyMMdd")).toLongLong());
+    // A result still finds its trade's line after the trim.
+    EXPECT_EQ(addGenSignal(dailyLine(firstKept + 1, "+2")), SIGNAL_UPDATED);
+    EXPECT_EQ(appData.mGenSigs[1], dailyLine(firstKept + 1, "+2"));
+    EXPECT_EQ(appData.mGenSigs.size(), KEPT_SIGNALS);
 }
 
 TEST_F(GenSignalsTest, MalformedLinesAreLoggedAndNeverStored) {

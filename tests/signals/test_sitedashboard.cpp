@@ -43,6 +43,7 @@ TEST_F(DashboardTest, TextsAreReadIntoDateAndLists) {
 
 TEST_F(DashboardTest, TheTextIsKeptAsMarketInfo) {
     const SiteDashboard dashboard(TEXT);
+    flushDelayedStores();
     QFile file(QDir(mDir.path()).filePath(MARKET_INFO_FILE));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), TEXT);

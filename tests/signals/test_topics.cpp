@@ -16,25 +16,28 @@ struct ReplyCase {
     bool readable;
     QStringList topics;
     bool oldToken;
+    bool none;
 };
 
 TEST(TopicsReply, ReadsTheQuotedListAndSkipsWhatIsNoTopic) {
     const ReplyCase cases[] = {
-        {R"("zero")", "tok", true, {}, false},
-        {R"("zero topics|signals")", "tok", true, {}, false},
+        {R"("zero")", "tok", true, {}, false, true},
+        {R"("zero topics|signals")", "tok", true, {}, false, true},
+        {R"("old|zero")", "tok", true, {}, true, false},
         {R"("tok|signals;.VNM_m30.Trend;abc;.VNM.m30;vnsignals")",
          "tok",
          true,
          {"signals", ".VNM_m30.Trend", "vnsignals"},
+         false,
          false},
-        {R"("old|signals")", "tok", true, {"signals"}, true},
-        {R"(" tok |signals")", "tok", true, {"signals"}, false},
-        {R"("|signals")", "", true, {"signals"}, false},
-        {R"("signals;.FPT_H1.RSI_70.5")", "tok", true, {"signals", ".FPT_H1.RSI_70.5"}, false},
-        {R"("tok|weird!topic;signals")", "tok", true, {"signals"}, false},
-        {"zero", "tok", false, {}, false},
-        {R"(")", "tok", false, {}, false},
-        {"", "tok", false, {}, false},
+        {R"("old|signals")", "tok", true, {"signals"}, true, false},
+        {R"(" tok |signals")", "tok", true, {"signals"}, false, false},
+        {R"("|signals")", "", true, {"signals"}, false, false},
+        {R"("signals;.FPT_H1.RSI_70.5")", "tok", true, {"signals", ".FPT_H1.RSI_70.5"}, false, false},
+        {R"("tok|weird!topic;signals")", "tok", true, {"signals"}, false, false},
+        {"zero", "tok", false, {}, false, false},
+        {R"(")", "tok", false, {}, false, false},
+        {"", "tok", false, {}, false, false},
     };
     for (const ReplyCase &row : cases) {
         const auto reply = parseTopicsReply(QByteArray(row.body), QString::fromLatin1(row.token));
@@ -42,6 +45,7 @@ TEST(TopicsReply, ReadsTheQuotedListAndSkipsWhatIsNoTopic) {
         if (reply) {
             EXPECT_EQ(reply->mTopics, row.topics) << row.body;
             EXPECT_EQ(reply->mOldToken, row.oldToken) << row.body;
+            EXPECT_EQ(reply->mNone, row.none) << row.body;
         }
     }
 }
@@ -49,8 +53,15 @@ TEST(TopicsReply, ReadsTheQuotedListAndSkipsWhatIsNoTopic) {
 TEST_F(TopicsServer, AnAccountWithoutTopicsLoadsAnEmptyListOncePerSignIn) {
     ASSERT_TRUE(QCoro::waitFor(getTopics(true)));
     EXPECT_EQ(appData.mTopics, QStringList()) << "empty, not absent";
-    EXPECT_TRUE(waitUntil([&] { return stored() == QStringList{QStringLiteral("tok|")}; }))
-        << "a subscribing load stores this device's token";
+    EXPECT_TRUE(mPush->mCalls.isEmpty());
+    // A "/settopics" would leave at once: a second and a half is ample time for it to arrive.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (setTopicsRequests() == 0 && quiet.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(setTopicsRequests(), 0) << "nothing to store for an account without topics";
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("zero")});
     EXPECT_FALSE(QCoro::waitFor(getTopics(true))) << "loaded already";
     appData.mTopics.reset();
     appData.mToken.clear();
