@@ -38,9 +38,13 @@ struct ExportOptions {
                                 QStringLiteral("all")};
     QCommandLineOption crosshair{QStringLiteral("crosshair"), QStringLiteral("Crosshair point in the chart."),
                                  QStringLiteral("X,Y")};
+    QCommandLineOption setting{QStringLiteral("setting"),
+                               QStringLiteral("One chart window's stored settings (JSON): paint what that window "
+                                              "shows; the other flags override it, an empty SYMBOL takes its symbol."),
+                               QStringLiteral("FILE")};
 
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {exportChart, tf, out, size, indicators, patterns, crosshair};
+        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting};
     }
 };
 
@@ -81,11 +85,17 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
     request.symbol = parser.value(options.exportChart).trimmed();
     request.tf = parser.value(options.tf);
     request.out = parser.value(options.out);
-    if (request.symbol.isEmpty() || !parser.isSet(options.tf) || request.out.isEmpty()) {
-        return QStringLiteral("--export-chart needs a symbol, --tf and --out");
+    request.settingFile = parser.value(options.setting);
+    if (parser.isSet(options.setting) && request.settingFile.isEmpty()) {
+        return QStringLiteral("--setting needs a file");
+    }
+    const bool fromSetting = !request.settingFile.isEmpty();
+    if ((!fromSetting && (request.symbol.isEmpty() || !parser.isSet(options.tf))) || request.out.isEmpty()) {
+        return QStringLiteral("--export-chart needs a symbol, --tf and --out (or --setting and --out)");
     }
     if (parser.isSet(options.size)) {
         request.size = parser.value(options.size);
+        request.sizeGiven = true;
     }
     if (parser.isSet(options.indicators)) {
         for (const QString &name : parser.value(options.indicators).split(QLatin1Char(','))) {

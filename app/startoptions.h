@@ -27,6 +27,10 @@ struct ChartExport {
     QStringList indicators; // display names; none given: the symbol's default choice
     bool allPatterns = false;
     std::optional<QPointF> crosshair;
+    // One window's stored settings (its JSON text): the chart that window shows; the flags given
+    // beside it override its values, and an empty symbol takes the file's.
+    QString settingFile;
+    bool sizeGiven = false; // without --size a window's setting gives its body's size
 };
 
 struct StartOptions {

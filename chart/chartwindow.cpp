@@ -4,6 +4,7 @@
 #include "chart/chartbody.h"
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
+#include "chart/chartsession.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -109,6 +110,8 @@ void ChartWindow::buildFrame() {
     // The body reads the symbol: build it first; setSymbol restores its indicator choices.
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
+    mSession = std::make_unique<ChartSession>(setting, *mSymbol);
+    mSession->onViewJumped = [this] { resetGoLiveCounter(); };
     mHeader = new ChartHeader(*this, mFrame);
     mBody = new ChartBody(*this, mFrame);
     column->addWidget(mHeader);
@@ -229,6 +232,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
             mUnsubName = mSymbol->normalizedName();
         }
         mSymbol->changeSymbol(name);
+        mSession->autoPrices(); // a range set by hand belongs to the prices of the old symbol
     }
     symBox()->setText(name);
     recordSymHistory(name);
@@ -295,6 +299,7 @@ void ChartWindow::setTF(const QString &code) {
         return;
     }
     setting.tf = code;
+    mSession->autoPrices();
     startDetached(
         [](QPointer<ChartWindow> window, Symbol &symbol, int tf) -> QCoro::Task<> {
             const std::weak_ptr<int> alive = symbol.aliveToken();
@@ -372,17 +377,24 @@ void ChartWindow::leaveSymBox() {
     mBody->setFocus(Qt::OtherFocusReason);
 }
 
+bool ChartWindow::logPriceScale() const {
+    return mSession->logPrices();
+}
+
+BarDrawSize ChartWindow::barDrawSize() const {
+    return mSession->drawnBarSize();
+}
+
 double ChartWindow::getPixPerBar() const {
-    const auto last = static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
-    return appData.mBARDRAWSZ[static_cast<size_t>(std::clamp(setting.barDrawSzIdx, 0, last))].mPixPerBar;
+    return mSession->pixPerBar();
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    const double chartWidth = mBody->width() - appData.mWLabel.value_or(0.0);
-    mSymbol->mDrawBarIdx = resolvedDrawBarIdx(*mSymbol, getPixPerBar(), chartWidth);
-    state.mTapPoint = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(), getPixPerBar(),
-                                   setting.currentHeight, dateTime)
-                          .value_or(QPointF());
+    mSession->resolveFirst();
+    const std::optional<QPointF> point = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(),
+                                                      getPixPerBar(), setting.currentHeight, dateTime);
+    // A short series lies after empty slots: the crosshair moves with its bars.
+    state.mTapPoint = point ? *point + QPointF(mSession->xOfBar(mSymbol->mDrawBarIdx), 0.0) : QPointF();
 }
 
 // --- header actions ---

@@ -22,6 +22,7 @@
 
 class ChartBody;
 class ChartHeader;
+class ChartSession;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
@@ -53,7 +54,9 @@ public:
 
     void setTapPoint(QPointF point) override;
 
-    [[nodiscard]] int barDrawSzIdx() const override { return setting.barDrawSzIdx; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override;
+
+    [[nodiscard]] bool logPriceScale() const override;
 
     [[nodiscard]] bool useAllPatterns() const override { return setting.useAllPatterns; }
 
@@ -139,6 +142,9 @@ public:
     // Moves and sizes the widget to the setting's geometry.
     void applyGeometry();
 
+    // The model of this window's chart.
+    [[nodiscard]] ChartSession &session() const { return *mSession; }
+
     [[nodiscard]] ChartHeader *header() const { return mHeader; }
 
     [[nodiscard]] ChartBody *body() const { return mBody; }
@@ -180,6 +186,7 @@ private:
     void addWatchlistEntry(QMenu &menu);
 
     std::unique_ptr<Symbol> mSymbol;
+    std::unique_ptr<ChartSession> mSession;
     QWidget *mFrame = nullptr;
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;

@@ -352,12 +352,12 @@ TEST_F(ChartWindowTest, HoverSynchronisesTheCrosshairSevenHoursEarlierOnForex) {
     chart.setting.y = 450;
     chart.applyGeometry();
     const std::vector<Bar> &bars = chart.symbol()->getDrawBars();
-    chart.symbol()->mDrawBarIdx = static_cast<int64_t>(bars.size()) - 60;
+    chart.symbol()->mDrawBarIdx = static_cast<int64_t>(bars.size()) - 100;
     forex.symbol()->mDrawBarIdx = 0;
     const QPoint over(60, 100); // ten bars right of the first drawn one
     hoverAt(mHost.windowHandle(), chart.body()->mapTo(&mHost, over));
     ASSERT_EQ(chart.state.mTapPoint, QPointF(over));
-    const int64_t hovered = bars[bars.size() - 50].mDateTime;
+    const int64_t hovered = bars[bars.size() - 90].mDateTime;
     const int64_t expected = barStartTime(addMinutes(hovered, -7 * 60), 15);
     const std::vector<Bar> &fxBars = forex.symbol()->getDrawBars();
     const auto at = std::find_if(fxBars.begin(), fxBars.end(), [&](const Bar &b) { return b.mDateTime == expected; });
