@@ -1,6 +1,7 @@
 #include "averages.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,12 +26,13 @@ void runningAverage(size_t count, Series &destination, int n, Value value) {
     }
 }
 
-// The exponential average shared by EMA and EMA2 over count values read by value(i).
+// Prepares an exponential average of count values read by value(i): resizes the destination,
+// seeds a fresh one, and gives the first slot to step (none when there are too few values).
 template <typename Value>
-void exponentialAverage(size_t count, Series &destination, int n, Value value) {
+std::optional<size_t> seedExponential(size_t count, Series &destination, int n, Value value) {
     if (n < 1 || count < static_cast<size_t>(n)) {
         resizeSeries(destination, count);
-        return;
+        return std::nullopt;
     }
     const auto period = static_cast<size_t>(n);
     const size_t start = prepareUpdate(destination, period, count);
@@ -38,7 +40,6 @@ void exponentialAverage(size_t count, Series &destination, int n, Value value) {
         throw MissingValue("no slot for the seed of an average of " + std::to_string(n) + " over " +
                            std::to_string(count) + " values");
     }
-    size_t from = start;
     if (start == period || !hasValue(destination[start - 1])) {
         // A fresh series, or one whose slots before the last were never filled: seed it again.
         double sum = 0.0;
@@ -47,11 +48,43 @@ void exponentialAverage(size_t count, Series &destination, int n, Value value) {
             sum += value(i);
         }
         destination[period] = sum / n;
-        from = period + 1;
+        return period + 1;
     }
-    const double k = 2.0 / (n + 1);
-    for (size_t i = from; i < count; ++i) {
-        destination[i] = value(i) * k + valueAt(destination, static_cast<std::ptrdiff_t>(i) - 1) * (1.0 - k);
+    return start;
+}
+
+// One exponential average's step from slot to slot; the previous value stays in a register (read
+// back from the series, every slot would wait for its predecessor's store).
+class ExponentialStep {
+public:
+    ExponentialStep(Series &destination, int n, size_t from)
+        : mValues(destination.data())
+        , mK(2.0 / (n + 1))
+        , mKeep(1.0 - mK)
+        , mPrevious(valueAt(destination, static_cast<std::ptrdiff_t>(from) - 1)) {}
+
+    void step(size_t i, double value) {
+        mPrevious = value * mK + mPrevious * mKeep;
+        mValues[i] = mPrevious;
+    }
+
+private:
+    double *mValues;
+    double mK;
+    double mKeep;
+    double mPrevious;
+};
+
+// The exponential average shared by EMA and EMA2 over count values read by value(i).
+template <typename Value>
+void exponentialAverage(size_t count, Series &destination, int n, Value value) {
+    const std::optional<size_t> from = seedExponential(count, destination, n, value);
+    if (!from) {
+        return;
+    }
+    ExponentialStep average(destination, n, *from);
+    for (size_t i = *from; i < count; ++i) {
+        average.step(i, value(i));
     }
 }
 
@@ -75,6 +108,40 @@ void maTypicalPrice(const std::vector<Bar> &bars, Series &destination, int n) {
 
 void EMA(const std::vector<Bar> &bars, Series &destination, int n) {
     exponentialAverage(bars.size(), destination, n, [&bars](size_t i) { return bars[i].mClose; });
+}
+
+void EMA(const std::vector<Bar> &bars, Series &first, int firstN, Series &second, int secondN) {
+    const auto close = [&bars](size_t i) { return bars[i].mClose; };
+    const size_t count = bars.size();
+    const std::optional<size_t> firstFrom = seedExponential(count, first, firstN, close);
+    std::optional<size_t> secondFrom;
+    try {
+        secondFrom = seedExponential(count, second, secondN, close);
+    } catch (const MissingValue &) {
+        // As one average after the other: the first is complete when the second fails.
+        EMA(bars, first, firstN);
+        throw;
+    }
+    if (!firstFrom || !secondFrom) {
+        // Nothing to share: at most one of them steps.
+        EMA(bars, first, firstN);
+        EMA(bars, second, secondN);
+        return;
+    }
+    ExponentialStep one(first, firstN, *firstFrom);
+    ExponentialStep other(second, secondN, *secondFrom);
+    const size_t both = std::max(*firstFrom, *secondFrom);
+    for (size_t i = *firstFrom; i < both; ++i) {
+        one.step(i, bars[i].mClose);
+    }
+    for (size_t i = *secondFrom; i < both; ++i) {
+        other.step(i, bars[i].mClose);
+    }
+    for (size_t i = both; i < count; ++i) {
+        const double value = bars[i].mClose;
+        one.step(i, value);
+        other.step(i, value);
+    }
 }
 
 void EMA2(Series &source, Series &destination, int n) {

@@ -17,6 +17,10 @@ void MA(Series &source, Series &destination, int n);
 // bar may have changed in place.
 void EMA(const std::vector<Bar> &bars, Series &destination, int n);
 
+// EMA of the closes into two destinations with their own periods, in one pass over the bars: each
+// gets what EMA gives it, and a failure leaves them as the two calls one after the other would.
+void EMA(const std::vector<Bar> &bars, Series &first, int firstN, Series &second, int secondN);
+
 // EMA of a series; a source whose first slot is empty has its first n slots set to 0.0 first.
 void EMA2(Series &source, Series &destination, int n);
 

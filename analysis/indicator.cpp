@@ -25,10 +25,8 @@ const std::vector<Bar> &noBars() {
     return empty;
 }
 
-const BarDrawSize &barDrawSize(const Symbol *symbol) {
-    const int index = symbol != nullptr && symbol->mWindow != nullptr ? symbol->mWindow->barDrawSzIdx() : 0;
-    const auto safe = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1));
-    return appData.mBARDRAWSZ[safe];
+BarDrawSize barDrawSize(const Symbol *symbol) {
+    return symbol != nullptr && symbol->mWindow != nullptr ? symbol->mWindow->barDrawSize() : zoomPreset(0);
 }
 
 } // namespace
@@ -167,6 +165,10 @@ const std::vector<Bar> &Indicator::getBars() const {
 
 double Indicator::getPixPerBar() const {
     return barDrawSize(mSymbol).mPixPerBar;
+}
+
+bool Indicator::logPrices() const {
+    return mSymbol != nullptr && mSymbol->mWindow != nullptr && mSymbol->mWindow->logPriceScale();
 }
 
 double Indicator::getPX1() const {

@@ -105,6 +105,9 @@ public:
     [[nodiscard]] double getPixPerBar() const;
     [[nodiscard]] double getPX1() const;
 
+    // The window's price scale is logarithmic: overlays map prices by their logarithm.
+    [[nodiscard]] bool logPrices() const;
+
     // Paints the indicator for the count bars from the symbol's first drawn bar on. An overlay paints
     // over the price bars in rect, the price area, with the price scale fMin ... fMax; a panel
     // indicator paints into rect, its own panel, scaled to what it shows there. The base paints a

@@ -130,11 +130,11 @@ void drawTextAt(QPainter &canvas, QPointF topLeft, const QString &text) {
     canvas.drawText(QPointF(topLeft.x(), topLeft.y() + canvas.fontMetrics().ascent()), text);
 }
 
-std::optional<ValueScale> overlayScale(const QRectF &rect, double fMin, double fMax) {
-    if (!std::isfinite(fMin) || !std::isfinite(fMax) || fMax <= fMin) {
+std::optional<ValueScale> overlayScale(const QRectF &rect, double fMin, double fMax, bool log) {
+    if (!std::isfinite(fMin) || !std::isfinite(fMax) || fMax <= fMin || (log && fMin <= 0.0)) {
         return std::nullopt;
     }
-    return ValueScale{rect.top(), rect.bottom(), fMin, fMax};
+    return ValueScale{rect.top(), rect.bottom(), fMin, fMax, log};
 }
 
 VisibleBars visibleBars(int64_t drawBarIdx, int count, size_t length) {

@@ -10,6 +10,8 @@
 #include <QRgb>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -58,16 +60,25 @@ struct ValueScale {
     double bottom = 0.0;
     double lo = 0.0;
     double hi = 0.0;
+    bool log = false; // values map by their logarithm (a chart's logarithmic price scale)
 
-    [[nodiscard]] double y(double value) const { return bottom - (value - lo) * (bottom - top) / (hi - lo); }
+    [[nodiscard]] double y(double value) const {
+        return bottom - (along(value) - along(lo)) * (bottom - top) / (along(hi) - along(lo));
+    }
 
     // The value at height y (the inverse of y()).
-    [[nodiscard]] double valueAt(double yPos) const { return hi - (yPos - top) / ((bottom - top) / (hi - lo)); }
+    [[nodiscard]] double valueAt(double yPos) const {
+        const double at = along(hi) - (yPos - top) / ((bottom - top) / (along(hi) - along(lo)));
+        return log ? std::exp(at) : at;
+    }
+
+private:
+    [[nodiscard]] double along(double value) const { return log ? std::log(std::max(value, lo)) : value; }
 };
 
-// The price scale an overlay is handed: fMin at the bottom of rect, fMax at its top; none while
-// the painter gives no range.
-std::optional<ValueScale> overlayScale(const QRectF &rect, double fMin, double fMax);
+// The price scale an overlay is handed: fMin at the bottom of rect, fMax at its top, by the
+// logarithm on a logarithmic chart; none while the painter gives no range.
+std::optional<ValueScale> overlayScale(const QRectF &rect, double fMin, double fMax, bool log = false);
 
 // The visible bars of a series: bar index first + i for i = 0 ... count - 1, count reduced to what
 // the series holds.

@@ -1,5 +1,6 @@
 #include "aboutpage.h"
 
+#include "app/buildinfo.h"
 #include "app/menuactions.h"
 #include "core/appdata.h"
 #include "core/detached.h"
@@ -59,11 +60,11 @@ std::vector<LibraryLicence> libraryLicences() {
 }
 
 QString aboutVersion() {
-    return appData.mPackageVersion.value_or(QStringLiteral(TESSARO_VERSION));
+    return appData.mPackageVersion.value_or(QString::fromLatin1(buildVersion()));
 }
 
 QString aboutBuild() {
-    return QStringLiteral(TESSARO_BUILD);
+    return QString::fromLatin1(buildCommit());
 }
 
 AboutPage::AboutPage(QWidget *host)

@@ -4,7 +4,9 @@
 #include "analysis/indicatorfactory.h"
 #include "app/symbollists.h"
 #include "chart/chartfonts.h"
+#include "chart/chartwindowsetting.h"
 #include "chart/offscreenchart.h"
+#include "chart/viewport.h"
 #include "core/aggregation.h"
 #include "core/appdata.h"
 #include "core/barfile.h"
@@ -169,7 +171,59 @@ std::optional<Failure> writePng(const QImage &image, const QString &out) {
     return std::nullopt;
 }
 
-std::optional<Failure> checkRequest(const ChartExport &request) {
+// A settings file holds one window's map: anything much larger is no such file.
+constexpr qint64 MAX_SETTING_BYTES = 1 << 20;
+
+// The window setting the chart is painted from: the file's (read as the program reads a stored
+// window) with the flags given beside it over it, or the defaults and the flags.
+std::variant<ChartWindowSetting, Failure> requestedSetting(const ChartExport &request) {
+    ChartWindowSetting setting;
+    if (!request.settingFile.isEmpty()) {
+        QFile file(request.settingFile);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_SETTING_BYTES) {
+            return Failure{
+                QStringLiteral("cannot read the window setting %1").arg(QDir::toNativeSeparators(request.settingFile))};
+        }
+        std::optional<ChartWindowSetting> stored = ChartWindowSetting::fromText(QString::fromUtf8(file.readAll()));
+        if (!stored) {
+            return Failure{
+                QStringLiteral("%1 is no chart window's setting").arg(QDir::toNativeSeparators(request.settingFile))};
+        }
+        setting = std::move(*stored);
+    }
+    if (!request.symbol.isEmpty()) {
+        setting.sym = request.symbol;
+    }
+    if (!request.tf.isEmpty()) {
+        setting.tf = request.tf;
+    }
+    setting.useAllPatterns = setting.useAllPatterns || request.allPatterns;
+    return setting;
+}
+
+// The picture's size: --size, else the body of the window the setting describes.
+QString requestedSize(const ChartExport &request, const ChartWindowSetting &setting) {
+    if (request.sizeGiven || request.settingFile.isEmpty()) {
+        return request.size;
+    }
+    return QStringLiteral("%1x%2")
+        .arg(std::lround(setting.currentWidth))
+        .arg(std::lround(setting.currentHeight - HEADER_HEIGHT));
+}
+
+// The indicators: those named, else the setting's choices when a setting was given.
+std::optional<Failure> chooseIndicators(Symbol &symbol, const ChartExport &request, const ChartWindowSetting &setting) {
+    if (!request.indicators.isEmpty() || request.settingFile.isEmpty()) {
+        return enableNamed(symbol, request.indicators);
+    }
+    if (!applyIdcSetting(setting.idc, symbol.mIndicators)) {
+        return Failure{QStringLiteral("the indicator choices of %1 do not read")
+                           .arg(QDir::toNativeSeparators(request.settingFile))};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> checkRequest(const ChartExport &request, const ChartWindowSetting &setting) {
     const QStringList known = indicatorNames();
     for (const QString &name : request.indicators) {
         if (!known.contains(name)) {
@@ -177,13 +231,13 @@ std::optional<Failure> checkRequest(const ChartExport &request) {
                            USAGE_ERROR};
         }
     }
-    if (!getTF(request.tf)) {
+    if (!getTF(setting.tf)) {
         return Failure{QStringLiteral("unknown timeframe %1 (one of m1, m3, m5, m10, m15, m30, H1, H2, H4, D1, W1)")
-                           .arg(request.tf)};
+                           .arg(setting.tf)};
     }
-    if (!parseSize(request.size)) {
-        return Failure{
-            QStringLiteral("bad size %1 (WxH, each side %2 to %3)").arg(request.size).arg(MIN_SIDE).arg(MAX_SIDE)};
+    const QString size = requestedSize(request, setting);
+    if (!parseSize(size)) {
+        return Failure{QStringLiteral("bad size %1 (WxH, each side %2 to %3)").arg(size).arg(MIN_SIDE).arg(MAX_SIDE)};
     }
     return std::nullopt;
 }
@@ -199,22 +253,23 @@ std::optional<Failure> useAppFolder(const QString &dataDir) {
 }
 
 std::optional<Failure> exportChart(const QString &dataDir, const ChartExport &request) {
-    if (std::optional<Failure> failure = checkRequest(request)) {
+    auto requested = requestedSetting(request);
+    if (auto *failure = std::get_if<Failure>(&requested)) {
+        return *failure;
+    }
+    const ChartWindowSetting &setting = std::get<ChartWindowSetting>(requested);
+    if (std::optional<Failure> failure = checkRequest(request, setting)) {
         return failure;
     }
     if (std::optional<Failure> failure = useAppFolder(dataDir)) {
         return failure;
     }
-    if (!appData.mSymsName.contains(request.symbol) && !appData.mFxSymsName.contains(request.symbol)) {
-        return Failure{QStringLiteral("unknown symbol %1").arg(request.symbol)};
+    if (!appData.mSymsName.contains(setting.sym) && !appData.mFxSymsName.contains(setting.sym)) {
+        return Failure{QStringLiteral("unknown symbol %1").arg(setting.sym)};
     }
     if (!loadChartFonts()) {
         return Failure{QStringLiteral("the chart fonts cannot be loaded")};
     }
-    ChartWindowSetting setting;
-    setting.sym = request.symbol;
-    setting.tf = request.tf;
-    setting.useAllPatterns = request.allPatterns;
     OffscreenChart chart(setting);
     auto history = readHistory(chart.chartSymbol(), chart.windowTF());
     if (auto *failure = std::get_if<Failure>(&history)) {
@@ -222,13 +277,14 @@ std::optional<Failure> exportChart(const QString &dataDir, const ChartExport &re
     }
     auto &[bars, minutes] = std::get<0>(history);
     chart.setBars(std::move(bars), std::move(minutes));
-    if (std::optional<Failure> failure = enableNamed(chart.chartSymbol(), request.indicators)) {
+    if (std::optional<Failure> failure = chooseIndicators(chart.chartSymbol(), request, setting)) {
         return failure;
     }
+    chart.session().showFrom(setting.firstBarTime);
     if (request.crosshair) {
         chart.setTapPoint(*request.crosshair);
     }
-    return writePng(chart.render(*parseSize(request.size)), request.out);
+    return writePng(chart.render(*parseSize(requestedSize(request, setting))), request.out);
 }
 
 } // namespace

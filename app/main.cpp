@@ -1,11 +1,15 @@
 #include "analysis/indicatorfactory.h"
 #include "app/accountpages.h"
 #include "app/appfolder.h"
+#include "app/appicon.h"
+#include "app/buildinfo.h"
 #include "app/chartexport.h"
+#include "app/demoserver.h"
 #include "app/instanceguard.h"
 #include "app/logsetup.h"
 #include "app/myapp.h"
 #include "app/quitsignals.h"
+#include "app/serverchoice.h"
 #include "app/settings.h"
 #include "app/signalpages.h"
 #include "app/startoptions.h"
@@ -58,17 +62,17 @@ int main(int argc, char **argv) {
                    parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
-    const StartOptions &options = *parsed.options;
+    StartOptions options = *parsed.options;
     if (options.exportChart) {
         return runChartExport(argc, argv, options.dataDir, *options.exportChart);
     }
-    setStartOptions(options);
     setFormFactor(options.formFactor);
-    setPreferencesFile(options.settingsFile);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
-    QApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(buildVersion()));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DESKTOP_ID));
+    useAppIcon();
 
     quitOnTerminationSignals();
 
@@ -77,6 +81,11 @@ int main(int argc, char **argv) {
         std::puts("only one app instance at time");
         return 0;
     }
+    if (options.demo) {
+        useDemoFolders(options);
+    }
+    setStartOptions(options);
+    setPreferencesFile(options.settingsFile);
 
     if (!prepareAppFolder(options)) {
         std::fputs("tessaro: the app folder cannot be created\n", stderr);
@@ -84,9 +93,18 @@ int main(int argc, char **argv) {
     }
     initLogger(appData.mAppDocDir);
     keepToolkitSettingsInAppFolder();
-    spdlog::info("Tessaro {} starting, app folder {}", TESSARO_VERSION, appData.mAppDocDir);
-    if (!options.server.isEmpty()) {
-        appData.mServer = options.server;
+    spdlog::info("Tessaro {} ({}) starting, app folder {}", buildVersion(), buildCommit(), appData.mAppDocDir);
+    // Declared before the window, so the server outlives it: the window saves and signs off first.
+    DemoServer demo;
+    if (options.demo) {
+        if (!demo.start(options.demoClock)) {
+            std::fputs("tessaro: the demo data server did not start (see tessaro.log)\n", stderr);
+            return 1;
+        }
+        storeDemoUserId();
+        applyServerChoice(demo.host());
+    } else {
+        applyServerChoice(options.server);
     }
     getDeviceId();
     installIndicatorFactory();
@@ -101,7 +119,7 @@ int main(int argc, char **argv) {
     MyApp root;
     installPresenter(std::make_shared<WidgetPresenter>(&root));
     installAccountPages(&root);
-    installSignalPages(root, *root.centralWidget()); // after the account pages: it answers for both
+    installSignalPages(*root.centralWidget()); // after the account pages: it answers for both
     root.show();
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "menuactions.h"
 
 #include "app/aboutpage.h"
+#include "app/connectionpage.h"
 #include "app/pages.h"
 #include "chart/sidemenu.h"
 #include "chart/syminfopage.h"
@@ -248,6 +249,9 @@ QCoro::Task<> runMenuAction(MenuAction action, std::function<void()> closeMenu) 
     case MenuAction::Pairing:
         co_await openPairing(closeMenu);
         break;
+    case MenuAction::Connection:
+        co_await openPlainPage(closeMenu, CONNECTION_PAGE);
+        break;
     case MenuAction::Privacy:
         closeMenu();
         launchPrivacyPolicy();
@@ -270,6 +274,7 @@ void installSideMenu(QWidget *host) {
     installPageOpener(QString::fromLatin1(BROWSER_PAGE), pageOpener<SymInfo>(host));
     installPageOpener(QString::fromLatin1(WATCHLIST_PAGE), pageOpener<WatchList>(host));
     installPageOpener(QString::fromLatin1(ABOUT_PAGE), pageOpener<AboutPage>(host));
+    installPageOpener(QString::fromLatin1(CONNECTION_PAGE), pageOpener<ConnectionPage>(host));
     installSideMenuSource([] {
         std::vector<SideMenuEntry> entries;
         for (const MenuEntry &entry : menuEntries(isMobile(), appData.isConnected())) {

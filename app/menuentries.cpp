@@ -14,6 +14,7 @@ constexpr char32_t ALARM = 0xE855;
 constexpr char32_t SHOPPING_CART = 0xE8CC;
 constexpr char32_t ANALYTICS = 0xE24B;  // insert chart
 constexpr char32_t QR_SCANNER = 0xE3C2; // crop free, the scanner's frame
+constexpr char32_t DNS = 0xE875;
 constexpr char32_t SECURITY = 0xE32A;
 constexpr char32_t BUG_REPORT = 0xE868;
 constexpr char32_t SHARE = 0xE80D;
@@ -28,7 +29,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 11> ROWS{{
+constexpr std::array<Row, 12> ROWS{{
     {"account",      "account",      VERIFIED_USER, MenuAction::Account,       {true, true},   {false, false}},
     {"syminfo",      "syminfo",      INFO,          MenuAction::SymInfo,       {true, true},   {true, true}},
     {"Watchlist",    "Watchlist",    HEART,         MenuAction::Watchlist,     {true, true},   {true, true}},
@@ -36,6 +37,7 @@ constexpr std::array<Row, 11> ROWS{{
     {"trades",       "trades",       SHOPPING_CART, MenuAction::Trades,        {false, true},  {false, true}},
     {"analytics",    "analytics",    ANALYTICS,     MenuAction::Analytics,     {true, true},   {true, true}},
     {"desktop_app",  "qr_code",      QR_SCANNER,    MenuAction::Pairing,       {false, true},  {true, false}},
+    {"connection",   "connection",   DNS,           MenuAction::Connection,    {false, false}, {true, true}},
     {"privacy",      "privacy",      SECURITY,      MenuAction::Privacy,       {true, true},   {true, true}},
     {"suggestion",   "suggestion",   BUG_REPORT,    MenuAction::Feedback,      {true, true},   {true, true}},
     {"share",        "share",        SHARE,         MenuAction::Share,         {true, true},   {true, true}},

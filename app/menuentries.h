@@ -15,6 +15,7 @@ enum class MenuAction {
     Trades,
     Analytics,
     Pairing,
+    Connection,
     Privacy,
     Feedback,
     Share,

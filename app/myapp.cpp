@@ -1,6 +1,7 @@
 #include "myapp.h"
 
 #include "app/customerror.h"
+#include "app/mainmenu.h"
 #include "app/myhomepage.h"
 #include "core/translations.h"
 
@@ -29,4 +30,8 @@ MyApp::MyApp(PageBuilder homePage, QWidget *parent)
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     allTranslations().setOnLocaleChangedCallback(keepSupportedLanguage);
     setCentralWidget(buildOrError(QStringLiteral("the home page"), homePage ? homePage : buildHomePage, this));
+    installMainMenu(*this);
+    // A page over the main window hands the keys back to it as it closes; the home page passes
+    // them on to the active chart.
+    setFocusProxy(centralWidget());
 }

@@ -1,11 +1,13 @@
 #include "myhomepage.h"
 
+#include "app/chartimage.h"
 #include "app/desktoptip.h"
 #include "app/menuactions.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/symbollists.h"
 #include "app/toast.h"
+#include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
 #include "chart/viewport.h"
@@ -185,6 +187,10 @@ QCoro::Task<> MyHomePage::start() {
     mStarted = true;
     build();
     fillPageWithDefaultWindow(windows);
+    if (ChartWindow *active = mMdi->activeWindow()) {
+        active->body()->setFocus(Qt::OtherFocusReason); // the keys reach a chart from the start
+    }
+    mMdi->onExportImage = [this](ChartWindow &window) { exportChartImage(*this->window(), window); };
     // A layout that reading cleaned (a number out of range, a window refused or beyond the limit)
     // is stored at once: a start that fails later must not meet the same damage again.
     writeSettings();
@@ -359,6 +365,8 @@ void MyHomePage::build() {
     mPortrait = portrait;
     if (isMobile() && mMdi) {
         mMdi->fitSingleWindow(screen);
+    } else if (mMdi) {
+        mMdi->followPage();
     }
     mWaitOverlay->setVisible(mSigningIn);
     mWaitOverlay->raise();
@@ -409,8 +417,12 @@ void MyHomePage::onApplicationState(Qt::ApplicationState state) {
             mFxTimer.stop();
         }
         writeSettings();
-        // A phone may be ended while suspended: the stores written later are written now.
+        // A suspended program may be ended without another word: what waits for its delay (the
+        // signal stores, a new minute of history) is written now.
         flushDelayedStores();
+        for (Symbol *symbol : appData.symbols()) {
+            symbol->flushPendingSave();
+        }
     } else if (state == Qt::ApplicationActive && isMobile()) {
         appData.mNetworking = platformHasNetwork();
         if (mStarted && !mFxTimer.isActive()) {

@@ -16,6 +16,7 @@ inline constexpr const char *ANALYTICS_PAGE = "analytics";
 inline constexpr const char *BROWSER_PAGE = "browser";
 inline constexpr const char *WATCHLIST_PAGE = "watchlist";
 inline constexpr const char *ABOUT_PAGE = "about";
+inline constexpr const char *CONNECTION_PAGE = "connection";
 
 // Opens the named page; completes when it closes.
 QCoro::Task<> openPage(QString name);

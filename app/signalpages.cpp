@@ -13,10 +13,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QEvent>
-#include <QKeySequence>
-#include <QMainWindow>
 #include <QPointer>
-#include <QShortcut>
 
 #include <vector>
 
@@ -66,16 +63,9 @@ private:
     std::vector<QPointer<QWidget>> mPages;
 };
 
-void addShortcut(QMainWindow &window, const char *keys, const char *page) {
-    auto *shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), &window);
-    shortcut->setContext(Qt::ApplicationShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, &window,
-                     [page] { startDetached(openPage(QString::fromLatin1(page)), QString::fromLatin1(page)); });
-}
-
 } // namespace
 
-void installSignalPages(QMainWindow &window, QWidget &host) {
+void installSignalPages(QWidget &host) {
     auto *pages = new PageHost(host);
     const QPointer<PageHost> alive(pages);
     installPageOpener(QString::fromLatin1(TRADES_PAGE), [alive]() -> QCoro::Task<> {
@@ -102,7 +92,5 @@ void installSignalPages(QMainWindow &window, QWidget &host) {
             page->closePage();
         }
     };
-    addShortcut(window, "Ctrl+Shift+T", TRADES_PAGE);
-    addShortcut(window, "Ctrl+Shift+A", ANALYTICS_PAGE);
     spdlog::info("signal pages installed");
 }

@@ -1,5 +1,8 @@
 #include "startoptions.h"
 
+#include "app/buildinfo.h"
+#include "app/serverchoice.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -35,9 +38,13 @@ struct ExportOptions {
                                 QStringLiteral("all")};
     QCommandLineOption crosshair{QStringLiteral("crosshair"), QStringLiteral("Crosshair point in the chart."),
                                  QStringLiteral("X,Y")};
+    QCommandLineOption setting{QStringLiteral("setting"),
+                               QStringLiteral("One chart window's stored settings (JSON): paint what that window "
+                                              "shows; the other flags override it, an empty SYMBOL takes its symbol."),
+                               QStringLiteral("FILE")};
 
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {exportChart, tf, out, size, indicators, patterns, crosshair};
+        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting};
     }
 };
 
@@ -78,11 +85,17 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
     request.symbol = parser.value(options.exportChart).trimmed();
     request.tf = parser.value(options.tf);
     request.out = parser.value(options.out);
-    if (request.symbol.isEmpty() || !parser.isSet(options.tf) || request.out.isEmpty()) {
-        return QStringLiteral("--export-chart needs a symbol, --tf and --out");
+    request.settingFile = parser.value(options.setting);
+    if (parser.isSet(options.setting) && request.settingFile.isEmpty()) {
+        return QStringLiteral("--setting needs a file");
+    }
+    const bool fromSetting = !request.settingFile.isEmpty();
+    if ((!fromSetting && (request.symbol.isEmpty() || !parser.isSet(options.tf))) || request.out.isEmpty()) {
+        return QStringLiteral("--export-chart needs a symbol, --tf and --out (or --setting and --out)");
     }
     if (parser.isSet(options.size)) {
         request.size = parser.value(options.size);
+        request.sizeGiven = true;
     }
     if (parser.isSet(options.indicators)) {
         for (const QString &name : parser.value(options.indicators).split(QLatin1Char(','))) {
@@ -107,22 +120,38 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
     return std::optional<ChartExport>(request);
 }
 
+// A demo clock: "real", or a Vietnam time as the development server's --now takes it.
+bool isValidDemoClock(const QString &clock) {
+    static const QRegularExpression time(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{12}([0-9]{2})?")));
+    return clock == QLatin1String("real") || time.match(clock).hasMatch();
+}
+
+// The demo's own options, or the error of their combination with the others.
+std::optional<QString> readDemo(const QCommandLineParser &parser, const QCommandLineOption &demo,
+                                const QCommandLineOption &clock, StartOptions &options) {
+    options.demo = parser.isSet(demo);
+    options.demoClock = parser.value(clock);
+    if (options.demo && !options.server.isEmpty()) {
+        return QStringLiteral("--demo starts its own server; it does not go with --server");
+    }
+    if (parser.isSet(clock) && !options.demo) {
+        return QStringLiteral("--demo-clock belongs to --demo");
+    }
+    if (parser.isSet(clock) && !isValidDemoClock(options.demoClock)) {
+        return QStringLiteral("Invalid --demo-clock: ") + options.demoClock;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
+QString versionText() {
+    return QStringLiteral("tessaro %1 (commit %2)")
+        .arg(QString::fromLatin1(buildVersion()), QString::fromLatin1(buildCommit()));
+}
+
 bool isValidServer(const QString &server) {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)"
-                                                           "(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
-                                                           "(:([0-9]{1,5}))?$"));
-    const QRegularExpressionMatch match = pattern.match(server);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    const QString port = match.captured(6);
-    if (port.isEmpty()) {
-        return true;
-    }
-    const int value = port.toInt();
-    return value >= 1 && value <= 65535;
+    return normalizedServer(server).has_value();
 }
 
 StartOptionsResult parseStartOptions(const QStringList &arguments) {
@@ -143,11 +172,22 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
     const QCommandLineOption instancePort(QStringLiteral("instance-port"),
                                           QStringLiteral("Loopback port of the single-instance guard (56789)."),
                                           QStringLiteral("PORT"));
-    parser.addOptions({server, dataDir, settings, formFactor, language, instancePort});
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Start the development data server beside the program, with sample data in the cache folder, "
+                       "and use it; it ends with the program."));
+    const QCommandLineOption demoClock(
+        QStringLiteral("demo-clock"),
+        QStringLiteral("Market clock of --demo: real, or a Vietnam time (default: inside a trading session)."),
+        QStringLiteral("real|yyyymmddhhmm"));
+    parser.addOptions({server, dataDir, settings, formFactor, language, instancePort, demo, demoClock});
     const ExportOptions exportOptions;
     parser.addOptions(exportOptions.all());
 
-    const QString usage = parser.helpText();
+    // Parsed before Qt starts, the parser does not know the program's name; the manual page is
+    // written from this text, so it names the program as installed.
+    static const QRegularExpression usageName(QStringLiteral("^Usage: \\S+"));
+    const QString usage = parser.helpText().replace(usageName, QStringLiteral("Usage: tessaro"));
     if (!parser.parse(arguments)) {
         return failure(parser.errorText(), usage);
     }
@@ -155,7 +195,7 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
         return {std::nullopt, usage, 0};
     }
     if (parser.isSet(version)) {
-        return {std::nullopt, QStringLiteral("tessaro " TESSARO_VERSION), 0};
+        return {std::nullopt, versionText(), 0};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return failure(QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst(), usage);
@@ -191,6 +231,9 @@ StartOptionsResult parseStartOptions(const QStringList &arguments) {
             return failure(QStringLiteral("Invalid --instance-port: ") + parser.value(instancePort), usage);
         }
         options.instancePort = *port;
+    }
+    if (const std::optional<QString> error = readDemo(parser, demo, demoClock, options)) {
+        return failure(*error, usage);
     }
     const auto exportChart = parseExport(parser, exportOptions);
     if (const auto *error = std::get_if<QString>(&exportChart)) {

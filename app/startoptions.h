@@ -1,7 +1,8 @@
 #pragma once
 
-// The command line: tessaro [--server HOST[:PORT]] [--data-dir DIR] [--settings FILE]
-//                          [--form-factor desktop|phone] [--lang en|vi] [--instance-port PORT]
+// The command line: tessaro [--server HOST[:PORT] | --demo [--demo-clock real|TIME]] [--data-dir DIR]
+//                          [--settings FILE] [--form-factor desktop|phone] [--lang en|vi]
+//                          [--instance-port PORT]
 // or, to paint one chart into a PNG and exit:
 //                   tessaro --export-chart SYMBOL --tf CODE --out FILE.png [--size WxH]
 //                          [--data-dir DIR] [--indicators NAME,NAME...] [--patterns all]
@@ -26,6 +27,10 @@ struct ChartExport {
     QStringList indicators; // display names; none given: the symbol's default choice
     bool allPatterns = false;
     std::optional<QPointF> crosshair;
+    // One window's stored settings (its JSON text): the chart that window shows; the flags given
+    // beside it override its values, and an empty symbol takes the file's.
+    QString settingFile;
+    bool sizeGiven = false; // without --size a window's setting gives its body's size
 };
 
 struct StartOptions {
@@ -34,6 +39,8 @@ struct StartOptions {
     QString settingsFile; // empty: the platform's preference store
     FormFactor formFactor = FormFactor::Desktop;
     QString language;                       // empty: from the system locale
+    bool demo = false;                      // start the development server beside the program and use it
+    QString demoClock;                      // its market clock: empty inside a session, "real", or a time
     std::optional<ChartExport> exportChart; // set: paint one chart and exit, with no window
     // Copies that guard different ports do not see each other: tests run beside the user's copy.
     quint16 instancePort = INSTANCE_GUARD_PORT;
@@ -47,7 +54,10 @@ struct StartOptionsResult {
 
 StartOptionsResult parseStartOptions(const QStringList &arguments);
 
-// HOST or HOST:PORT with a plain host name or IPv4 address and a port 1..65535.
+// "tessaro", the version and the commit built, as --version prints them.
+QString versionText();
+
+// HOST or HOST:PORT as normalizedServer (app/serverchoice.h) takes it.
 bool isValidServer(const QString &server);
 
 // The options this process was started with.

@@ -1,14 +1,19 @@
 // Painting one chart body of 1600 x 900 into an image: 300 visible bars of 1,200 with volume, the
 // moving average and Bollinger bands, three panels (RSI, MACD, Stochastic), every candlestick
 // pattern and a crosshair. Goals: a full paint under 2 ms, a paint where only the crosshair moved
-// under 0.5 ms (a window keeps the chart under and over the crosshair between paints).
+// under 0.5 ms (a window keeps the chart under and over the crosshair between paints), and one
+// zoom step by Ctrl + wheel (the model's update, the frame and the paint) within 1.1 times a full
+// paint. The scene keeps the preset viewport of a phone, so that its 300 bars stay 300 bars; the
+// zoom step is a desktop's continuous one, drawing its chart full.
 
 #include "../tests/chart/chartscenes.h"
 #include "analysis/indicatorfactory.h"
 #include "chart/chartfonts.h"
 #include "chart/chartlayers.h"
 #include "chart/chartpainter.h"
+#include "chart/chartsession.h"
 #include "core/appdata.h"
+#include "platform/formfactor.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -26,7 +31,8 @@ constexpr int HEIGHT = 900;
 constexpr size_t BARS = 1200;
 constexpr int VISIBLE = 300;
 
-std::unique_ptr<OffscreenChart> scene() {
+std::unique_ptr<OffscreenChart> scene(FormFactor form = FormFactor::Phone) {
+    setFormFactor(form);
     appData.mSymsName = {QStringLiteral("VNM")};
     // Zoom preset 0 (4 pixels per bar) fits more than 300 bars: the view starts 300 bars before the
     // newest one, scrolled back, so 300 are drawn.
@@ -42,7 +48,7 @@ std::unique_ptr<OffscreenChart> scene() {
 
 ChartView viewOf(OffscreenChart &chart, QPointF tap) {
     chart.setTapPoint(tap);
-    return ChartView{chart.setting(), chart.chartSymbol(), tap, {}, false, false, {}};
+    return ChartView{chart.setting(), chart.chartSymbol(), tap, {}, false, false};
 }
 
 // Everything painted in one pass, into a cleared image, as the export command paints.
@@ -52,7 +58,7 @@ void BM_fullPaint(benchmark::State &state) {
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter canvas(&image);
-        ChartPainter(viewOf(*chart, QPointF(400.0, 300.0))).paint(canvas, QSizeF(WIDTH, HEIGHT));
+        ChartPainter(viewOf(*chart, QPointF(400.0, 300.0)), chart->resolve(QSize(WIDTH, HEIGHT))).paint(canvas);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
@@ -67,7 +73,7 @@ void BM_crosshairMove(benchmark::State &state) {
     for (auto _ : state) {
         const QPointF tap(400.0 + (step++ % 200) * 4.0, 300.0);
         QPainter canvas(&image);
-        layers.paint(canvas, viewOf(*chart, tap), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+        layers.paint(canvas, viewOf(*chart, tap), chart->session().frame(QSizeF(WIDTH, HEIGHT)), 1.0, Qt::white);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
@@ -82,11 +88,32 @@ void BM_firstCrosshairMove(benchmark::State &state) {
         layers.invalidate();
         {
             QPainter canvas(&image);
-            layers.paint(canvas, viewOf(*chart, QPointF(400.0, 300.0)), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+            layers.paint(canvas, viewOf(*chart, QPointF(400.0, 300.0)), chart->session().frame(QSizeF(WIDTH, HEIGHT)),
+                         1.0, Qt::white);
         }
         state.ResumeTiming();
         QPainter canvas(&image);
-        layers.paint(canvas, viewOf(*chart, QPointF(404.0, 300.0)), QSizeF(WIDTH, HEIGHT), 1.0, Qt::white);
+        layers.paint(canvas, viewOf(*chart, QPointF(404.0, 300.0)), chart->session().frame(QSizeF(WIDTH, HEIGHT)), 1.0,
+                     Qt::white);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// One notch of Ctrl + wheel, in and out by turns, around the middle of a desktop chart: the
+// model's zoom, the frame resolved anew and a full paint.
+void BM_zoomStep(benchmark::State &state) {
+    const std::unique_ptr<OffscreenChart> chart = scene(FormFactor::Desktop);
+    ChartSession &session = chart->session();
+    chart->setting().barWidth = 4.0;
+    chart->resolve(QSize(WIDTH, HEIGHT));
+    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    bool in = true;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        session.zoomAt(WIDTH / 2.0, in ? ZOOM_STEP : 1.0 / ZOOM_STEP);
+        in = !in;
+        QPainter canvas(&image);
+        ChartPainter(viewOf(*chart, QPointF(400.0, 300.0)), session.frame(QSizeF(WIDTH, HEIGHT))).paint(canvas);
     }
     benchmark::DoNotOptimize(image.constBits());
 }
@@ -103,6 +130,7 @@ void BM_clearOnly(benchmark::State &state) {
 BENCHMARK(BM_fullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_crosshairMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_firstCrosshairMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zoomStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_clearOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

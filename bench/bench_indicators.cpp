@@ -1,9 +1,25 @@
+// A full computation of each indicator over a million bars, in nanoseconds per bar beside the
+// memory floor: one plain pass that reads the same closes once. A full computation runs at every
+// chart open, timeframe switch and history page, so it is what a long history costs.
+//
 // One live tick through the indicators: the last bar changes in place and the indicators update,
 // on a chart of 600 bars and on one paged back to a million. An update must cost the same at
 // both sizes: it recomputes only the slots from the last stored one on.
 
 #include "analysis/indicator.h"
 #include "analysis/indicatorfactory.h"
+#include "analysis/indicators/adxindicator.h"
+#include "analysis/indicators/atrindicator.h"
+#include "analysis/indicators/bbindicator.h"
+#include "analysis/indicators/cciindicator.h"
+#include "analysis/indicators/envelopesindicator.h"
+#include "analysis/indicators/ichimokuindicator.h"
+#include "analysis/indicators/macdindicator.h"
+#include "analysis/indicators/maindicator.h"
+#include "analysis/indicators/momentumindicator.h"
+#include "analysis/indicators/parabolicsarindicator.h"
+#include "analysis/indicators/rsiindicator.h"
+#include "analysis/indicators/stdindicator.h"
 #include "analysis/indicators/stochoscindicator.h"
 #include "core/symbol.h"
 #include "heapreuse.h"
@@ -12,7 +28,108 @@
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+
 namespace {
+
+constexpr size_t FULL_BARS = 1'000'000;
+
+const std::vector<Bar> &fullBars() {
+    static const std::vector<Bar> bars = walk(FULL_BARS);
+    return bars;
+}
+
+// One pass that reads every close once: what any computation over the closes must at least pay.
+double sumCloses(const std::vector<Bar> &bars) {
+    double sum = 0.0;
+    for (const Bar &bar : bars) {
+        sum += bar.mClose;
+    }
+    return sum;
+}
+
+// The floor in nanoseconds per bar: the median of five warm passes, measured again beside each
+// benchmark, so that every ratio compares with the machine's state of that moment.
+double floorNanosPerBar() {
+    const std::vector<Bar> &bars = fullBars();
+    std::array<double, 5> passes{};
+    for (double &pass : passes) {
+        const auto begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sumCloses(bars));
+        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
+        pass = spent.count() / static_cast<double>(bars.size());
+    }
+    std::nth_element(passes.begin(), passes.begin() + passes.size() / 2, passes.end());
+    return passes[passes.size() / 2];
+}
+
+// Times the benchmark's loop as a whole and reports it per bar and as a multiple of the floor.
+class PerBar {
+public:
+    explicit PerBar(benchmark::State &state)
+        : mState(state) {}
+
+    ~PerBar() {
+        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - mBegin;
+        const double perBar = spent.count() / (static_cast<double>(FULL_BARS) *
+                                               static_cast<double>(std::max<int64_t>(mState.iterations(), 1)));
+        mState.counters["ns_per_bar"] = perBar;
+        mState.counters["floor_ns"] = mFloor;
+        mState.counters["to_floor"] = perBar / mFloor;
+    }
+
+    PerBar(const PerBar &) = delete;
+    PerBar &operator=(const PerBar &) = delete;
+
+private:
+    benchmark::State &mState;
+    double mFloor = floorNanosPerBar();
+    std::chrono::steady_clock::time_point mBegin = std::chrono::steady_clock::now();
+};
+
+void BM_memoryFloor(benchmark::State &state) {
+    const std::vector<Bar> &bars = fullBars();
+    const PerBar perBar(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sumCloses(bars));
+    }
+}
+
+// The full computation of one indicator with its default parameters: emptied, then computed
+// from the first bar, as a chart open does.
+template <typename Kind>
+void BM_fullComputation(benchmark::State &state) {
+    spdlog::set_level(spdlog::level::off);
+    Symbol symbol(QStringLiteral("VNM"));
+    symbol.mT1Bars = fullBars();
+    Kind indicator;
+    indicator.setSymbol(&symbol);
+    indicator.enable(true);
+    const PerBar perBar(state);
+    for (auto _ : state) {
+        indicator.resetData();
+        benchmark::DoNotOptimize(indicator.updateData());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Momentum keeps no series: its full computation is the value of every bar.
+void BM_fullMomentum(benchmark::State &state) {
+    spdlog::set_level(spdlog::level::off);
+    Symbol symbol(QStringLiteral("VNM"));
+    symbol.mT1Bars = fullBars();
+    MomentumIndicator momentum;
+    momentum.setSymbol(&symbol);
+    momentum.enable(true);
+    Series values(FULL_BARS);
+    const PerBar perBar(state);
+    for (auto _ : state) {
+        momentum.fillValues(values, 0, FULL_BARS);
+        benchmark::ClobberMemory();
+    }
+}
 
 // The last bar's next trade: the close moves within the bar's range, back and forth.
 void tick(Bar &last, int64_t iteration) {
@@ -50,6 +167,20 @@ void BM_allIndicatorsLiveTick(benchmark::State &state) {
     }
 }
 
+BENCHMARK(BM_memoryFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<MAIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<STDIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<BBIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<EnvelopesIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<CCIIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullMomentum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<StochOscIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<IchimokuIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<ATRIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<ADXIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<MACDIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<ParabolicSARIndicator>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fullComputation<RSIIndicator>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stochasticLiveTick)->Arg(600)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_allIndicatorsLiveTick)->Arg(600)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 

@@ -34,7 +34,7 @@ public:
 
     void setTapPoint(QPointF /*point*/) override {}
 
-    [[nodiscard]] int barDrawSzIdx() const override { return 1; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override { return zoomPreset(1); }
 
     [[nodiscard]] bool useAllPatterns() const override { return true; }
 

@@ -11,8 +11,8 @@
 // Both run offscreen (QT_QPA_PLATFORM=offscreen unless set otherwise).
 
 #include "../tests/app/instanceport.h"
-#include "../tests/childprocess.h"
 #include "../tests/server/serverharness.h"
+#include "platform/childprocess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ void startProgram(QProcess &program, quint16 port) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     program.setProcessEnvironment(environment);
-    endWithTestProcess(program);
+    endWithParent(program);
     // A guard port of its own: the user's copy may hold the default one.
     program.start(QStringLiteral(TESSARO_BINARY),
                   {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data-dir"),

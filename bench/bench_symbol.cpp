@@ -1,13 +1,15 @@
 // Folding minutes into every timeframe, and the live path of one bar through a symbol with its
-// history files on disk.
+// history files on disk, its saves written each time or at most once a second.
 
 #include "core/aggregation.h"
 #include "core/appdata.h"
 #include "core/barfile.h"
+#include "core/savecoalescer.h"
 #include "core/symbol.h"
 #include "core/timeframe.h"
 #include "heapreuse.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -82,7 +84,9 @@ int64_t writtenBytes() {
 }
 
 // One live bar through addBars, with save2File on history files of range(0) records; range(1) is
-// 1 for a new minute per call, 0 for an update of the last minute.
+// 1 for a new minute per call, 0 for an update of the last minute; range(2) is the shortest time
+// between two saves in milliseconds (0: a save per new minute). The event loop runs after each
+// bar, as between two frames, so that a save waiting for its second is written in the run.
 void BM_addBarsLive(benchmark::State &state) {
     spdlog::set_level(spdlog::level::off);
     QTemporaryDir dir;
@@ -108,6 +112,7 @@ void BM_addBarsLive(benchmark::State &state) {
         addBar2TnBarList(bar, 15, symbol.mTnBars, true);
     }
     const bool newMinute = state.range(1) == 1;
+    historySaveInterval() = std::chrono::milliseconds(state.range(2));
     Bar next = history.back();
     const int64_t bytesBefore = writtenBytes();
     for (auto _ : state) {
@@ -117,14 +122,28 @@ void BM_addBarsLive(benchmark::State &state) {
         next.mVol += 1;
         const Bar bar = next;
         symbol.addBars(std::span<const Bar>(&bar, 1));
+        QCoreApplication::processEvents();
     }
     state.counters["bytes_written_per_call"] =
         benchmark::Counter(static_cast<double>(writtenBytes() - bytesBefore) / static_cast<double>(state.iterations()));
-    state.SetLabel(newMinute ? "new minute" : "updated minute");
+    state.SetLabel(std::string(newMinute ? "new minute" : "updated minute") +
+                   (state.range(2) > 0 ? ", saves coalesced" : ", a save each"));
+    historySaveInterval() = HISTORY_SAVE_INTERVAL;
     appData.mAppDocDir.clear();
 }
 
 BENCHMARK(BM_addBar2TnBarList)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_addBarsLive)->ArgsProduct({{10'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_addBarsLive)
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}, {0, 1000}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 } // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv); // the event loop that writes a waiting save
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "analysis/indicator.h"
 #include "analysis/indicators/pivotpointindicator.h"
 #include "chart/chartfonts.h"
+#include "chart/chartframe.h"
 #include "chart/chartgeometry.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-// The price scale leaves this share of the range free under the lowest low, twice that over the
-// highest high.
-constexpr double PRICE_MARGIN = 0.05;
 // A bar colour lighter than this gets a black outline and wick.
 constexpr double LIGHT_LUMINANCE = 0.8;
 // Volume bars take at most this share of the price area.
@@ -162,7 +160,7 @@ private:
 
 class BarPainter {
 public:
-    BarPainter(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight, ChartPass pass)
+    BarPainter(QPainter &canvas, const ChartView &view, const ChartFrame &frame, ChartPass pass)
         : mPass(pass)
         , mCanvas(canvas)
         , mView(view)
@@ -173,35 +171,33 @@ public:
         , mTag(mPalette.textFont(mPalette.mTagSize), mPalette.mTagText)
         , mInfoLine(mPalette.textFont(mPalette.mInfoLineSize), mPalette.mText) {
         const LabelMetrics metrics = labelMetrics();
-        const BarDrawSize &size = appData.mBARDRAWSZ[static_cast<size_t>(
-            std::clamp(view.setting.barDrawSzIdx, 0, static_cast<int>(appData.mBARDRAWSZ.size()) - 1))];
-        mFrame.width = priceSize.width();
-        mFrame.height = priceSize.height();
-        mFrame.fullHeight = fullHeight;
+        const BarDrawSize &size = frame.barSize;
+        mFrame.width = frame.chartWidth;
+        mFrame.height = frame.layout.priceHeight;
+        mFrame.fullHeight = frame.body.height();
         mFrame.labelWidth = metrics.width;
         mFrame.labelHeight = metrics.height;
         mFrame.pixPerBar = size.mPixPerBar;
         mFrame.wickOffset = size.mWickOffset;
         mFrame.bodyWidth = size.mBodyWidth;
-        mFrame.first = mSymbol.mDrawBarIdx;
-        mFrame.count = count;
+        mFrame.leadX = frame.leadX();
+        mFrame.scale = frame.prices;
+        mFrame.first = frame.viewport.first;
+        mFrame.count = frame.viewport.count;
         mTF = getTF(view.setting.tf).value_or(1);
     }
 
     void paint() {
-        correctTableOffsets();
-        if (mBars.empty()) {
-            return;
-        }
         const auto n = static_cast<int64_t>(mBars.size());
-        mSymbol.mLive = mFrame.first > n - mFrame.count - 2;
-        if (mFrame.count <= 0 || mFrame.first < 0 || mFrame.first + mFrame.count > n) {
+        if (!(mFrame.scale.hi > mFrame.scale.lo) || mFrame.count <= 0 || mFrame.first < 0 ||
+            mFrame.first + mFrame.count > n) {
             return;
         }
         const std::vector<Indicator *> indicators = indicatorsOf(mSymbol.mIndicators);
-        fitPriceScale(indicators);
+        fitPriceScale();
         const std::vector<int64_t> buys = buyMarks();
-        const double range = mFrame.hi - mFrame.lo;
+        // A percent scale lays its grid out in percent, every other one in prices.
+        const double range = gridValue(mFrame.hi) - gridValue(mFrame.lo);
         const double step = priceStep(range, appData.mPriceSteps);
         const bool all = mPass == ChartPass::All;
         if (all || mPass == ChartPass::UnderCrosshair) {
@@ -248,45 +244,32 @@ public:
     }
 
 private:
-    // A stored table offset outside [0, 1] is put back: left to the edge, top to the divider.
-    void correctTableOffsets() {
-        ChartWindowSetting &setting = mView.setting;
-        if (setting.tableOffsetX < 0.0 || setting.tableOffsetX > 1.0) {
-            setting.tableOffsetX = 0.0;
-        }
-        if (setting.tableOffsetY < 0.0 || setting.tableOffsetY > 1.0) {
-            setting.tableOffsetY = setting.hBarsRatio;
-        }
-    }
-
     [[nodiscard]] double bodyWidth() const { return mFrame.width + mFrame.labelWidth; }
 
     [[nodiscard]] const Bar &drawn(int i) const { return mBars.at(static_cast<size_t>(mFrame.first + i)); }
 
-    void fitPriceScale(const std::vector<Indicator *> &indicators) {
-        double lo = std::numeric_limits<double>::max();
-        double hi = 0.0;
+    // The price range is the frame's (fitted or set by hand when it was resolved); the volume
+    // scale follows the drawn bars.
+    void fitPriceScale() {
         for (int i = 0; i < mFrame.count; ++i) {
-            const Bar &bar = drawn(i);
-            lo = std::min(lo, bar.mLow);
-            hi = std::max(hi, bar.mHigh);
-            mVolumeMax = std::max(mVolumeMax, static_cast<double>(bar.mVol));
+            mVolumeMax = std::max(mVolumeMax, static_cast<double>(drawn(i).mVol));
         }
-        for (const Indicator *indicator : indicators) {
-            if (indicator->mEnabled && indicator->usePriceWindow()) {
-                const auto [low, high] = indicator->getMinMax(static_cast<int>(mFrame.first), mFrame.count);
-                lo = std::min(lo, low);
-                hi = std::max(hi, high);
-            }
+        mFrame.lo = mFrame.scale.lo;
+        mFrame.hi = mFrame.scale.hi;
+        mFrame.k = mFrame.height / (mFrame.scale.along(mFrame.hi) - mFrame.scale.along(mFrame.lo));
+    }
+
+    // A price as the label column shows it: the price, or its percent above the first visible close.
+    [[nodiscard]] QString priceText(double price, const TextStyle &style) const {
+        if (mFrame.scale.mode == PriceMode::Percent) {
+            // Fewer decimals for larger moves, so that the label fits the column.
+            const double percent = mFrame.scale.percentOf(price);
+            const double size = std::abs(percent);
+            const int decimals = size < 10.0 ? 2 : (size < 100.0 ? 1 : 0);
+            return (percent > 0.0 ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', decimals) +
+                   QLatin1Char('%');
         }
-        double margin = (hi - lo) * PRICE_MARGIN;
-        if (!(margin > 0.0)) {
-            // Bars without any range (a flat price) still need a scale to be drawn on.
-            margin = std::max(std::abs(hi) * PRICE_MARGIN, appData.mPriceSteps.back());
-        }
-        mFrame.lo = lo - margin;
-        mFrame.hi = hi + 2.0 * margin;
-        mFrame.k = mFrame.height / (mFrame.hi - mFrame.lo);
+        return fitLabel(price, mFrame.labelWidth, style.metrics());
     }
 
     // The datetimes of the buy signals of this symbol and timeframe between the first and the last
@@ -317,15 +300,24 @@ private:
         horizontalLine(mCanvas, 0.0, w, h, mPalette.mChartFrame);
     }
 
+    [[nodiscard]] double gridValue(double price) const {
+        return mFrame.scale.mode == PriceMode::Percent ? mFrame.scale.percentOf(price) : price;
+    }
+
     void drawPriceGrid(double step) {
-        const std::vector<double> levels = priceGridLevels(mFrame.lo, mFrame.hi, step);
+        std::vector<double> levels = priceGridLevels(gridValue(mFrame.lo), gridValue(mFrame.hi), step);
+        if (mFrame.scale.mode == PriceMode::Percent) {
+            for (double &level : levels) {
+                level = mFrame.scale.base * (1.0 + level / 100.0);
+            }
+        }
         for (const double level : levels) {
             horizontalLine(mCanvas, 0.0, mFrame.width, mFrame.y(level), mPalette.mGrid);
         }
         for (const double level : levels) {
             if (mFrame.y(level) > mFrame.labelHeight / 2.0) {
                 mLabel.draw(mCanvas, QPointF(mFrame.width, mFrame.y(level) - mFrame.labelHeight / 3.0),
-                            fitLabel(level, mFrame.labelWidth, mLabel.metrics()));
+                            priceText(level, mLabel));
             }
         }
     }
@@ -335,7 +327,7 @@ private:
         const double lh = mFrame.labelHeight;
         const double top = y - lh / 2.0;
         mCanvas.fillRect(QRectF(mFrame.width, top, mFrame.labelWidth, lh), QColor::fromRgba(colour));
-        mTag.draw(mCanvas, QPointF(mFrame.width, top + lh / 5.0), fitLabel(price, mFrame.labelWidth, mTag.metrics()));
+        mTag.draw(mCanvas, QPointF(mFrame.width, top + lh / 5.0), priceText(price, mTag));
     }
 
     // The last price, greyed while offline: a stale price must not look live.
@@ -372,7 +364,8 @@ private:
     }
 
     [[nodiscard]] std::vector<TimeAxisLabel> timeAxis() const {
-        const TimeAxisSpan span{mFrame.first, mFrame.count, mFrame.pixPerBar, mTF, mSymbol.isFx(), bodyWidth()};
+        const TimeAxisSpan span{mFrame.first,   mFrame.count, mFrame.pixPerBar, mTF,
+                                mSymbol.isFx(), bodyWidth(),  mFrame.leadX};
         return layoutTimeAxis(
             mBars, span, [this](const QString &text) { return mLabel.width(text); }, !isMobile());
     }
@@ -399,7 +392,7 @@ private:
             return std::nullopt;
         }
         const auto n = static_cast<int64_t>(mBars.size());
-        const auto j = static_cast<int>(std::lround(tap.x() / mFrame.pixPerBar));
+        const auto j = static_cast<int>(std::lround((tap.x() - mFrame.leadX) / mFrame.pixPerBar));
         const int64_t index = mFrame.first + j;
         // Just right of the newest bar still shows the newest bar.
         if (index < 0 || index > n) {
@@ -453,7 +446,7 @@ private:
         }
     }
 
-    [[nodiscard]] double crosshairX(int j) const { return j * mFrame.pixPerBar + mFrame.wickOffset; }
+    [[nodiscard]] double crosshairX(int j) const { return mFrame.wick(j); }
 
     // One dashed line of the crosshair, one logical pixel wide on the pixel right of (below) the
     // points, as the solid lines of the chart lie. The dashes start at the line's start, so that a
@@ -625,9 +618,9 @@ private:
 
 } // namespace
 
-void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight, ChartPass pass) {
+void drawBars(QPainter &canvas, const ChartView &view, const ChartFrame &frame, ChartPass pass) {
     try {
-        BarPainter(canvas, view, priceSize, count, fullHeight, pass).paint();
+        BarPainter(canvas, view, frame, pass).paint();
     } catch (const std::exception &error) {
         spdlog::error("drawBars {}", error.what());
     }

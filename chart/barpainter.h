@@ -8,6 +8,7 @@
 #include <QSizeF>
 
 class QPainter;
+struct ChartFrame;
 struct ChartView;
 
 // Which part of the chart a paint draws. A window keeps what lies under and over the crosshair as
@@ -22,8 +23,6 @@ enum class ChartPass {
     CrosshairOnTop, // the names of the patterns at the crosshair's bar, the panels' crosshair values
 };
 
-// Paints count bars from the symbol's first drawn bar into the price area of priceSize (W, H), in a
-// body fullHeight high. Any failure is logged with "drawBars" and ends the painting of the price
-// area for this frame; the caller paints the panels all the same.
-void drawBars(QPainter &canvas, const ChartView &view, QSizeF priceSize, int count, double fullHeight,
-              ChartPass pass = ChartPass::All);
+// Paints the frame's bars into its price area. Any failure is logged with "drawBars" and ends the
+// painting of the price area for this frame; the caller paints the panels all the same.
+void drawBars(QPainter &canvas, const ChartView &view, const ChartFrame &frame, ChartPass pass = ChartPass::All);

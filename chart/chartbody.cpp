@@ -2,6 +2,7 @@
 
 #include "analysis/chartpalette.h"
 #include "chart/chartpainter.h"
+#include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/offlinestate.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
@@ -51,6 +53,7 @@ constexpr int SPINNER_RADIUS = 30;
 constexpr int ICON_PX = 24;
 constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
 constexpr double WHEEL_EIGHTHS_PER_BAR = 8.0; // a wheel notch (120) scrolls 15 bars
+constexpr double WHEEL_NOTCH = 120.0;
 constexpr double HOVER_JITTER = 1.0;
 constexpr int64_t FIRST_DS_BAR = 40;
 constexpr double PINCH_LOW = 0.99;
@@ -74,10 +77,6 @@ QLabel *passiveLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-int lastPreset() {
-    return static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
 }
 
 std::vector<ChartWindow *> chartWindows() {
@@ -159,6 +158,8 @@ void ChartBody::buildOverlays() {
     row->setContentsMargins(0, 0, 0, 0);
     mZoomIn = zoomButton(ZOOM_IN_GLYPH, mZoom);
     mZoomOut = zoomButton(ZOOM_OUT_GLYPH, mZoom);
+    mZoomIn->setObjectName(QStringLiteral("zoomIn"));
+    mZoomOut->setObjectName(QStringLiteral("zoomOut"));
     row->addWidget(mZoomIn);
     row->addSpacing(mZoomIn->sizeHint().width());
     row->addWidget(mZoomOut);
@@ -176,6 +177,11 @@ void ChartBody::buildOverlays() {
         mWindow.refresh();
     };
     syncOverlays();
+}
+
+void ChartBody::invalidateChart() {
+    mLayers.invalidate();
+    mWindow.session().invalidate();
 }
 
 void ChartBody::syncOverlays() {
@@ -221,9 +227,8 @@ void ChartBody::syncDepth() {
 }
 
 void ChartBody::syncZoomButtons() {
-    const int preset = mWindow.setting.barDrawSzIdx;
-    mZoomIn->setEnabled(preset < lastPreset());
-    mZoomOut->setEnabled(preset > 0);
+    mZoomIn->setEnabled(mWindow.session().canZoom(1));
+    mZoomOut->setEnabled(mWindow.session().canZoom(-1));
     mZoom->setVisible(appData.isConnected() && appData.mWLabel.has_value() &&
                       appData.mTick - mWindow.mGoLiveCounter <= ZOOM_SHOWN_TICKS);
 }
@@ -240,7 +245,7 @@ void ChartBody::syncNotice() {
                 notice = text(u"msg", u"ds_detail");
             }
         } else if (mWindow.setting.tf == QLatin1String("D1")) {
-            const int64_t i = symbol.mDrawBarIdx + std::llround(tap.x() / mWindow.getPixPerBar());
+            const int64_t i = mWindow.session().barAt(tap.x());
             if (i > FIRST_DS_BAR && i < static_cast<int64_t>(bars.size())) {
                 const int64_t date = dt::date(bars[static_cast<size_t>(i)].mDateTime);
                 if (symbol.mDsDays.contains(static_cast<int>(date))) {
@@ -291,19 +296,10 @@ void ChartBody::paintEvent(QPaintEvent *) {
         canvas.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
         return;
     }
-    QPointer<ChartWindow> window(&mWindow);
-    const ChartView view{mWindow.setting,
-                         *symbol,
-                         mWindow.tapPoint(),
-                         mWindow.mStatusText,
-                         mWindow.mLoading,
-                         mWindow.toShowFullInfo(),
-                         [window] {
-                             if (window) {
-                                 window->resetGoLiveCounter();
-                             }
-                         }};
-    mLayers.paint(canvas, view, QSizeF(size()), devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
+    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
+    const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
+                         mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
+    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
     logFirstChart(*symbol);
 }
 
@@ -317,21 +313,12 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
 }
 
 void ChartBody::resizeEvent(QResizeEvent *) {
+    mWindow.session().resize(QSizeF(size()));
     placeOverlays();
 }
 
 void ChartBody::userAction() {
     mWindow.mGoLiveCounter = appData.mTick;
-}
-
-void ChartBody::resolveView() {
-    Symbol &symbol = *mWindow.symbol();
-    symbol.mDrawBarIdx = resolvedDrawBarIdx(symbol, mWindow.getPixPerBar(), width() - appData.mWLabel.value_or(0.0));
-}
-
-int64_t ChartBody::barsOnScreen() const {
-    const double chartWidth = width() - appData.mWLabel.value_or(0.0);
-    return std::max<int64_t>(1, static_cast<int64_t>(chartWidth / mWindow.getPixPerBar()));
 }
 
 // --- gestures ---
@@ -385,18 +372,14 @@ void ChartBody::scaleUpdate(double scale, double focalX) {
         return;
     }
     state.mLastFocalX = focalX;
-    resolveView();
-    applyStep(panStep(symbol, bars));
+    applyStep(mWindow.session().pan(bars));
 }
 
 void ChartBody::scaleEnd(double velocityX) {
     userAction();
     ChartWindowState &state = mWindow.state;
     if (state.mScaleAcc != 0.0) {
-        if (state.mScaleAcc < 1.0 && mWindow.setting.barDrawSzIdx > 0) {
-            spdlog::info("pinch scale {}", state.mScaleAcc);
-        }
-        mWindow.setting.barDrawSzIdx = presetAfterPinch(mWindow.setting.barDrawSzIdx, state.mScaleAcc, lastPreset());
+        mWindow.session().endPinch(state.mScaleAcc);
         mWindow.refresh();
         return;
     }
@@ -412,7 +395,7 @@ void ChartBody::verticalDragStart(double y) {
 
 void ChartBody::verticalDragUpdate(double y) {
     userAction();
-    if (dragDivider(mWindow.setting, mWindow.state.mDividerY, y)) {
+    if (mWindow.session().dragDivider(mWindow.state.mDividerY, y)) {
         mWindow.refresh();
     }
 }
@@ -422,8 +405,7 @@ void ChartBody::scroll(double deltaY) {
         return;
     }
     userAction();
-    resolveView();
-    applyStep(wheelStep(*mWindow.symbol(), static_cast<int64_t>(deltaY)));
+    applyStep(mWindow.session().wheel(static_cast<int64_t>(deltaY)));
 }
 
 void ChartBody::hover(QPointF pos) {
@@ -437,9 +419,9 @@ void ChartBody::hover(QPointF pos) {
         return;
     }
     state.mTapPoint = pos;
-    resolveView();
+    mWindow.session().resolveFirst();
     const Symbol &symbol = *mWindow.symbol();
-    const int64_t i = symbol.mDrawBarIdx + std::llround(pos.x() / mWindow.getPixPerBar());
+    const int64_t i = mWindow.session().barAt(pos.x());
     if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
         syncCrosshairs(i);
     }
@@ -479,8 +461,7 @@ void ChartBody::exit() {
 
 void ChartBody::zoomBy(int presets) {
     userAction();
-    mWindow.setting.barDrawSzIdx = std::clamp(mWindow.setting.barDrawSzIdx + presets, 0, lastPreset());
-    mWindow.refresh();
+    applyStep(mWindow.session().zoomBy(presets));
 }
 
 void ChartBody::applyStep(ViewStep step) {
@@ -502,6 +483,7 @@ void ChartBody::loadOlder() {
             co_await loadMoreData(symbol);
             if (body && !alive.expired()) {
                 body->mOlderLoading = false;
+                body->mWindow.session().olderLoaded();
                 body->mWindow.refresh();
             }
         }(this, shown, shown.aliveToken()),
@@ -520,7 +502,7 @@ void ChartBody::flingTick() {
     if (last) {
         mFling.stop();
     }
-    if (!flingStep(*mWindow.symbol(), mFlingStep)) {
+    if (!mWindow.session().flingStep(mFlingStep)) {
         mFling.stop();
         mWindow.refresh();
         return;
@@ -581,13 +563,25 @@ void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
             return;
         }
         mHold.stop();
-        if (std::abs(moved.y()) > std::abs(moved.x())) {
-            mDrag = Drag::Divider;
+        mDrag = dragFrom(moved);
+        mDragPos = mPressPos;
+        if (mDrag == Drag::Divider) {
             verticalDragStart(mPressPos.y());
-        } else {
-            mDrag = Drag::Pan;
+        } else if (mDrag == Drag::Pan) {
             scaleStart(mPressPos.x());
         }
+    }
+    if (mDrag == Drag::PriceScale || mDrag == Drag::TimeAxis) {
+        userAction();
+        ChartSession &session = mWindow.session();
+        if (mDrag == Drag::PriceScale) {
+            session.stretchPrices(pos.y() - mDragPos.y());
+            mWindow.refresh();
+        } else {
+            applyStep(session.stretchTime(pos.x() - mDragPos.x()));
+        }
+        mDragPos = pos;
+        return;
     }
     if (mDrag == Drag::Pan) {
         mSamples.emplace_back(timestamp, pos.x());
@@ -598,6 +592,57 @@ void ChartBody::pointerMoved(QPointF pos, qint64 timestamp) {
     } else if (mDrag == Drag::Divider) {
         verticalDragUpdate(pos.y());
     }
+}
+
+// What a drag that began at the press does: on the price column it scales the prices, on the time
+// axis it scales time (a desktop's), elsewhere it pans or, mostly vertical, moves the divider.
+ChartBody::Drag ChartBody::dragFrom(QPointF moved) const {
+    const ChartSession &session = mWindow.session();
+    if (session.fills() && session.onPriceColumn(mPressPos)) {
+        return Drag::PriceScale;
+    }
+    if (session.fills() && session.onTimeAxis(mPressPos)) {
+        return Drag::TimeAxis;
+    }
+    return std::abs(moved.y()) > std::abs(moved.x()) ? Drag::Divider : Drag::Pan;
+}
+
+void ChartBody::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && mWindow.session().onPriceColumn(event->position())) {
+        userAction();
+        mWindow.session().autoPrices();
+        mWindow.refresh();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void ChartBody::showPriceScaleMenu(QPoint globalPos) {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const PriceMode current = mWindow.session().priceMode();
+    const std::pair<PriceMode, const char16_t *> modes[] = {
+        {PriceMode::Linear, u"price_linear"}, {PriceMode::Log, u"price_log"}, {PriceMode::Percent, u"price_percent"}};
+    for (const auto &[mode, key] : modes) {
+        QAction *action = menu->addAction(text(u"menu", key));
+        action->setCheckable(true);
+        action->setChecked(mode == current);
+        action->setData(priceModeText(mode));
+        connect(action, &QAction::triggered, this, [this, mode = mode] {
+            mWindow.session().setPriceMode(mode);
+            appData.mToSaveSetting = true;
+            mWindow.refresh();
+        });
+    }
+    menu->addSeparator();
+    QAction *automatic = menu->addAction(text(u"menu", u"price_auto"));
+    automatic->setEnabled(mWindow.session().manualPrices());
+    connect(automatic, &QAction::triggered, this, [this] {
+        mWindow.session().autoPrices();
+        mWindow.refresh();
+    });
+    menu->popup(globalPos);
 }
 
 void ChartBody::pointerReleased(QPointF pos) {
@@ -673,9 +718,15 @@ bool ChartBody::event(QEvent *event) {
             mPinchStart = 1.0;
             scaleStart(gesture->position().x());
         } else if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            if (mWindow.session().fills()) {
+                // A desktop's trackpad zooms continuously around the fingers.
+                userAction();
+                applyStep(mWindow.session().zoomAt(gesture->position().x(), 1.0 + gesture->value()));
+                return true;
+            }
             mPinchStart *= 1.0 + gesture->value();
             scaleUpdate(mPinchStart, gesture->position().x());
-        } else if (gesture->gestureType() == Qt::EndNativeGesture) {
+        } else if (gesture->gestureType() == Qt::EndNativeGesture && !mWindow.session().fills()) {
             scaleEnd(0.0);
             mPinchStart = 0.0;
         }
@@ -690,7 +741,7 @@ void ChartBody::wheelEvent(QWheelEvent *event) {
     event->accept();
     if (event->modifiers() & Qt::ControlModifier) {
         if (mWindow.state.mSuggestions.isEmpty() && event->angleDelta().y() != 0) {
-            zoomBy(event->angleDelta().y() > 0 ? 1 : -1);
+            wheelZoom(event->position().x(), event->angleDelta().y());
         }
         return;
     }
@@ -699,28 +750,29 @@ void ChartBody::wheelEvent(QWheelEvent *event) {
     scroll(deltaY);
 }
 
+void ChartBody::wheelZoom(double x, int angle) {
+    if (!mWindow.session().fills()) {
+        zoomBy(angle > 0 ? 1 : -1);
+        return;
+    }
+    userAction();
+    applyStep(mWindow.session().zoomAt(x, std::pow(ZOOM_STEP, angle / WHEEL_NOTCH)));
+}
+
 void ChartBody::leaveEvent(QEvent *) {
     exit();
 }
 
 void ChartBody::keyStep(int64_t bars) {
     userAction();
-    resolveView();
-    Symbol &symbol = *mWindow.symbol();
-    const int64_t count = static_cast<int64_t>(symbol.getDrawBars().size());
-    if (bars > 0 && symbol.mDrawBarIdx > 0) {
-        bars = std::min(bars, symbol.mDrawBarIdx); // the first loaded bar first, then older history
-    } else if (bars < 0) {
-        bars = std::max(bars, -(count - MIN_BARS_RIGHT - symbol.mDrawBarIdx));
-        if (bars >= 0) {
-            return;
-        }
+    const ViewStep step = mWindow.session().keyStep(bars);
+    if (step != ViewStep::Held) {
+        applyStep(step);
     }
-    applyStep(panStep(symbol, bars));
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
-    Symbol &symbol = *mWindow.symbol();
+    ChartSession &session = mWindow.session();
     switch (event->key()) {
     case Qt::Key_Left:
         keyStep(1);
@@ -729,20 +781,19 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
         keyStep(-1);
         break;
     case Qt::Key_PageUp:
-        keyStep(barsOnScreen());
+        keyStep(session.barsOnScreen());
         break;
     case Qt::Key_PageDown:
-        keyStep(-barsOnScreen());
+        keyStep(-session.barsOnScreen());
         break;
     case Qt::Key_Home:
         userAction();
-        symbol.mDrawBarIdx = 0;
-        symbol.mLive = false;
+        session.showFirst();
         mWindow.refresh();
         break;
     case Qt::Key_End:
         userAction();
-        symbol.mDrawBarIdx = SHOW_LATEST;
+        session.showLatest();
         mWindow.refresh();
         break;
     case Qt::Key_Plus:
@@ -757,13 +808,20 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
         mWindow.refresh();
         break;
     default:
-        QWidget::keyPressEvent(event);
-        return;
+        if (!mWindow.typeIntoSymBox(*event)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
     }
     event->accept();
 }
 
 void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
+    if (mWindow.session().fills() && mWindow.session().onPriceColumn(event->pos())) {
+        showPriceScaleMenu(event->globalPos());
+        event->accept();
+        return;
+    }
     mWindow.showPopupMenu(event->globalPos());
     event->accept();
 }

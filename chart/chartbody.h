@@ -39,7 +39,7 @@ public:
     void syncOverlays();
 
     // The chart changed (not just its crosshair): the next paint paints all of it again.
-    void invalidateChart() { mLayers.invalidate(); }
+    void invalidateChart();
 
     // The symbol's depth changed: the table shows it at the next depth sync, so that a flood of
     // depth frames updates it once per display frame and never repaints the chart.
@@ -57,6 +57,11 @@ public:
     void hover(QPointF pos);
     void exit();
     void zoomBy(int presets);
+    // Ctrl + wheel: a desktop zooms continuously around the pointer, a phone by one preset.
+    void wheelZoom(double x, int angle);
+
+    // Shows the picked name: the box takes it, the keys return to the chart, a new name loads.
+    void pickSuggestion(const QString &name);
 
     [[nodiscard]] bool flinging() const { return mFling.isActive(); }
 
@@ -81,13 +86,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    enum class Drag { None, Pending, Pan, Divider };
+    enum class Drag { None, Pending, Pan, Divider, PriceScale, TimeAxis };
 
     void buildOverlays();
     void placeOverlays();
@@ -102,11 +108,10 @@ private:
     void startFling(double velocityX);
     void flingTick();
     void keyStep(int64_t bars);
-    void pickSuggestion(const QString &name);
+    void showPriceScaleMenu(QPoint globalPos);
+    [[nodiscard]] Drag dragFrom(QPointF moved) const;
     void syncCrosshairs(int64_t barIndex);
     [[nodiscard]] double releaseVelocity() const;
-    [[nodiscard]] int64_t barsOnScreen() const;
-    void resolveView();
     void userAction();
 
     ChartWindow &mWindow;
@@ -123,6 +128,7 @@ private:
 
     Drag mDrag = Drag::None;
     QPointF mPressPos;
+    QPointF mDragPos;                               // where the last step of a drag on an axis was taken
     std::deque<std::pair<qint64, double>> mSamples; // (timestamp ms, x) of the recent drag steps
     double mPinchStart = 0.0;                       // finger distance when two fingers came down
     bool mOlderLoading = false;

@@ -39,6 +39,34 @@ BodyLayout layoutBody(double h, int panels, double labelHeight, double &hBarsRat
     return layout;
 }
 
+double PriceScale::along(double price) const {
+    // A logarithm needs a positive price: a zero or negative one sits at the bottom of the scale.
+    return mode == PriceMode::Log ? std::log(std::max(price, lo > 0.0 ? lo : 1e-9)) : price;
+}
+
+double PriceScale::priceAt(double coordinate) const {
+    return mode == PriceMode::Log ? std::exp(coordinate) : coordinate;
+}
+
+PriceMode priceModeOf(const QString &stored) {
+    if (stored == QLatin1String("log")) {
+        return PriceMode::Log;
+    }
+    return stored == QLatin1String("percent") ? PriceMode::Percent : PriceMode::Linear;
+}
+
+QString priceModeText(PriceMode mode) {
+    switch (mode) {
+    case PriceMode::Log:
+        return QStringLiteral("log");
+    case PriceMode::Percent:
+        return QStringLiteral("percent");
+    case PriceMode::Linear:
+        break;
+    }
+    return QStringLiteral("linear");
+}
+
 int fitBars(double width, double pixPerBar) {
     // Room for this many empty bar slots right of the newest bar.
     constexpr int EMPTY_SLOTS = 4;
@@ -60,6 +88,17 @@ Viewport resolveViewport(int64_t drawBarIdx, bool live, int64_t barCount, int fi
         return {0, static_cast<int>(barCount <= fit ? barCount : room)};
     }
     return {first, static_cast<int>(std::min(barCount - first, room))};
+}
+
+Viewport fillViewport(Viewport viewport, int64_t barCount, int fit) {
+    if (fit <= 0 || barCount <= 0) {
+        return viewport;
+    }
+    if (barCount < fit) {
+        return {0, static_cast<int>(barCount), static_cast<int>(fit - barCount)};
+    }
+    const int64_t first = std::clamp<int64_t>(viewport.first, 0, barCount - fit);
+    return {first, fit, 0};
 }
 
 double priceStep(double range, std::span<const double> steps) {

@@ -4,6 +4,7 @@
 // the price area and the panels, the bars in view, the price grid, and where a pattern mark goes.
 
 #include <QPointF>
+#include <QString>
 
 #include <cstdint>
 #include <span>
@@ -25,7 +26,32 @@ BodyLayout layoutBody(double h, int panels, double labelHeight, double &hBarsRat
 struct Viewport {
     int64_t first = 0;
     int count = 0;
+    int lead = 0; // empty bar slots left of the first drawn bar (a short series lies at the right)
 };
+
+// The price range of the price area (lo at its bottom edge, hi at its top) and how prices map onto
+// it: linearly, by their logarithm, or linearly with labels in percent of the first visible close.
+enum class PriceMode { Linear, Log, Percent };
+
+struct PriceScale {
+    double lo = 0.0;
+    double hi = 0.0;
+    PriceMode mode = PriceMode::Linear;
+    double base = 0.0; // the percent scale's 0 %: the first visible close
+    bool manual = false;
+
+    // The coordinate a price has along the scale: the price, or its logarithm.
+    [[nodiscard]] double along(double price) const;
+    // The price at a coordinate along the scale (the inverse of along()).
+    [[nodiscard]] double priceAt(double coordinate) const;
+
+    // The percent of a price above the base.
+    [[nodiscard]] double percentOf(double price) const { return base > 0.0 ? (price / base - 1.0) * 100.0 : 0.0; }
+};
+
+// The mode stored as "linear", "log" or "percent"; linear for anything else.
+PriceMode priceModeOf(const QString &stored);
+QString priceModeText(PriceMode mode);
 
 // The bars a chart of that width shows: those that fit, less four empty slots at the right.
 int fitBars(double width, double pixPerBar);
@@ -35,6 +61,10 @@ int fitBars(double width, double pixPerBar);
 // fell behind show the newest bars; a start past the end does too; with fewer bars than fit all of
 // them are drawn from the first.
 Viewport resolveViewport(int64_t drawBarIdx, bool live, int64_t barCount, int fit);
+
+// A desktop chart stays filled: the newest bar never leaves more than the four empty slots at the
+// right, and a series with fewer bars than fit lies against the right, after empty slots.
+Viewport fillViewport(Viewport viewport, int64_t barCount, int fit);
 
 // The price grid step for a price range: the first of steps (largest first) that the range exceeds
 // at least three times, else the smallest.

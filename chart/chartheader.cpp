@@ -1,9 +1,11 @@
 #include "chartheader.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "core/appdata.h"
 #include "core/logging.h"
+#include "core/symbol.h"
 #include "core/timeframe.h"
 #include "core/translations.h"
 
@@ -11,7 +13,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -143,11 +147,66 @@ void ChartHeader::onBoxEdited(const QString &boxText) {
 }
 
 bool ChartHeader::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == mSymBox && event->type() == QEvent::KeyPress && boxKey(*static_cast<QKeyEvent *>(event))) {
+        return true;
+    }
     if (watched == mSymBox && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         mWindow.state.mHasFocus = event->type() == QEvent::FocusIn;
         mWindow.refresh();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Enter, the arrows and Escape work the suggestions as in other programs' symbol boxes.
+bool ChartHeader::boxKey(const QKeyEvent &event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        takeEntry();
+        return true;
+    case Qt::Key_Up:
+        moveSuggestion(-1);
+        return true;
+    case Qt::Key_Down:
+        moveSuggestion(1);
+        return true;
+    case Qt::Key_Escape:
+        mSymBox->setText(mWindow.symbol()->mName);
+        mWindow.leaveSymBox();
+        mWindow.refresh();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ChartHeader::moveSuggestion(int step) {
+    QListWidget *list = mWindow.body()->suggestionList();
+    if (list->count() == 0) {
+        return;
+    }
+    const int row = list->currentRow() < 0 ? (step > 0 ? 0 : list->count() - 1) : list->currentRow() + step;
+    list->setCurrentRow(std::clamp(row, 0, list->count() - 1));
+}
+
+// The suggestion the arrows chose, else the name the box spells exactly, else the first suggestion.
+void ChartHeader::takeEntry() {
+    const QListWidget *list = mWindow.body()->suggestionList();
+    const QStringList &names = mWindow.state.mSuggestions;
+    QString name;
+    if (list->currentRow() >= 0 && list->currentRow() < names.size()) {
+        name = names[list->currentRow()];
+    } else {
+        const auto exact = std::find_if(names.begin(), names.end(), [this](const QString &candidate) {
+            return candidate.compare(mSymBox->text().trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        name = exact != names.end() ? *exact : names.value(0);
+    }
+    if (name.isEmpty()) {
+        spdlog::info("no symbol matches {}", printable(mSymBox->text()));
+        return;
+    }
+    mWindow.body()->pickSuggestion(name);
 }
 
 void ChartHeader::paintEvent(QPaintEvent *) {
@@ -182,4 +241,11 @@ void ChartHeader::mouseReleaseEvent(QMouseEvent *event) {
     }
     mDragged = false;
     event->accept();
+}
+
+void ChartHeader::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton && mWindow.onMaximise) {
+        mWindow.onMaximise();
+    }
 }

@@ -9,6 +9,7 @@
 
 class ChartWindow;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -36,11 +37,15 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitSymBox();
     void onBoxEdited(const QString &text);
+    bool boxKey(const QKeyEvent &event);
+    void moveSuggestion(int step);
+    void takeEntry();
 
     ChartWindow &mWindow;
     QToolButton *mLeft = nullptr;

@@ -1,5 +1,6 @@
 #include "chartlayers.h"
 
+#include "chart/chartframe.h"
 #include "chart/chartpainter.h"
 #include "core/appdata.h"
 
@@ -24,21 +25,23 @@ void prepare(QImage &image, QSize pixels, qreal ratio, QColor fill) {
 
 } // namespace
 
-void ChartLayers::paint(QPainter &canvas, const ChartView &view, QSizeF size, qreal ratio, QColor background) {
+void ChartLayers::paint(QPainter &canvas, const ChartView &view, const ChartFrame &frame, qreal ratio,
+                        QColor background) {
+    const QSizeF size = frame.body;
     const bool fits = mUnder.size() == pixelSize(size, ratio) && mUnder.devicePixelRatio() == ratio &&
                       mMade == madeFor(view, background);
     if (mState == State::Kept && fits) {
-        composite(canvas, view, size);
+        composite(canvas, view, frame);
         return;
     }
     if (mState == State::PaintedOnce) {
-        build(view, size, ratio, background);
-        composite(canvas, view, size);
+        build(view, frame, ratio, background);
+        composite(canvas, view, frame);
         mState = State::Kept;
         return;
     }
     canvas.fillRect(QRectF(QPointF(0.0, 0.0), size), background);
-    ChartPainter(view).paint(canvas, size);
+    ChartPainter(view, frame).paint(canvas);
     mState = State::PaintedOnce;
 }
 
@@ -46,28 +49,30 @@ ChartLayers::Made ChartLayers::madeFor(const ChartView &view, QColor background)
     return {background, appData.isConnected(), view.fullInfo};
 }
 
-void ChartLayers::composite(QPainter &canvas, const ChartView &view, QSizeF size) const {
+void ChartLayers::composite(QPainter &canvas, const ChartView &view, const ChartFrame &frame) const {
     canvas.save();
     // The lower image is opaque: copying it is cheaper than blending it.
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(QPointF(0.0, 0.0), mUnder);
     canvas.restore();
-    ChartPainter(view).paint(canvas, size, ChartPass::Crosshair);
+    const ChartPainter painter(view, frame);
+    painter.paint(canvas, ChartPass::Crosshair);
     canvas.drawImage(QPointF(0.0, 0.0), mOver);
-    ChartPainter(view).paint(canvas, size, ChartPass::CrosshairOnTop);
+    painter.paint(canvas, ChartPass::CrosshairOnTop);
 }
 
-void ChartLayers::build(const ChartView &view, QSizeF size, qreal ratio, QColor background) {
-    const QSize pixels = pixelSize(size, ratio);
+void ChartLayers::build(const ChartView &view, const ChartFrame &frame, qreal ratio, QColor background) {
+    const QSize pixels = pixelSize(frame.body, ratio);
+    const ChartPainter painter(view, frame);
     prepare(mUnder, pixels, ratio, background);
     prepare(mOver, pixels, ratio, Qt::transparent);
     mMade = madeFor(view, background);
     {
         QPainter under(&mUnder);
-        ChartPainter(view).paint(under, size, ChartPass::UnderCrosshair);
+        painter.paint(under, ChartPass::UnderCrosshair);
     }
     {
         QPainter over(&mOver);
-        ChartPainter(view).paint(over, size, ChartPass::OverCrosshair);
+        painter.paint(over, ChartPass::OverCrosshair);
     }
 }

@@ -20,6 +20,7 @@
 #include <QSizeF>
 
 class QPainter;
+struct ChartFrame;
 struct ChartView;
 
 class ChartLayers {
@@ -27,13 +28,12 @@ public:
     // The chart's data, setting, view or state changed: the next paint paints everything again.
     void invalidate() { mState = State::Changed; }
 
-    // Paints a body of size (w, h) in logical pixels over the background colour, at the canvas's
-    // device pixel ratio.
-    void paint(QPainter &canvas, const ChartView &view, QSizeF size, qreal ratio, QColor background);
+    // Paints the frame's body over the background colour, at the canvas's device pixel ratio.
+    void paint(QPainter &canvas, const ChartView &view, const ChartFrame &frame, qreal ratio, QColor background);
 
 private:
-    void build(const ChartView &view, QSizeF size, qreal ratio, QColor background);
-    void composite(QPainter &canvas, const ChartView &view, QSizeF size) const;
+    void build(const ChartView &view, const ChartFrame &frame, qreal ratio, QColor background);
+    void composite(QPainter &canvas, const ChartView &view, const ChartFrame &frame) const;
 
     QImage mUnder;
     QImage mOver;

@@ -4,6 +4,7 @@
 #include "chart/chartbody.h"
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
+#include "chart/chartsession.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -20,6 +21,7 @@
 #include "net/session.h"
 #include "platform/formfactor.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -108,6 +110,8 @@ void ChartWindow::buildFrame() {
     // The body reads the symbol: build it first; setSymbol restores its indicator choices.
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
+    mSession = std::make_unique<ChartSession>(setting, *mSymbol);
+    mSession->onViewJumped = [this] { resetGoLiveCounter(); };
     mHeader = new ChartHeader(*this, mFrame);
     mBody = new ChartBody(*this, mFrame);
     column->addWidget(mHeader);
@@ -228,6 +232,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
             mUnsubName = mSymbol->normalizedName();
         }
         mSymbol->changeSymbol(name);
+        mSession->autoPrices(); // a range set by hand belongs to the prices of the old symbol
     }
     symBox()->setText(name);
     recordSymHistory(name);
@@ -294,6 +299,7 @@ void ChartWindow::setTF(const QString &code) {
         return;
     }
     setting.tf = code;
+    mSession->autoPrices();
     startDetached(
         [](QPointer<ChartWindow> window, Symbol &symbol, int tf) -> QCoro::Task<> {
             const std::weak_ptr<int> alive = symbol.aliveToken();
@@ -367,20 +373,28 @@ void ChartWindow::refreshCrosshair() {
 // suggestions, which hide the market depth and stop the hover crosshair.
 void ChartWindow::leaveSymBox() {
     state.mSuggestions.clear();
+    state.mHasFocus = false; // also where the box never had Qt's focus (an inactive window)
     mBody->setFocus(Qt::OtherFocusReason);
 }
 
+bool ChartWindow::logPriceScale() const {
+    return mSession->logPrices();
+}
+
+BarDrawSize ChartWindow::barDrawSize() const {
+    return mSession->drawnBarSize();
+}
+
 double ChartWindow::getPixPerBar() const {
-    const auto last = static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
-    return appData.mBARDRAWSZ[static_cast<size_t>(std::clamp(setting.barDrawSzIdx, 0, last))].mPixPerBar;
+    return mSession->pixPerBar();
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    const double chartWidth = mBody->width() - appData.mWLabel.value_or(0.0);
-    mSymbol->mDrawBarIdx = resolvedDrawBarIdx(*mSymbol, getPixPerBar(), chartWidth);
-    state.mTapPoint = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(), getPixPerBar(),
-                                   setting.currentHeight, dateTime)
-                          .value_or(QPointF());
+    mSession->resolveFirst();
+    const std::optional<QPointF> point = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(),
+                                                      getPixPerBar(), setting.currentHeight, dateTime);
+    // A short series lies after empty slots: the crosshair moves with its bars.
+    state.mTapPoint = point ? *point + QPointF(mSession->xOfBar(mSymbol->mDrawBarIdx), 0.0) : QPointF();
 }
 
 // --- header actions ---
@@ -409,13 +423,37 @@ void ChartWindow::newChart() {
 }
 
 void ChartWindow::showPopupMenu(QPoint globalPos) {
-    const QString name = mSymbol->mName;
-    const bool watched = appData.mWatchList.contains(name);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (onOpenSettings) {
+        connect(menu->addAction(text(u"menu", u"chart_settings")), &QAction::triggered, this, [this] {
+            if (onOpenSettings) {
+                onOpenSettings(*mSymbol);
+            }
+        });
+    }
+    connect(menu->addAction(text(u"menu", u"new_chart")), &QAction::triggered, this, &ChartWindow::newChart);
+    connect(menu->addAction(text(u"menu", u"reset_view")), &QAction::triggered, this, &ChartWindow::resetView);
+    // The price scale's modes join the menu here, after the view they change.
+    menu->addSeparator();
+    addWatchlistEntry(*menu);
+    addDepthEntry(*menu);
+    if (onExportImage) {
+        connect(menu->addAction(text(u"menu", u"export_image")), &QAction::triggered, this, [this] {
+            if (onExportImage) {
+                onExportImage();
+            }
+        });
+    }
+    menu->popup(globalPos);
+}
+
+void ChartWindow::addWatchlistEntry(QMenu &menu) {
+    const QString name = mSymbol->mName;
+    const bool watched = appData.mWatchList.contains(name);
     QAction *action =
-        menu->addAction(heartIcon(watched ? HEART_WATCHED : HEART_UNWATCHED),
-                        QStringLiteral("  ") + (watched ? text(u"msg", u"remove_watch") : text(u"msg", u"add_watch")));
+        menu.addAction(heartIcon(watched ? HEART_WATCHED : HEART_UNWATCHED),
+                       QStringLiteral("  ") + (watched ? text(u"msg", u"remove_watch") : text(u"msg", u"add_watch")));
     action->setData(QStringLiteral("watchlist"));
     connect(action, &QAction::triggered, this, [name, watched] {
         if (watched) {
@@ -428,8 +466,12 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
             symbolServices().writeSettings();
         }
     });
+}
+
+// A hidden depth table comes back from here, where a trader looks for what the chart can show.
+void ChartWindow::addDepthEntry(QMenu &menu) {
     if (!setting.depthShown) {
-        QAction *depth = menu->addAction(QStringLiteral("  ") + text(u"msg", u"depth_show"));
+        QAction *depth = menu.addAction(QStringLiteral("  ") + text(u"msg", u"depth_show"));
         depth->setData(QStringLiteral("depth"));
         connect(depth, &QAction::triggered, this, [this] {
             setting.depthShown = true;
@@ -437,5 +479,25 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
             refresh();
         });
     }
-    menu->popup(globalPos);
+}
+
+void ChartWindow::resetView() {
+    mGoLiveCounter = appData.mTick;
+    mSymbol->mDrawBarIdx = SHOW_LATEST;
+    mSymbol->mLive = true;
+    state.mTapPoint = QPointF();
+    refresh();
+}
+
+bool ChartWindow::typeIntoSymBox(const QKeyEvent &event) {
+    const QString typed = event.text();
+    if (typed.size() != 1 || !typed.front().isLetterOrNumber() ||
+        (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    symBox()->setText(typed);
+    symBox()->setFocus(Qt::OtherFocusReason);
+    state.mHasFocus = true; // also before the window is active, when Qt sends no focus event
+    refresh();
+    return true;
 }

@@ -22,7 +22,10 @@
 
 class ChartBody;
 class ChartHeader;
+class ChartSession;
+class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class ResizeHandle;
 class Symbol;
 
@@ -51,7 +54,9 @@ public:
 
     void setTapPoint(QPointF point) override;
 
-    [[nodiscard]] int barDrawSzIdx() const override { return setting.barDrawSzIdx; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override;
+
+    [[nodiscard]] bool logPriceScale() const override;
 
     [[nodiscard]] bool useAllPatterns() const override { return setting.useAllPatterns; }
 
@@ -110,13 +115,21 @@ public:
     // Ends a symbol entry: the suggestions close and the keyboard goes to the chart.
     void leaveSymBox();
 
+    // A letter or digit typed on the chart starts a symbol entry with it, as in other charting
+    // programs; false for any other key.
+    bool typeIntoSymBox(const QKeyEvent &event);
+
+    // Back to the live edge: the newest bars, no crosshair, the price scale fitted to them.
+    void resetView();
+
     [[nodiscard]] double getPixPerBar() const;
 
     // Places the crosshair at the bar holding the datetime (yyyymmddhhmmss), or clears it when
     // that time is not on screen.
     void setTappointTo(int64_t dateTime);
 
-    // The watchlist menu at a global position.
+    // The chart's context menu at a global position: settings, new chart, reset of the view, the
+    // watchlist and the image export.
     void showPopupMenu(QPoint globalPos);
 
     // Closes the window: drops the live updates when no other window shows the symbol, then
@@ -128,6 +141,9 @@ public:
 
     // Moves and sizes the widget to the setting's geometry.
     void applyGeometry();
+
+    // The model of this window's chart.
+    [[nodiscard]] ChartSession &session() const { return *mSession; }
 
     [[nodiscard]] ChartHeader *header() const { return mHeader; }
 
@@ -155,6 +171,10 @@ public:
     std::function<void(const ChartWindowSetting &)> onNewChart;
     std::function<void(Symbol &)> onOpenSettings;
     std::function<void()> onOpenSignIn;
+    // Installed by the desktop's window manager: fill the page, or restore the window's place.
+    std::function<void()> onMaximise;
+    // Installed by the shell: save the chart as an image.
+    std::function<void()> onExportImage;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -163,8 +183,11 @@ private:
     void buildFrame();
     void placeHandles();
     void moveSelf(double dx, double dy);
+    void addWatchlistEntry(QMenu &menu);
+    void addDepthEntry(QMenu &menu);
 
     std::unique_ptr<Symbol> mSymbol;
+    std::unique_ptr<ChartSession> mSession;
     QWidget *mFrame = nullptr;
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;

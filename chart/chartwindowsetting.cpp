@@ -110,6 +110,17 @@ public:
         }
     }
 
+    void wholeNumber(const char *key, int64_t &field, int64_t lowest, int64_t highest) {
+        if (const json *value = take(key, Kind::Integer)) {
+            const auto number = value->get<int64_t>();
+            if (number < lowest || number > highest) {
+                fail(key, "out of range");
+                return;
+            }
+            field = number;
+        }
+    }
+
     void flag(const char *key, bool &field) {
         if (const json *value = take(key, Kind::Flag)) {
             field = value->get<bool>();
@@ -171,6 +182,13 @@ private:
     bool mOk = true;
     bool mRepaired = false;
 };
+
+// No stored datetime (yyyymmddhhmmss) lies beyond the year 9999.
+constexpr int64_t LATEST_DATETIME = 99991231235959;
+
+bool isPriceScale(const QString &mode) {
+    return mode == QLatin1String("linear") || mode == QLatin1String("log") || mode == QLatin1String("percent");
+}
 
 json allPatternsOff() {
     json codes = json::object();
@@ -256,8 +274,14 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map, b
     read.map("idc", setting.idc, "a bool or a string",
              [](const json &entry) { return entry.is_boolean() || entry.is_string(); });
     read.map("pattern", setting.pattern, "a bool", [](const json &entry) { return entry.is_boolean(); });
+    read.real("barWidth", setting.barWidth, Range{MIN_BAR_WIDTH, MAX_BAR_WIDTH});
+    read.text("priceScale", setting.priceScale);
+    read.wholeNumber("firstBarTime", setting.firstBarTime, 0, LATEST_DATETIME);
     if (read.ok() && !getTF(setting.tf)) {
         read.fail("tf", "no timeframe code");
+    }
+    if (read.ok() && !isPriceScale(setting.priceScale)) {
+        read.fail("priceScale", "no price scale");
     }
     if (!read.ok()) {
         return std::nullopt;
@@ -330,6 +354,15 @@ QString getChartSetting(const ChartWindowSetting &setting, const IndicatorList &
     map["y"] = writable(setting.y, defaults.y, "y");
     map["pattern"] = setting.pattern;
     map["idc"] = getIdcSetting(indicators);
+    if (setting.barWidth > 0.0) {
+        map["barWidth"] = writable(setting.barWidth, zoomPreset(setting.barDrawSzIdx).mPixPerBar, "barWidth");
+    }
+    if (setting.priceScale != defaults.priceScale) {
+        map["priceScale"] = setting.priceScale.toStdString();
+    }
+    if (setting.firstBarTime > 0) {
+        map["firstBarTime"] = setting.firstBarTime;
+    }
     // Added after the keys older programs write, which they read by name and ignore the rest.
     map["depthShown"] = setting.depthShown;
     // The texts come from QString and checked JSON, so they are valid UTF-8; replacing instead of

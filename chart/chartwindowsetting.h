@@ -43,7 +43,16 @@ public:
     QString sym = QStringLiteral("VN30F1M");
     QString tf = QStringLiteral("D1");
     double hBarsRatio = 0.0; // price-area height / body height; 0.1 or less lays out automatically
-    int barDrawSzIdx = 1;    // index into appData.mBARDRAWSZ
+    int barDrawSzIdx = 1;    // index into appData.mBARDRAWSZ; the preset nearest barWidth
+    // Pixels per bar of a desktop's continuous zoom, MIN_BAR_WIDTH to MAX_BAR_WIDTH; 0 uses the
+    // preset. Stored under "barWidth" only when set, so older programs read the file as before.
+    double barWidth = 0.0;
+    // The price scale: "linear", "log" or "percent" (of the first visible close); stored under
+    // "priceScale" only when not linear.
+    QString priceScale = QStringLiteral("linear");
+    // The datetime of the first drawn bar of a chart scrolled back; 0 while it follows the newest
+    // bar. Stored under "firstBarTime" only when set; the export command paints from it.
+    int64_t firstBarTime = 0;
     bool useAllPatterns = false;
     double tableOffsetX = 0.0;  // left of the market-depth table, a fraction of the window width
     double tableOffsetY = -1.0; // its top, a fraction of the height; outside [0, 1] at the divider

@@ -1,5 +1,6 @@
 #include "mdicontroller.h"
 
+#include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/indicatorsetting.h"
 #include "chart/viewport.h"
@@ -8,6 +9,7 @@
 #include "core/symbol.h"
 #include "platform/formfactor.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ constexpr double RANDOM_SPAN = 200.0;
 constexpr double TOP_LIMIT = -20.0;
 constexpr double SNAP_DISTANCE = 51.0;
 constexpr size_t SNAP_MAX_WINDOWS = 4;
+constexpr double CASCADE_STEP = 50.0; // a header's height: every title stays visible
+constexpr double FILL_SLACK = 2.0;
 
 double availableHeight(QSizeF screen) {
     return screen.height() - HOME_TOP_INSET;
@@ -44,7 +48,76 @@ void fitInside(ChartWindowSetting &setting, QSizeF page) {
         std::max(MIN_WINDOW_HEIGHT, std::min(setting.currentHeight, availableHeight(page) - setting.y));
 }
 
+QRectF placeOf(const ChartWindowSetting &setting) {
+    return {setting.x, setting.y, setting.currentWidth, setting.currentHeight};
+}
+
+bool nearlyEqual(QRectF a, QRectF b) {
+    return std::abs(a.x() - b.x()) <= FILL_SLACK && std::abs(a.y() - b.y()) <= FILL_SLACK &&
+           std::abs(a.width() - b.width()) <= FILL_SLACK && std::abs(a.height() - b.height()) <= FILL_SLACK;
+}
+
+// Along one axis: one step after the source's start when the copy fits there, else ending one step
+// before the source's end, so that a strip of the source stays visible either way.
+double cascadedFrom(double start, double length, double extent, double low, double high) {
+    if (start + CASCADE_STEP + extent <= high) {
+        return start + CASCADE_STEP;
+    }
+    return std::max(low, std::min(start + length - CASCADE_STEP - extent, high - extent));
+}
+
+// The host page holds no keys of its own: whatever hands it the focus (a page or a menu that
+// closes, a window that is activated) passes them on to the active chart.
+class FocusToActive : public QObject {
+public:
+    FocusToActive(QWidget &host, const MdiController &manager)
+        : QObject(&host)
+        , mManager(manager) {
+        host.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            if (ChartWindow *active = mManager.activeWindow()) {
+                active->body()->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const MdiController &mManager;
+};
+
 } // namespace
+
+std::vector<QRectF> tileCells(size_t count, QRectF page) {
+    std::vector<QRectF> cells;
+    if (count == 0) {
+        return cells;
+    }
+    const auto columns = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const size_t rows = (count + columns - 1) / columns;
+    const double height = page.height() / static_cast<double>(rows);
+    for (size_t row = 0; row < rows; ++row) {
+        // The last row shares the page's width between the windows left, so no cell stays empty.
+        const size_t inRow = std::min(columns, count - row * columns);
+        const double width = page.width() / static_cast<double>(inRow);
+        for (size_t column = 0; column < inRow; ++column) {
+            cells.emplace_back(page.x() + static_cast<double>(column) * width,
+                               page.y() + static_cast<double>(row) * height, width, height);
+        }
+    }
+    return cells;
+}
+
+QRectF newChartPlace(QRectF source, QRectF page) {
+    const double width = std::max(MIN_WINDOW_WIDTH, page.width() / 2);
+    const double height = std::max(MIN_WINDOW_HEIGHT, page.height() / 2);
+    return {cascadedFrom(source.x(), source.width(), width, page.left(), page.right()),
+            cascadedFrom(source.y(), source.height(), height, page.top(), page.bottom()), width, height};
+}
 
 bool isOffScreen(const ChartWindowSetting &setting, QSizeF screen) {
     return setting.x < -0.8 * setting.currentWidth || setting.y < -40.0 || setting.x > 0.8 * screen.width() ||
@@ -55,9 +128,13 @@ MdiController::MdiController(QWidget *host, std::function<void(bool userAction)>
     : mHost(host)
     , mOnChanged(std::move(onChanged)) {
     appData.mMdiController = this;
+    if (host != nullptr) {
+        mFocusForward = new FocusToActive(*host, *this);
+    }
 }
 
 MdiController::~MdiController() {
+    delete mFocusForward.data();
     if (appData.mMdiController == this) {
         appData.mMdiController = nullptr;
     }
@@ -82,13 +159,127 @@ ChartWindow *MdiController::addWindow(const ChartWindowSetting &setting, bool us
             fitInside(placed, mHost->size());
         }
     }
-    auto *window = new ChartWindow(placed, mHost);
+    return open(placed, userAction);
+}
+
+ChartWindow *MdiController::open(const ChartWindowSetting &setting, bool userAction) {
+    auto *window = new ChartWindow(setting, mHost);
     install(*window);
     mWindows.push_back(window);
+    mOpened.push_back(window);
     window->show();
     window->raise();
     mOnChanged(userAction);
     return window;
+}
+
+ChartWindow *MdiController::activeWindow() const {
+    return mWindows.empty() ? nullptr : mWindows.back();
+}
+
+void MdiController::activate(ChartWindow &window) {
+    moveWindow(window, 0, 0);
+    window.body()->setFocus(Qt::OtherFocusReason);
+}
+
+void MdiController::cycle(int steps) {
+    const ChartWindow *active = activeWindow();
+    if (active == nullptr) {
+        return;
+    }
+    const auto count = static_cast<int>(mOpened.size());
+    const auto at = static_cast<int>(std::find(mOpened.begin(), mOpened.end(), active) - mOpened.begin());
+    activate(*mOpened[static_cast<size_t>(((at + steps) % count + count) % count)]);
+}
+
+std::vector<ChartWindow *> MdiController::openingOrder() const {
+    return mOpened;
+}
+
+QRectF MdiController::pageArea() const {
+    if (!mHost) {
+        return {};
+    }
+    return {0, 0, static_cast<double>(mHost->width()), availableHeight(mHost->size())};
+}
+
+void MdiController::setPlace(ChartWindow &window, QRectF where) {
+    place(window.setting, where.x(), where.y(), where.width(), where.height());
+    show(window);
+}
+
+void MdiController::tile() {
+    std::vector<ChartWindow *> order = mOpened;
+    std::stable_partition(order.begin(), order.end(), [](ChartWindow *window) { return window->setting.isMaster; });
+    const std::vector<QRectF> cells = tileCells(order.size(), pageArea());
+    for (size_t i = 0; i < order.size(); ++i) {
+        setPlace(*order[i], cells[i]);
+    }
+    mRestorePlaces.clear();
+    mOnChanged(true);
+}
+
+void MdiController::cascade() {
+    const QRectF page = pageArea();
+    const double steps = static_cast<double>(std::max<size_t>(mWindows.size(), 1) - 1);
+    const double width = std::max(MIN_WINDOW_WIDTH, page.width() - steps * CASCADE_STEP);
+    const double height = std::max(MIN_WINDOW_HEIGHT, page.height() - steps * CASCADE_STEP);
+    // Past the room the page leaves, the stack starts again at the top left.
+    const double room = std::min(page.width() - width, page.height() - height);
+    const auto fits = static_cast<size_t>(std::max(0.0, std::floor(room / CASCADE_STEP))) + 1;
+    for (size_t i = 0; i < mWindows.size(); ++i) {
+        const double offset = static_cast<double>(i % fits) * CASCADE_STEP;
+        setPlace(*mWindows[i], {page.x() + offset, page.y() + offset, width, height});
+        mWindows[i]->raise();
+    }
+    mRestorePlaces.clear();
+    mOnChanged(true);
+}
+
+bool MdiController::isMaximised(const ChartWindow &window) const {
+    return mRestorePlaces.contains(&window);
+}
+
+void MdiController::toggleMaximised(ChartWindow &window) {
+    const auto found = mRestorePlaces.find(&window);
+    if (found != mRestorePlaces.end()) {
+        const QRectF before = found->second;
+        mRestorePlaces.erase(found);
+        setPlace(window, before);
+    } else {
+        mRestorePlaces[&window] = placeOf(window.setting);
+        setPlace(window, pageArea());
+    }
+    activate(window);
+}
+
+void MdiController::followPage() {
+    if (!mHost || !mHost->isVisible()) {
+        return;
+    }
+    const QRectF page = pageArea();
+    const QRectF before(0, 0, mLastPage.width(), mLastPage.height());
+    mLastPage = page.size();
+    if (before.isEmpty() || before.size() == page.size()) {
+        return;
+    }
+    for (ChartWindow *window : mWindows) {
+        if (isMaximised(*window) || (window->setting.isMaster && nearlyEqual(placeOf(window->setting), before))) {
+            setPlace(*window, page);
+        }
+    }
+}
+
+void MdiController::newChartOnDesktop(const ChartWindowSetting &copy, const ChartWindow &source) {
+    ChartWindowSetting placed = copy;
+    const QRectF where = newChartPlace(placeOf(source.setting), pageArea());
+    place(placed, where.x(), where.y(), where.width(), where.height());
+    activate(*open(placed, true));
+}
+
+void MdiController::forget(ChartWindow &window) {
+    std::erase(mOpened, &window);
+    mRestorePlaces.erase(&window);
 }
 
 void MdiController::install(ChartWindow &window) {
@@ -99,11 +290,23 @@ void MdiController::install(ChartWindow &window) {
             onOpenSignIn();
         }
     };
-    window.onNewChart = [this](const ChartWindowSetting &copy) {
+    window.onNewChart = [this, &window](const ChartWindowSetting &copy) {
         if (isMobile() && mHost) {
             newChartOnPhone(copy, mHost->size());
+        } else if (mHost) {
+            newChartOnDesktop(copy, window);
         } else {
             addWindow(copy, true);
+        }
+    };
+    window.onExportImage = [this, &window] {
+        if (onExportImage) {
+            onExportImage(window);
+        }
+    };
+    window.onMaximise = [this, &window] {
+        if (!isMobile()) {
+            toggleMaximised(window);
         }
     };
     window.onOpenSettings = [this, &window](Symbol & /*symbol*/) {
@@ -118,6 +321,9 @@ void MdiController::moveWindow(ChartWindow &window, double dx, double dy) {
         window.setting.y += dy;
     }
     window.setting.x += dx;
+    if (dx != 0 || dy != 0) {
+        mRestorePlaces.erase(&window); // moved away, it no longer fills the page
+    }
     window.applyGeometry();
     const auto found = std::find(mWindows.begin(), mWindows.end(), &window);
     if (found != mWindows.end() && found + 1 != mWindows.end()) {
@@ -134,10 +340,14 @@ void MdiController::closeWindow(ChartWindow &window, QSizeF screen) {
         return;
     }
     mWindows.erase(found);
+    forget(window);
     window.hide();
     window.deleteLater(); // the close button's handler is still running inside it
     if (isMobile() && mWindows.size() == 2) {
         retileTwo(screen);
+    }
+    if (ChartWindow *next = activeWindow()) {
+        next->body()->setFocus(Qt::OtherFocusReason); // the keys go on to the window now in front
     }
     refresh();
     mOnChanged(true);
@@ -185,6 +395,7 @@ int MdiController::removeInvisible(QSizeF screen) {
         }
         spdlog::debug("remove {}, {}", window->setting.x, window->setting.y);
         it = mWindows.erase(it);
+        forget(*window);
         window->hide();
         window->deleteLater();
         ++removed;

@@ -11,7 +11,8 @@
 
 OffscreenChart::OffscreenChart(ChartWindowSetting setting)
     : mSetting(std::move(setting))
-    , mSymbol(std::make_unique<Symbol>(mSetting.sym)) {
+    , mSymbol(std::make_unique<Symbol>(mSetting.sym))
+    , mSession(mSetting, *mSymbol) {
     mSymbol->mWindow = this;
     mSymbol->mTF = windowTF();
 }
@@ -40,15 +41,24 @@ void OffscreenChart::setBars(std::vector<Bar> bars, std::vector<Bar> minutes) {
     mSymbol->updateIndicators();
 }
 
+const ChartFrame &OffscreenChart::resolve(QSize size) {
+    mSession.invalidate();
+    return mSession.frame(QSizeF(size));
+}
+
+ChartView OffscreenChart::view() {
+    return ChartView{mSetting, *mSymbol, mTap, mStatusText, mLoading, mFullInfo};
+}
+
 QImage OffscreenChart::render(QSize size, double devicePixelRatio) {
+    const ChartFrame &frame = resolve(size);
     QImage image(QSize(static_cast<int>(std::lround(size.width() * devicePixelRatio)),
                        static_cast<int>(std::lround(size.height() * devicePixelRatio))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(QColor::fromRgba(chartPalette().mBackground));
     QPainter canvas(&image);
-    ChartPainter painter(ChartView{mSetting, *mSymbol, mTap, mStatusText, mLoading, mFullInfo, {}});
-    painter.paint(canvas, QSizeF(size));
+    ChartPainter(view(), frame).paint(canvas);
     canvas.end();
     return image;
 }

@@ -4,6 +4,8 @@
 // painter. The export command, the painting tests and the benchmarks paint through it, the same
 // way a chart window paints its body.
 
+#include "chart/chartsession.h"
+#include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
 #include "core/bar.h"
 #include "core/symbolwindow.h"
@@ -29,6 +31,8 @@ public:
 
     Symbol &chartSymbol() { return *mSymbol; }
 
+    ChartSession &session() { return mSession; }
+
     ChartWindowSetting &setting() { return mSetting; }
 
     // Gives the symbol its bars: one-minute bars for an "m1" chart, else the bars of the chart's
@@ -36,8 +40,14 @@ public:
     // them). The indicators are computed afresh.
     void setBars(std::vector<Bar> bars, std::vector<Bar> minutes = {});
 
+    // Resolves the frame for a body of size logical pixels, as after any change of the chart.
+    const ChartFrame &resolve(QSize size);
+
+    // What the painter reads besides the frame.
+    ChartView view();
+
     // Paints the chart body into an image of size logical pixels at the pixel ratio, on the
-    // palette's background. The crosshair is the tap point.
+    // palette's background, after resolving its frame. The crosshair is the tap point.
     QImage render(QSize size, double devicePixelRatio = 1.0);
 
     // SymbolWindow
@@ -49,7 +59,9 @@ public:
 
     void setTapPoint(QPointF point) override { mTap = point; }
 
-    [[nodiscard]] int barDrawSzIdx() const override { return mSetting.barDrawSzIdx; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override { return mSession.drawnBarSize(); }
+
+    [[nodiscard]] bool logPriceScale() const override { return mSession.logPrices(); }
 
     [[nodiscard]] bool useAllPatterns() const override { return mSetting.useAllPatterns; }
 
@@ -68,6 +80,7 @@ public:
 private:
     ChartWindowSetting mSetting;
     std::unique_ptr<Symbol> mSymbol;
+    ChartSession mSession;
     QPointF mTap;
     QString mStatusText;
     bool mLoading = false;

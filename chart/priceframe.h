@@ -2,6 +2,8 @@
 
 // The geometry of one paint of the price area: its size, the bars in view and the price scale.
 
+#include "chart/chartgeometry.h"
+
 #include <cstdint>
 
 struct PriceFrame {
@@ -13,18 +15,20 @@ struct PriceFrame {
     double pixPerBar = 0.0;
     double wickOffset = 0.0;
     double bodyWidth = 0.0;
-    int64_t first = 0; // the first drawn bar
-    int count = 0;     // how many are drawn
-    double lo = 0.0;   // the price at the bottom edge
-    double hi = 0.0;   // the price at the top edge
-    double k = 0.0;    // pixels per price unit
+    double leadX = 0.0; // where the first drawn bar starts: right of empty slots for a short series
+    int64_t first = 0;  // the first drawn bar
+    int count = 0;      // how many are drawn
+    double lo = 0.0;    // the price at the bottom edge
+    double hi = 0.0;    // the price at the top edge
+    double k = 0.0;     // pixels per unit along the scale
+    PriceScale scale;   // how prices map: linearly or by their logarithm
 
-    [[nodiscard]] double y(double price) const { return height - (price - lo) * k; }
+    [[nodiscard]] double y(double price) const { return height - (scale.along(price) - scale.along(lo)) * k; }
 
-    [[nodiscard]] double price(double yPos) const { return lo + (height - yPos) / k; }
+    [[nodiscard]] double price(double yPos) const { return scale.priceAt(scale.along(lo) + (height - yPos) / k); }
 
     // The left edge of drawn bar i, and its wick.
-    [[nodiscard]] double left(int i) const { return i * pixPerBar; }
+    [[nodiscard]] double left(int i) const { return leadX + i * pixPerBar; }
 
-    [[nodiscard]] double wick(int i) const { return i * pixPerBar + wickOffset; }
+    [[nodiscard]] double wick(int i) const { return leadX + i * pixPerBar + wickOffset; }
 };

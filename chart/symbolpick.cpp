@@ -7,7 +7,7 @@
 #include "core/symbol.h"
 #include "core/windowregistry.h"
 
-ChartWindow *topChartWindow() {
+ChartWindow *frontChartWindow() {
     if (appData.mMdiController == nullptr) {
         return nullptr;
     }
@@ -27,7 +27,7 @@ bool isShownInAnyWindow(const QString &name) {
 }
 
 bool showInTopWindow(const QString &name) {
-    ChartWindow *window = topChartWindow();
+    ChartWindow *window = frontChartWindow();
     if (window == nullptr) {
         spdlog::info("no chart window to show {}", name);
         return false;

@@ -1,17 +1,18 @@
 #pragma once
 
-// Showing a picked symbol: the browser and the watchlist hand it to the topmost chart window (the
-// last in the window manager's list).
+// The front chart window (the last in the window manager's list, drawn on top), the one place that
+// says which window that is, and showing a picked symbol there: the browser, the watchlist and the
+// trade views hand their picks to it.
 
 #include <QString>
 
 class ChartWindow;
 
-// The topmost chart window; null without windows.
-ChartWindow *topChartWindow();
+// The front chart window; null without windows.
+ChartWindow *frontChartWindow();
 
 // Whether some chart window shows the symbol.
 bool isShownInAnyWindow(const QString &name);
 
-// Shows the symbol in the topmost window; false (logged) when there is none.
+// Shows the symbol in the front window; false (logged) when there is none.
 bool showInTopWindow(const QString &name);

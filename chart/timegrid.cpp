@@ -92,7 +92,7 @@ TimeAxisLabel place(const Candidate &at, QString text, const TimeAxisSpan &span,
     TimeAxisLabel label;
     label.bar = at.bar;
     label.grid = at.grid;
-    label.x = static_cast<double>(at.bar - span.first) * span.pixPerBar;
+    label.x = span.lead + static_cast<double>(at.bar - span.first) * span.pixPerBar;
     label.width = width(text);
     label.text = std::move(text);
     label.left = TextStyle::leftWithin(label.x, label.width, 0.0, span.right);

@@ -37,6 +37,7 @@ struct TimeAxisSpan {
     int tf = 1;         // minutes
     bool fx = false;    // a world symbol
     double right = 0.0; // labels stay between 0 and here
+    double lead = 0.0;  // where the first drawn bar starts: right of the empty slots of a short series
 };
 
 // One grid line of the time axis with its label, placed where it will be painted.

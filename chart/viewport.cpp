@@ -1,6 +1,5 @@
 #include "viewport.h"
 
-#include "chart/chartgeometry.h"
 #include "chart/chartwindowsetting.h"
 #include "core/datetime.h"
 #include "core/symbol.h"
@@ -146,11 +145,6 @@ bool resizeEdge(ChartWindowSetting &setting, Edge edge, double delta, bool lockT
         return true;
     }
     return false;
-}
-
-int64_t resolvedDrawBarIdx(const Symbol &symbol, double pixPerBar, double width) {
-    // The first bar the painter draws, so that a gesture starts from what is on the screen.
-    return resolveViewport(symbol.mDrawBarIdx, symbol.mLive, barCount(symbol), fitBars(width, pixPerBar)).first;
 }
 
 std::optional<QPointF> crosshairFor(const std::vector<Bar> &bars, int64_t drawBarIdx, int tf, double pixPerBar,

@@ -69,10 +69,6 @@ int boundedPixels(double value, double lowest, double highest);
 // edges do not move when lockTopLeft. True when the frame changed.
 bool resizeEdge(ChartWindowSetting &setting, Edge edge, double delta, bool lockTopLeft);
 
-// The first bar the painter draws for a chart of that width (resolveViewport), so that a gesture
-// that reads the first drawn bar before the next paint starts from what is on the screen.
-int64_t resolvedDrawBarIdx(const Symbol &symbol, double pixPerBar, double width);
-
 // The crosshair of a window placed at the bar holding the datetime a (yyyymmddhhmmss): the
 // position in the body, below the price area so that only the time line shows; no value when a
 // lies outside the drawn bars.

@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "core/symbolservices.h"
 #include "core/translations.h"
+#include "platform/formfactor.h"
 
 #include <QTimer>
 
@@ -41,7 +42,8 @@ WatchList::WatchList(QWidget *host)
 
 void WatchList::rebuild() {
     clearRows();
-    addHint(QStringLiteral("add_watchlist_item"));
+    // A desktop opens the chart's menu with the right button; a phone with a long press.
+    addHint(isMobile() ? QStringLiteral("add_watchlist_item") : QStringLiteral("add_watchlist_item_desktop"));
     if (!appData.mWatchList.isEmpty()) {
         addHint(QStringLiteral("remove_watchlist_item"));
     }

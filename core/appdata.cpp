@@ -66,3 +66,27 @@ double relativeLuminance(QRgb colour) {
     };
     return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
 }
+
+const BarDrawSize &zoomPreset(int index) {
+    return appData.mBARDRAWSZ[static_cast<size_t>(std::clamp(index, 0, lastZoomPreset()))];
+}
+
+int lastZoomPreset() {
+    return static_cast<int>(appData.mBARDRAWSZ.size()) - 1;
+}
+
+BarDrawSize barDrawSizeFor(double pixPerBar) {
+    const double width = std::clamp(pixPerBar, MIN_BAR_WIDTH, MAX_BAR_WIDTH);
+    const double body = std::max(1.0, std::round(width - 2.0));
+    return {width, body / 2.0, body};
+}
+
+int nearestZoomPreset(double pixPerBar) {
+    int nearest = 0;
+    for (int i = 1; i <= lastZoomPreset(); ++i) {
+        if (std::abs(zoomPreset(i).mPixPerBar - pixPerBar) < std::abs(zoomPreset(nearest).mPixPerBar - pixPerBar)) {
+            nearest = i;
+        }
+    }
+    return nearest;
+}

@@ -40,6 +40,8 @@ public:
     AppData &operator=(const AppData &) = delete;
 
     // --- Server link and sign-in ---
+    // Where a sign-in starts: the built-in host, or the user's choice (--server, the connection page).
+    QString mHomeServer = QString::fromLatin1(DEFAULT_DATA_HOST);
     QString mServer = QString::fromLatin1(DEFAULT_DATA_HOST); // the data host in use
     QStringList mRelayList;                                   // relay hosts of appv2.conf, in file order
     QWebSocket *mChannel = nullptr;                           // the live connection
@@ -146,3 +148,20 @@ bool isFx(const QString &name);
 
 // The relative luminance of an sRGB colour, 0 for black to 1 for white.
 double relativeLuminance(QRgb colour);
+
+// The zoom preset at index, the nearest one for an index out of range.
+const BarDrawSize &zoomPreset(int index);
+
+// The index of the last zoom preset (the widest bars).
+int lastZoomPreset();
+
+// The narrowest and widest bars of a continuous zoom: a little beyond the presets.
+inline constexpr double MIN_BAR_WIDTH = 1.0;
+inline constexpr double MAX_BAR_WIDTH = 40.0;
+
+// The bar size of a continuous zoom at pixPerBar: the candle body leaves two pixels between bars
+// (at least one pixel wide) and the wick runs through its middle, as in every preset.
+BarDrawSize barDrawSizeFor(double pixPerBar);
+
+// The index of the preset nearest to pixPerBar (the narrower one on a tie).
+int nearestZoomPreset(double pixPerBar);

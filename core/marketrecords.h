@@ -32,9 +32,9 @@ struct SigInfo {
 
 // A bar-width preset of the chart.
 struct BarDrawSize {
-    int mPixPerBar = 0;  // horizontal pixels per bar
-    int mWickOffset = 0; // x offset of the wick and volume line from the bar's left edge
-    int mBodyWidth = 0;  // candle body width
+    double mPixPerBar = 0;  // horizontal pixels per bar
+    double mWickOffset = 0; // x offset of the wick and volume line from the bar's left edge
+    double mBodyWidth = 0;  // candle body width
 };
 
 // Which sections of the symbol browser are collapsed: one flag per section, all collapsed at start

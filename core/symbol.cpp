@@ -75,7 +75,9 @@ Symbol::Symbol(const QString &name)
     }
 }
 
-Symbol::~Symbol() = default;
+Symbol::~Symbol() {
+    flushPendingSave();
+}
 
 bool Symbol::isFx() {
     if (mIsFx == -1 && !appData.mFxSymsName.isEmpty()) {
@@ -170,6 +172,7 @@ void Symbol::changeSymbol(const QString &name) {
             break;
         }
     }
+    flushPendingSave();
     resetAllData();
     mName = name;
     mInfo1.clear();
@@ -214,7 +217,7 @@ bool Symbol::addBars(std::span<const Bar> bars, bool toSave) {
         }
         if (grew && toSave) {
             mToSave = true;
-            save2File();
+            mSaveCoalescer.request();
         }
         updateLastVolDelta(oldSize, oldLast);
         if (!mTnBars.empty()) {
@@ -313,6 +316,7 @@ bool Symbol::save2File() {
         mToSave = false;
         return false;
     }
+    mSaveCoalescer.wrote();
     try {
         const AppendResult result = appendHistory(*m1Path, *m15Path, mT1Bars, isFx());
         // A failed write keeps mToSave, so that the next save offers the bars again.
@@ -323,6 +327,12 @@ bool Symbol::save2File() {
     } catch (const std::exception &error) {
         spdlog::error("save2File {}: {}", mName, error.what());
         return false;
+    }
+}
+
+void Symbol::flushPendingSave() {
+    if (mSaveCoalescer.pending()) {
+        save2File();
     }
 }
 

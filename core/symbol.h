@@ -6,6 +6,7 @@
 #include "core/bar.h"
 #include "core/indicatorlist.h"
 #include "core/marketrecords.h"
+#include "core/savecoalescer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -96,8 +97,12 @@ public:
     bool addBars(std::span<const Bar> bars, bool toSave = true);
 
     // Writes the new one-minute bars to the history files, touching only their tails; true when it
-    // wrote.
+    // wrote. It writes at once; new minutes of addBars are saved through it at most once a second.
     bool save2File();
+
+    // Writes a save that waits for its second now: before the symbol changes, the window closes or
+    // the program may be stopped.
+    void flushPendingSave();
 
     // Rescales the stored history when the symbol's latest adjustment record says that the close
     // before the ex-date in bars lies below threshold times the reference price; false when it was
@@ -121,4 +126,5 @@ private:
 
     // Lets a suspended coroutine find out whether the symbol was destroyed meanwhile.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
+    SaveCoalescer mSaveCoalescer{[this] { save2File(); }};
 };

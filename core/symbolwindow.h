@@ -3,6 +3,8 @@
 // What the market-data core needs of the chart window that shows a Symbol. The chart layer's
 // window implements it; core never includes a widget header.
 
+#include "core/marketrecords.h"
+
 #include <QPointF>
 #include <QString>
 
@@ -23,8 +25,11 @@ public:
     [[nodiscard]] virtual QPointF tapPoint() const = 0;
     virtual void setTapPoint(QPointF point) = 0;
 
-    // Index into appData.mBARDRAWSZ of the window's zoom preset.
-    [[nodiscard]] virtual int barDrawSzIdx() const = 0;
+    // The size of the window's bars: its zoom preset, or the width of a continuous zoom.
+    [[nodiscard]] virtual BarDrawSize barDrawSize() const = 0;
+
+    // Whether the window maps prices by their logarithm.
+    [[nodiscard]] virtual bool logPriceScale() const { return false; }
 
     // The window's choice of candlestick patterns: all of them, or those switched on by code.
     [[nodiscard]] virtual bool useAllPatterns() const = 0;

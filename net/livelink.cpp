@@ -127,7 +127,7 @@ QUrl liveUrl() {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> openLiveLink(LiveLinkHandlers handlers) {
+QCoro::Task<LiveLinkOpening> openLiveLink(LiveLinkHandlers handlers) {
     closeLiveLink();
     QPointer<LiveLink> link = new LiveLink(std::move(handlers));
     current() = link;
@@ -137,17 +137,17 @@ QCoro::Task<std::optional<QString>> openLiveLink(LiveLinkHandlers handlers) {
     // the link is only ever deleted later, from the event loop.
     co_await qCoro(&link->mOutcome, &StopHandle::completed, sessionTimings().openTimeout);
     if (link && link->mFailure) {
-        co_return link->mFailure;
+        co_return LiveLinkOpening{link->mFailure};
     }
     if (!link || link->mShutDown) {
-        co_return QStringLiteral("the connection was closed while opening");
+        co_return LiveLinkOpening{QStringLiteral("the connection was closed while opening"), true};
     }
     if (link->mSocket.state() != QAbstractSocket::ConnectedState) {
         const QString timeout = QStringLiteral("no handshake within %1 ms").arg(sessionTimings().openTimeout.count());
         closeLiveLink();
-        co_return timeout;
+        co_return LiveLinkOpening{timeout};
     }
-    co_return std::nullopt;
+    co_return LiveLinkOpening{};
 }
 
 bool liveLinkInUse() {

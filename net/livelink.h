@@ -14,10 +14,17 @@ struct LiveLinkHandlers {
     std::function<void(int closeCode)> onClosed;
 };
 
-// Opens the connection to appData.mServer and waits for the handshake; no value when it opened,
-// else what went wrong (the error handler has run by then). appData.mChannel and mSubscription are
-// set only once the handshake has completed.
-QCoro::Task<std::optional<QString>> openLiveLink(LiveLinkHandlers handlers);
+// How an opening ended: open (no failure), failed (what went wrong; the error handler has run by
+// then), or withdrawn, when the program itself closed the link before the handshake completed (a
+// sign-out): no fault of the host's, so nothing is counted against it.
+struct LiveLinkOpening {
+    std::optional<QString> mFailure;
+    bool mWithdrawn = false;
+};
+
+// Opens the connection to appData.mServer and waits for the handshake. appData.mChannel and
+// mSubscription are set only once the handshake has completed.
+QCoro::Task<LiveLinkOpening> openLiveLink(LiveLinkHandlers handlers);
 
 // A link is opening or open.
 bool liveLinkInUse();

@@ -369,7 +369,8 @@ QCoro::Task<> authenV8(SignInUi ui, QString provider) {
     if (appData.isConnected()) {
         co_return;
     }
-    const QString defaultHost = QString::fromLatin1(DEFAULT_DATA_HOST);
+    // The user's chosen host (or --server) takes the built-in host's place.
+    const QString defaultHost = appData.mHomeServer;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (co_await authenTo(defaultHost, ui, provider)) {
             co_return;
@@ -451,9 +452,14 @@ QCoro::Task<> logIn(bool interactive) {
     appData.mBusyAuthenLogin = true;
     appData.mLastDataTick = 0;
     LiveLinkHandlers handlers{[interactive](const QString &error) { onLiveError(error, interactive); }, onLiveClosed};
-    const std::optional<QString> failure = co_await openLiveLink(std::move(handlers));
-    if (failure) {
-        openingFailed(*failure);
+    const LiveLinkOpening opening = co_await openLiveLink(std::move(handlers));
+    if (opening.mWithdrawn) {
+        // The sign-out that closed it has cleared the busy flag already; a newer sign-in may own it.
+        spdlog::info("live connection withdrawn while opening");
+        co_return;
+    }
+    if (opening.mFailure) {
+        openingFailed(*opening.mFailure);
         co_return;
     }
     appData.mAuthenLoginCounter = 0;

@@ -4,10 +4,12 @@
 #include "core/compression.h"
 #include "core/datetime.h"
 #include "core/logging.h"
+#include "daypath.h"
 #include "jsonfields.h"
 
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +18,8 @@ constexpr qsizetype COMPRESS_ABOVE = 4096; // bar blocks larger than this go zli
 constexpr quint64 DEPTH_EVERY = 3;
 constexpr quint64 MAX_COMMAND_BYTES = 64 * 1024; // market depth every third live tick
 constexpr int64_t YEAR_DIGITS = 1000000000000;   // strips the century: yymmddhhmmss
+constexpr int BURST_TICK_MS = 10;
+constexpr double GOLDEN_STEP = 0.6180339887498949; // spreads successive closes over the range
 
 QString priceText(const SymbolSpec &instrument, double price) {
     return QString::number(price, 'f', instrument.mDecimals);
@@ -37,6 +41,21 @@ quint64 depthVolume(quint64 tick, int level, int side) {
     return 5 + x % 400;
 }
 
+// A burst update of the forming bar: the close moves within the range traded so far and the volume
+// grows by one lot per line, so that the client takes every line as the bar's newer state.
+Bar burstUpdate(const SymbolSpec &instrument, Bar forming, int64_t line) {
+    const double where = std::fmod(static_cast<double>(line) * GOLDEN_STEP, 1.0);
+    const double close = roundPrice(instrument, forming.mLow + (forming.mHigh - forming.mLow) * where);
+    forming.mClose = std::clamp(close, forming.mLow, forming.mHigh);
+    forming.mVol += line - 1;
+    return forming;
+}
+
+int64_t burstVolume(const std::map<QString, BurstMinute> &burst, const QString &wire, int64_t dateTime) {
+    const auto it = burst.find(wire);
+    return it != burst.end() && it->second.mMinute == dt::minuteStart(dateTime) ? it->second.mLines : 0;
+}
+
 bool isVietnamese(const SymbolSpec &instrument) {
     return !instrument.mIsFx;
 }
@@ -53,6 +72,13 @@ LiveHub::LiveHub(SampleMarket &market, const SampleTexts &texts, AccountStore &a
     , mOptions(options) {
     connect(&mTimer, &QTimer::timeout, this, &LiveHub::onTick);
     mTimer.start(mOptions.mLiveIntervalMs);
+    if (mOptions.mBurstLinesPerSecond > 0) {
+        mPacer = std::make_unique<BurstPacer>(mOptions.mBurstLinesPerSecond);
+        mBurstTimer.setTimerType(Qt::PreciseTimer);
+        connect(&mBurstTimer, &QTimer::timeout, this, &LiveHub::onBurst);
+        mBurstTimer.start(BURST_TICK_MS);
+        spdlog::info("burst mode: {} lines a second to each live connection", mOptions.mBurstLinesPerSecond);
+    }
     connect(&mAccounts, &AccountStore::tokenEnded, this, &LiveHub::sendLogout);
 }
 
@@ -61,7 +87,7 @@ void LiveHub::open(QWebSocket *socket, const QString &token) {
     // Commands are small JSON objects; anything larger is no client of ours.
     socket->setMaxAllowedIncomingMessageSize(MAX_COMMAND_BYTES);
     socket->setMaxAllowedIncomingFrameSize(MAX_COMMAND_BYTES);
-    mConnections[socket] = Connection{token, {}, 0, {}};
+    mConnections[socket] = Connection{token, {}, 0, {}, {}, 0};
     spdlog::info("ws opened from port {}", socket->peerPort());
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &text) { onText(socket, text); });
@@ -235,14 +261,11 @@ void LiveHub::pushLive(QWebSocket *socket, Connection &connection, int64_t now) 
         if (!forming) {
             continue;
         }
-        // Minutes completed since the last push go first, with their final volume.
-        if (lastMinute > 0 && lastMinute < dt::minuteStart(forming->mDateTime)) {
-            for (const Bar &bar : mMarket.barsAfter(wire, lastMinute - 1, now)) {
-                lines << barLine(*instrument, bar);
-            }
+        lines << completedLines(*instrument, connection, lastMinute, *forming, now);
+        // In burst mode the burst carries the forming bar.
+        if (!mPacer) {
+            lines << barLine(*instrument, *forming);
         }
-        lastMinute = dt::minuteStart(forming->mDateTime);
-        lines << barLine(*instrument, *forming);
         if (connection.mTicks % DEPTH_EVERY == 1) {
             depths << depthText(*instrument, *forming, connection.mTicks);
         }
@@ -254,6 +277,65 @@ void LiveHub::pushLive(QWebSocket *socket, Connection &connection, int64_t now) 
         if (!depth.isEmpty()) {
             socket->sendTextMessage(depth);
         }
+    }
+}
+
+// Minutes completed since the last line of the symbol, with their final volume (and the lots its
+// burst lines added), oldest first; lastMinute moves on to the forming bar's minute.
+QStringList LiveHub::completedLines(const SymbolSpec &instrument, Connection &connection, int64_t &lastMinute,
+                                    const Bar &forming, int64_t now) {
+    QStringList lines;
+    const QString wire = instrument.wireName();
+    if (lastMinute > 0 && lastMinute < dt::minuteStart(forming.mDateTime)) {
+        for (Bar bar : mMarket.barsAfter(wire, lastMinute - 1, now)) {
+            bar.mVol += burstVolume(connection.mBurst, wire, bar.mDateTime);
+            lines << barLine(instrument, bar);
+        }
+    }
+    lastMinute = dt::minuteStart(forming.mDateTime);
+    return lines;
+}
+
+void LiveHub::onBurst() {
+    const int64_t count = mPacer->due();
+    if (count <= 0) {
+        return;
+    }
+    const int64_t now = mClock.now();
+    for (QWebSocket *socket : sockets()) {
+        const auto it = mConnections.find(socket);
+        if (it != mConnections.end() && !it->second.mSubscriptions.empty()) {
+            pushBurst(socket, it->second, now, count);
+        }
+    }
+}
+
+// count lines, one frame each, taking the subscribed symbols in turn. The frames are built first:
+// a send may end the connection, and with it this connection's entry.
+void LiveHub::pushBurst(QWebSocket *socket, Connection &connection, int64_t now, int64_t count) {
+    std::vector<QString> wires;
+    for (const auto &[wire, lastMinute] : connection.mSubscriptions) {
+        wires.push_back(wire);
+    }
+    QStringList frames;
+    for (int64_t k = 0; k < count; ++k) {
+        const QString &wire = wires[connection.mBurstCursor++ % wires.size()];
+        const SymbolSpec *instrument = mMarket.findWire(wire);
+        const std::optional<Bar> forming = instrument != nullptr ? mMarket.formingBar(wire, now) : std::nullopt;
+        if (!forming) {
+            continue;
+        }
+        QStringList lines = completedLines(*instrument, connection, connection.mSubscriptions[wire], *forming, now);
+        BurstMinute &minute = connection.mBurst[wire];
+        if (minute.mMinute != dt::minuteStart(forming->mDateTime)) {
+            minute = BurstMinute{dt::minuteStart(forming->mDateTime), 0};
+        }
+        ++minute.mLines;
+        lines << barLine(*instrument, burstUpdate(*instrument, *forming, minute.mLines));
+        frames << lines.join(QLatin1Char('\n'));
+    }
+    for (const QString &frame : frames) {
+        socket->sendTextMessage(frame);
     }
 }
 

@@ -5,6 +5,7 @@
 // error reports and the sign-out order.
 
 #include "accountstore.h"
+#include "burstpacer.h"
 #include "marketclock.h"
 #include "samplemarket.h"
 #include "sampletexts.h"
@@ -17,10 +18,18 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 class QWebSocket;
+
+// Burst lines sent for a symbol in its running minute: each one adds a lot to the minute's volume,
+// so that every line, and the minute's final one, is larger than the one before it.
+struct BurstMinute {
+    int64_t mMinute = 0;
+    int64_t mLines = 0;
+};
 
 class LiveHub : public QObject {
     Q_OBJECT
@@ -41,6 +50,8 @@ private:
         std::map<QString, int64_t> mSubscriptions; // wire name -> the last minute pushed
         quint64 mTicks = 0;
         std::map<QString, int64_t> mPushed; // alert topic -> the bar of the last event pushed
+        std::map<QString, BurstMinute> mBurst;
+        size_t mBurstCursor = 0; // the subscription the next burst line is for
     };
 
     void onText(QWebSocket *socket, const QString &text);
@@ -50,6 +61,10 @@ private:
     void onTick();
     [[nodiscard]] std::vector<QWebSocket *> sockets() const;
     void pushLive(QWebSocket *socket, Connection &connection, int64_t now);
+    void onBurst();
+    void pushBurst(QWebSocket *socket, Connection &connection, int64_t now, int64_t count);
+    QStringList completedLines(const SymbolSpec &instrument, Connection &connection, int64_t &lastMinute,
+                               const Bar &forming, int64_t now);
     void pushAlerts(QWebSocket *socket, Connection &connection, int64_t now);
     QString depthText(const SymbolSpec &instrument, const Bar &bar, quint64 tick) const;
 
@@ -61,4 +76,6 @@ private:
     std::map<QWebSocket *, Connection> mConnections;
     TopicWatch mWatch{mMarket};
     QTimer mTimer;
+    QTimer mBurstTimer;
+    std::unique_ptr<BurstPacer> mPacer;
 };

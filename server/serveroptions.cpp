@@ -7,6 +7,9 @@
 
 namespace {
 
+// Far above any benchmark's need; a loopback client still keeps up.
+constexpr qint64 MAX_BURST = 100000;
+
 struct Parser {
     QCommandLineParser mParser;
     QCommandLineOption mPort{"port", "listen on this port of 127.0.0.1 (0: a free one, printed first)", "N", "0"};
@@ -16,6 +19,8 @@ struct Parser {
     QCommandLineOption mNow{"now", "start the market clock at this Vietnam time", "yyyymmddhhmm[ss]"};
     QCommandLineOption mDays{"days", "calendar days of history of the main symbols", "N", "366"};
     QCommandLineOption mLive{"live-interval-ms", "push live bars and depth this often", "MS", "1000"};
+    QCommandLineOption mBurst{"burst", "send this many forming-bar lines a second to each live connection",
+                              "LINES_PER_SECOND"};
     QCommandLineOption mAssets{"write-assets", "write symlist.gz, syminfo.gz and appv2.conf there and exit", "DIR"};
     QCommandLineOption mDrop{"drop-ws-after", "fault: close live connections after this many seconds", "SEC"};
     QCommandLineOption mRefuse{"refuse-token", "fault: refuse every token at the live handshake"};
@@ -28,8 +33,8 @@ struct Parser {
     Parser() {
         mParser.setApplicationDescription("Tessaro development data server (plain HTTP and WS on 127.0.0.1)");
         mParser.addHelpOption();
-        mParser.addOptions({mPort, mDataDir, mSeed, mDemo, mNow, mDays, mLive, mAssets, mDrop, mRefuse, m429, mDelay,
-                            mCorrupt, mLogout, mIgnore});
+        mParser.addOptions({mPort, mDataDir, mSeed, mDemo, mNow, mDays, mLive, mBurst, mAssets, mDrop, mRefuse, m429,
+                            mDelay, mCorrupt, mLogout, mIgnore});
     }
 };
 
@@ -86,12 +91,13 @@ ParsedOptions parseServerOptions(const QStringList &arguments) {
         return result;
     }
     ServerOptions o;
-    qint64 port = 0, seed = 0, days = 0, live = 0, drop = 0, delay = 0, logout = 0;
+    qint64 port = 0, seed = 0, days = 0, live = 0, burst = 0, drop = 0, delay = 0, logout = 0;
     QString &error = result.mError;
     if (!readNumber(p.mParser, p.mPort, 0, 65535, port, error) ||
         !readNumber(p.mParser, p.mSeed, 0, std::numeric_limits<qint64>::max(), seed, error) ||
         !readNumber(p.mParser, p.mDays, 1, 4000, days, error) ||
         !readNumber(p.mParser, p.mLive, 50, 600000, live, error) ||
+        !readNumber(p.mParser, p.mBurst, p.mParser.isSet(p.mBurst) ? 1 : 0, MAX_BURST, burst, error) ||
         !readNumber(p.mParser, p.mDrop, 0, 86400, drop, error) ||
         !readNumber(p.mParser, p.mDelay, 0, 600000, delay, error) ||
         !readNumber(p.mParser, p.mLogout, 0, 86400, logout, error)) {
@@ -114,6 +120,7 @@ ParsedOptions parseServerOptions(const QStringList &arguments) {
     o.mSeed = static_cast<quint64>(seed);
     o.mDays = static_cast<int>(days);
     o.mLiveIntervalMs = static_cast<int>(live);
+    o.mBurstLinesPerSecond = static_cast<int>(burst);
     o.mDemo = p.mParser.isSet(p.mDemo);
     o.mFaults.mDropWsAfterSec = static_cast<int>(drop);
     o.mFaults.mDelayUpdateMs = static_cast<int>(delay);

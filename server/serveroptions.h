@@ -23,11 +23,12 @@ struct ServerOptions {
     quint16 mPort = 0;
     QString mDataDir;
     quint64 mSeed = 1;
-    bool mDemo = false;          // "/desktoplogin" accepts every device
-    std::optional<int64_t> mNow; // the market clock's start, yyyymmddhhmmss Vietnam time
-    int mDays = 366;             // calendar days of history of the main symbols
-    int mLiveIntervalMs = 1000;  // live bar lines and depth are pushed this often
-    QString mWriteAssetsDir;     // write the packaged first-run files there and exit
+    bool mDemo = false;           // "/desktoplogin" accepts every device
+    std::optional<int64_t> mNow;  // the market clock's start, yyyymmddhhmmss Vietnam time
+    int mDays = 366;              // calendar days of history of the main symbols
+    int mLiveIntervalMs = 1000;   // live bar lines and depth are pushed this often
+    int mBurstLinesPerSecond = 0; // burst mode: forming-bar lines a second per connection; 0 is off
+    QString mWriteAssetsDir;      // write the packaged first-run files there and exit
     FaultSwitches mFaults;
 };
 

@@ -1,6 +1,7 @@
 #include "tradeview.h"
 
 #include "chart/chartwindow.h"
+#include "chart/symbolpick.h"
 #include "core/appdata.h"
 #include "core/datetime.h"
 #include "core/logging.h"
@@ -21,14 +22,6 @@ constexpr int RECENT_DAYS = 8;
 constexpr int64_t TIME_DIGITS = 1000000;
 constexpr int BUY_KIND = 2;
 constexpr int WARNING_KIND = 128;
-
-ChartWindow *frontWindow() {
-    if (appData.mMdiController == nullptr) {
-        return nullptr;
-    }
-    const std::vector<SymbolWindow *> windows = appData.mMdiController->windows();
-    return windows.empty() ? nullptr : dynamic_cast<ChartWindow *>(windows.back());
-}
 
 const std::vector<Bar> &shownBars(const Symbol &symbol) {
     return symbol.mTF == 1 ? symbol.mT1Bars : symbol.mTnBars;
@@ -115,7 +108,7 @@ QString sigInfoText(const SigInfo &signal) {
 }
 
 QCoro::Task<ChartWindow *> switchFrontWindow(QString name, QString timeframe) {
-    const QPointer<ChartWindow> window = frontWindow();
+    const QPointer<ChartWindow> window = frontChartWindow();
     const std::optional<int> minutes = getTF(timeframe);
     if (!window || !minutes || name.isEmpty()) {
         spdlog::error("no chart window to show {} {}", printable(name), printable(timeframe));

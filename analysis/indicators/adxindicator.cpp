@@ -53,38 +53,49 @@ bool ADXIndicator::updateData() {
                 (*series)[0] = 0.0;
             }
         }
+        // The running sums and the average stay in registers from slot to slot.
+        Running running{valueAt(mPlusDM, static_cast<std::ptrdiff_t>(start) - 1),
+                        valueAt(mMinusDM, static_cast<std::ptrdiff_t>(start) - 1),
+                        valueAt(mADX, static_cast<std::ptrdiff_t>(start) - 1)};
         for (size_t i = start; i < n; ++i) {
-            computeSlot(bars, i, period);
+            computeSlot(bars, i, period, running);
         }
         return true;
     });
 }
 
-void ADXIndicator::computeSlot(const std::vector<Bar> &bars, size_t i, int period) {
-    const auto slot = static_cast<std::ptrdiff_t>(i);
+void ADXIndicator::computeSlot(const std::vector<Bar> &bars, size_t i, int period, Running &running) {
     const double up = bars[i].mHigh - bars[i - 1].mHigh;
     const double down = bars[i - 1].mLow - bars[i].mLow;
-    const double plusMove = up > down && up > 0.0 ? up : 0.0;
-    const double minusMove = down > up && down > 0.0 ? down : 0.0;
-    const double plusBefore = valueAt(mPlusDM, slot - 1);
-    const double minusBefore = valueAt(mMinusDM, slot - 1);
+    // Both tests evaluated, without a branch that the bars' random ups and downs would mislead.
+    const bool plus = (up > down) & (up > 0.0);
+    const bool minus = (down > up) & (down > 0.0);
+    const double plusMove = plus ? up : 0.0;
+    const double minusMove = minus ? down : 0.0;
+    const double plusBefore = running.plusDM;
+    const double minusBefore = running.minusDM;
     const bool accumulating = i <= static_cast<size_t>(period);
     if (accumulating) {
-        mPlusDM[i] = plusBefore + plusMove;
-        mMinusDM[i] = minusBefore + minusMove;
+        running.plusDM = plusBefore + plusMove;
+        running.minusDM = minusBefore + minusMove;
     } else {
-        mPlusDM[i] = plusBefore - plusBefore / period + plusMove;
-        mMinusDM[i] = minusBefore - minusBefore / period + minusMove;
+        running.plusDM = plusBefore - plusBefore / period + plusMove;
+        running.minusDM = minusBefore - minusBefore / period + minusMove;
     }
+    mPlusDM[i] = running.plusDM;
+    mMinusDM[i] = running.minusDM;
     const Series &atr = mATR->mSmoothed;
     const double scale = i < atr.size() && hasValue(atr[i]) && atr[i] != 0.0 ? atr[i] * period / 100.0 : 1.0;
-    mPlusDI[i] = mPlusDM[i] / scale;
-    mMinusDI[i] = mMinusDM[i] / scale;
-    const double total = mPlusDI[i] + mMinusDI[i];
+    const double plusDI = running.plusDM / scale;
+    const double minusDI = running.minusDM / scale;
+    mPlusDI[i] = plusDI;
+    mMinusDI[i] = minusDI;
+    const double total = plusDI + minusDI;
     // No directional movement at all: no spread either (0 rather than 0/0, which would poison
     // every later average).
-    const double dx = total == 0.0 ? 0.0 : std::abs(mPlusDI[i] - mMinusDI[i]) / total * 100.0;
-    mADX[i] = accumulating ? dx : ((period - 1) * valueAt(mADX, slot - 1) + dx) / period;
+    const double dx = total == 0.0 ? 0.0 : std::abs(plusDI - minusDI) / total * 100.0;
+    running.adx = accumulating ? dx : ((period - 1) * running.adx + dx) / period;
+    mADX[i] = running.adx;
 }
 
 void ADXIndicator::resetData() {

@@ -57,5 +57,13 @@ protected:
 private:
     void clearOwnSeries();
     void resizeOwnSeries(size_t n);
-    void computeSlot(const std::vector<Bar> &bars, size_t i, int period);
+
+    // The values of the slot before the one being computed.
+    struct Running {
+        double plusDM;
+        double minusDM;
+        double adx;
+    };
+
+    void computeSlot(const std::vector<Bar> &bars, size_t i, int period, Running &running);
 };

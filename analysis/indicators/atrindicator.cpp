@@ -56,9 +56,13 @@ bool ATRIndicator::forceUpdate() {
             mSmoothed.clear();
             start = 1;
         }
+        // The previous value stays in a register rather than being read back from the series.
+        double previous = valueAt(mValues, static_cast<std::ptrdiff_t>(start) - 1);
+        const double weight = period - 1;
+        const double divisor = period;
         for (size_t i = start; i < n; ++i) {
-            const double previous = valueAt(mValues, static_cast<std::ptrdiff_t>(i) - 1);
-            mValues[i] = (previous * (period - 1) + trueRange(bars[i], bars[i - 1])) / period;
+            previous = (previous * weight + trueRange(bars[i], bars[i - 1])) / divisor;
+            mValues[i] = previous;
         }
         MA(mValues, mSmoothed, 3);
         completed = true;

@@ -2,7 +2,7 @@
 
 void BBIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     guardedDraw("BB draw ", [&] {
-        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax);
+        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax, logPrices());
         if (!scale) {
             return;
         }

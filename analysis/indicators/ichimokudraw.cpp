@@ -74,7 +74,7 @@ void fillPieces(QPainter &canvas, const std::vector<QPolygonF> &pieces, QRgb col
 
 void IchimokuIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     guardedDraw("Ichimoku draw ", [&] {
-        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax);
+        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax, logPrices());
         if (!scale) {
             return;
         }

@@ -19,17 +19,29 @@ constexpr std::array<ParamSpec, 8> PARAMS{{
     {ParamKind::Integer, "SenkouSpanB Period", ParamChange::Recompute},
 }};
 
-// Writes slots from ... n - 1 of one line: the midpoint of the highest high (never below 0.0) and
-// the lowest low of the last period bars, or 0.0 while there are fewer bars than that.
-void fillMidpoints(const std::vector<Bar> &bars, int period, size_t from, Series &line) {
-    const auto length = static_cast<size_t>(std::max(period, 1));
-    for (size_t i = from; i < std::min(length - 1, bars.size()); ++i) {
-        line[i] = 0.0;
+// One line: the midpoint of the highest high (never below 0.0) and the lowest low of the last
+// period bars, or 0.0 while there are fewer bars than that.
+class MidpointLine {
+public:
+    MidpointLine(const std::vector<Bar> &bars, int period, Series &line)
+        : mRange(bars, static_cast<size_t>(std::max(period, 1)))
+        , mFirstFull(static_cast<size_t>(std::max(period, 1)) - 1)
+        , mLine(line.data()) {}
+
+    void fill(size_t i) {
+        if (i < mFirstFull) {
+            mLine[i] = 0.0;
+            return;
+        }
+        mRange.moveTo(i);
+        mLine[i] = (std::max(0.0, mRange.high()) + std::min(std::numeric_limits<double>::max(), mRange.low())) / 2.0;
     }
-    forEachWindowRange(bars, length, from, [&line](size_t i, double high, double low) {
-        line[i] = (std::max(0.0, high) + std::min(std::numeric_limits<double>::max(), low)) / 2.0;
-    });
-}
+
+private:
+    WindowRange mRange;
+    size_t mFirstFull;
+    double *mLine;
+};
 
 } // namespace
 
@@ -49,9 +61,15 @@ bool IchimokuIndicator::updateData() {
         // written.
         const size_t from = std::max<size_t>(mTenkan.size(), 2) - 1;
         resizeSeries({&mTenkan, &mKijun, &mSenkouB}, n);
-        fillMidpoints(bars, mTenkanPeriod, from, mTenkan);
-        fillMidpoints(bars, mKijunPeriod, from, mKijun);
-        fillMidpoints(bars, mSenkouBPeriod, from, mSenkouB);
+        // The three lines in one pass: each bar is read once for all of them.
+        MidpointLine tenkan(bars, mTenkanPeriod, mTenkan);
+        MidpointLine kijun(bars, mKijunPeriod, mKijun);
+        MidpointLine senkouB(bars, mSenkouBPeriod, mSenkouB);
+        for (size_t i = from; i < n; ++i) {
+            tenkan.fill(i);
+            kijun.fill(i);
+            senkouB.fill(i);
+        }
         return true;
     });
 }

@@ -9,7 +9,7 @@ constexpr double TICK_LENGTH = 12.0;
 
 void LevelsIndicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, double fMin, double fMax) {
     guardedDraw("Levels draw ", [&] {
-        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax);
+        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax, logPrices());
         if (!scale || mLevels.empty()) {
             return;
         }

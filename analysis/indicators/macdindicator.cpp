@@ -51,8 +51,7 @@ bool MACDIndicator::updateData() {
             mSignal.clear();
         }
         resizeSeries(mMACD, n);
-        EMA(bars, mSlowEMA, mSlowPeriod);
-        EMA(bars, mFastEMA, mFastPeriod);
+        EMA(bars, mSlowEMA, mSlowPeriod, mFastEMA, mFastPeriod);
         for (size_t i = start; i < n; ++i) {
             const auto slot = static_cast<std::ptrdiff_t>(i);
             mMACD[i] = valueAt(mFastEMA, slot) - valueAt(mSlowEMA, slot);

@@ -9,9 +9,9 @@ void MomentumIndicator::draw(QPainter &canvas, const QRectF &rect, int count, do
         // The values exist only while painting, for the visible bars.
         Series values(barCount, EMPTY_SLOT);
         const VisibleBars bars = visible(count, barCount);
-        for (int i = 0; i < bars.count; ++i) {
-            const auto bar = static_cast<size_t>(bars.first + i);
-            values[bar] = valueOf(bar).value_or(EMPTY_SLOT);
+        if (bars.count > 0) {
+            const auto first = static_cast<size_t>(bars.first);
+            fillValues(values, first, first + static_cast<size_t>(bars.count));
         }
         const bool labelled = barCount > 0 && mPeriod < count;
         drawLinesPanel(canvas, rect, count, {{&values, mColor, static_cast<size_t>(std::max(mPeriod, 0))}},

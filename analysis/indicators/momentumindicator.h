@@ -21,6 +21,10 @@ public:
     // The value of bar c, or none for the first mPeriod bars (and a bar past the end).
     [[nodiscard]] std::optional<double> valueOf(size_t c) const;
 
+    // The values of bars first ... end - 1 into the same slots of values (empty where valueOf gives
+    // none), reading the bar list once rather than looking it up for every bar.
+    void fillValues(Series &values, size_t first, size_t end) const;
+
     [[nodiscard]] bool usePriceWindow() const override { return false; }
 
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,

@@ -5,7 +5,7 @@
 
 void ParabolicSARIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     guardedDraw("Parabolic SAR draw ", [&] {
-        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax);
+        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax, logPrices());
         if (!scale) {
             return;
         }

@@ -35,12 +35,19 @@ bool ParabolicSARIndicator::updateData() {
         }
         const size_t start = std::max<size_t>(mValues.size() - 1, 1);
         resizeSeries(mValues, n);
+        // The running state stays in registers through the loop (members would be stored and
+        // read back at every bar, as the series may alias them).
+        State state{mExtreme, mAF, mSAR};
+        double *values = mValues.data();
         for (size_t i = start; i < n; ++i) {
             if (i + 1 == n) {
-                mBeforeLast = {mExtreme, mAF, mSAR};
+                mBeforeLast = state;
             }
-            computeSlot(bars, i);
+            values[i] = step(state, bars[i - 1], bars[i]);
         }
+        mExtreme = state.extreme;
+        mAF = state.af;
+        mSAR = state.sar;
         return true;
     });
 }
@@ -53,39 +60,38 @@ void ParabolicSARIndicator::startFresh(const Bar &first) {
     mValues.push_back(mSAR);
 }
 
-void ParabolicSARIndicator::computeSlot(const std::vector<Bar> &bars, size_t i) {
-    const double prev = valueAt(mValues, static_cast<std::ptrdiff_t>(i) - 1);
-    const Bar &p = bars[i - 1];
-    const Bar &c = bars[i];
-    double sar = prev + mAF * (mExtreme - prev);
+// The SAR of bar c after bar p; state holds the SAR of p (the previous slot) and is moved on.
+double ParabolicSARIndicator::step(State &state, const Bar &p, const Bar &c) const {
+    const double prev = state.sar;
+    double sar = prev + state.af * (state.extreme - prev);
     // The direction is not stored: a previous SAR above the previous low means a falling trend.
     if (prev > p.mLow) {
         if (sar > c.mHigh) {
             sar = std::max(sar, p.mHigh);
-            if (c.mLow < mExtreme) {
-                mExtreme = c.mLow;
-                mAF = std::min(mAF + mStep, mMaximum);
+            if (c.mLow < state.extreme) {
+                state.extreme = c.mLow;
+                state.af = std::min(state.af + mStep, mMaximum);
             }
         } else {
-            sar = std::min({mExtreme, p.mLow, c.mLow});
-            mAF = mStep;
-            mExtreme = c.mHigh;
+            sar = std::min({state.extreme, p.mLow, c.mLow});
+            state.af = mStep;
+            state.extreme = c.mHigh;
         }
     } else {
         if (sar < c.mLow) {
             sar = std::min(sar, p.mLow);
-            if (c.mHigh > mExtreme) {
-                mExtreme = c.mHigh;
-                mAF = std::min(mAF + mStep, mMaximum);
+            if (c.mHigh > state.extreme) {
+                state.extreme = c.mHigh;
+                state.af = std::min(state.af + mStep, mMaximum);
             }
         } else {
-            sar = std::max({mExtreme, p.mHigh, c.mHigh});
-            mAF = mStep;
-            mExtreme = c.mLow;
+            sar = std::max({state.extreme, p.mHigh, c.mHigh});
+            state.af = mStep;
+            state.extreme = c.mLow;
         }
     }
-    mValues[i] = sar;
-    mSAR = sar;
+    state.sar = sar;
+    return sar;
 }
 
 std::span<const ParamSpec> ParabolicSARIndicator::paramSpecs() const {

@@ -20,7 +20,7 @@ public:
     double mMaximum = 0.2;
     double mExtreme = 0.0; // extreme point of the running trend
     double mAF = 0.02;     // acceleration factor
-    double mSAR = 0.0;     // the last SAR computed; kept for inspection, never read back
+    double mSAR = 0.0;     // the last SAR computed, from which the next slot steps
     Series mValues;
 
     bool updateData() override;
@@ -50,7 +50,7 @@ private:
     };
 
     void startFresh(const Bar &first);
-    void computeSlot(const std::vector<Bar> &bars, size_t i);
+    [[nodiscard]] double step(State &state, const Bar &p, const Bar &c) const;
 
     State mBeforeLast; // the running state before the last stored slot was computed
 };

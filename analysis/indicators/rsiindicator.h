@@ -29,4 +29,8 @@ public:
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
         return {{QStringLiteral("values"), &mValues}};
     }
+
+private:
+    // Fills mValues from slot start on.
+    void fillValues(const std::vector<Bar> &bars, size_t start);
 };

@@ -32,4 +32,8 @@ public:
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
         return {{QStringLiteral("values"), &mValues}, {QStringLiteral("mean"), &mMA->mValues}};
     }
+
+private:
+    // Fills mValues from slot start on; the means are filled up to the last bar.
+    void fillDeviations(const std::vector<Bar> &bars, size_t start);
 };

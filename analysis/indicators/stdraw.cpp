@@ -2,7 +2,7 @@
 
 void STIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     guardedDraw("ST draw ", [&] {
-        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax);
+        const std::optional<ValueScale> scale = overlayScale(rect, fMin, fMax, logPrices());
         if (!scale) {
             return;
         }

@@ -1,11 +1,12 @@
 // Starts the built program as a user would, to check the rules that only hold between processes.
 
-#include "../childprocess.h"
 #include "instanceport.h"
+#include "platform/childprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ void startAsIs(QProcess &process, const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
-    endWithTestProcess(process);
+    endWithParent(process);
     process.start(QStringLiteral(TESSARO_BINARY), arguments);
     ASSERT_TRUE(process.waitForStarted(WAIT_MS));
 }
@@ -138,6 +139,29 @@ TEST(Entry, ACopyWithAPortOfItsOwnRunsBesideTheHolderOfTheDefaultPort) {
     EXPECT_TRUE(waitUntilGuarding(own, port)) << own.readAllStandardError().toStdString();
     stop(own);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("own/tessaro.log"))));
+}
+
+// The commit is read when the program is built, so it is the checkout's own commit, not the one
+// CMake last configured at.
+TEST(Entry, VersionNamesTheCommitTheProgramWasBuiltFrom) {
+    QProcess program;
+    startAsIs(program, {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(WAIT_MS));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^tessaro [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit ([0-9a-f]{12})(-dirty)?\\)$"))
+            .match(printed);
+    ASSERT_TRUE(match.hasMatch()) << printed.toStdString();
+
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(TESSARO_SOURCE_DIR),
+                                      QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    if (!git.waitForFinished(WAIT_MS) || git.exitCode() != 0) {
+        GTEST_SKIP() << "the sources are not a git checkout";
+    }
+    EXPECT_TRUE(QString::fromLatin1(git.readAllStandardOutput()).startsWith(match.captured(1)))
+        << "built from " << match.captured(1).toStdString();
 }
 
 } // namespace

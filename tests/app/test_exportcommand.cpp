@@ -1,9 +1,9 @@
 // The export command, run as a user runs it: the built program with --export-chart, over history
 // files written into a temporary app folder.
 
-#include "../childprocess.h"
 #include "core/aggregation.h"
 #include "core/barfile.h"
+#include "platform/childprocess.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,7 +31,7 @@ Outcome run(const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
-    endWithTestProcess(program);
+    endWithParent(program);
     program.start(QStringLiteral(TESSARO_BINARY), arguments);
     if (!program.waitForFinished(WAIT_MS)) {
         program.kill();
@@ -162,6 +162,50 @@ TEST_F(ExportCommand, BadInputGivesOneLineAndNoFile) {
         EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << "one line: " << text.toStdString();
         EXPECT_FALSE(QFile::exists(out())) << c.message;
     }
+}
+
+// With a window's stored setting the command paints what that window shows: its body's size, its
+// bar width, indicators and first drawn bar; the flags beside it win over the file.
+TEST_F(ExportCommand, AWindowSettingPaintsWhatThatWindowShows) {
+    const auto exported = [&](const QStringList &arguments) {
+        QFile::remove(out());
+        const Outcome result = exportChart(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments.join(u' ').toStdString() << ": " << result.err.toStdString();
+        return QImage(out());
+    };
+    const auto settingFile = [&](const QString &name, const QByteArray &json) {
+        const QString path = appFile(name);
+        writeFile(path, json);
+        return path;
+    };
+    const QString live =
+        settingFile(QStringLiteral("live.json"),
+                    R"({"sym":"FPT","tf":"m15","currentWidth":700.0,"currentHeight":450.0,"barWidth":3.5,)"
+                    R"("idc":{"idc.Moving Average":true,"idc.Relative Strength Index":true}})");
+    const QString back = settingFile(
+        QStringLiteral("back.json"),
+        R"({"sym":"FPT","tf":"m15","currentWidth":700.0,"currentHeight":450.0,"barWidth":3.5,)"
+        R"("firstBarTime":20210809090000,"idc":{"idc.Moving Average":true,"idc.Relative Strength Index":true}})");
+    const QImage liveImage = exported({"--export-chart", "", "--setting", live});
+    EXPECT_EQ(liveImage.size(), QSize(700, 400)) << "the window's body";
+    const QImage backImage = exported({"--export-chart", "", "--setting", back});
+    EXPECT_EQ(backImage.size(), QSize(700, 400));
+    EXPECT_NE(liveImage, backImage) << "scrolled back to the stored first bar";
+    const QImage sameFlags = exported({"--export-chart", "FPT", "--tf", "m15", "--size", "700x400", "--indicators",
+                                       "Moving Average,Relative Strength Index"});
+    EXPECT_NE(liveImage, sameFlags) << "the stored bar width is not the default zoom";
+
+    const QString plain = settingFile(QStringLiteral("plain.json"), R"({"sym":"FPT","tf":"D1"})");
+    EXPECT_EQ(exported({"--export-chart", "", "--setting", plain, "--tf", "m5", "--size", "640x360"}),
+              exported({"--export-chart", "FPT", "--tf", "m5", "--size", "640x360"}))
+        << "flags override the file";
+
+    const QString bad = settingFile(QStringLiteral("bad.json"), R"({"sym":"FPT","tf":"D1","barWidth":"wide"})");
+    QFile::remove(out());
+    const Outcome result = exportChart({"--export-chart", "", "--setting", bad});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("no chart window's setting")) << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out()));
 }
 
 TEST_F(ExportCommand, AFailedExportLeavesAnExistingFileAsItWas) {

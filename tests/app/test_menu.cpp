@@ -4,6 +4,7 @@
 // the watchlist kept across a restart.
 
 #include "app/aboutpage.h"
+#include "app/connectionpage.h"
 #include "app/menuactions.h"
 #include "app/menuentries.h"
 #include "app/pages.h"
@@ -55,10 +56,10 @@ QStringList keys(const std::vector<MenuEntry> &entries) {
     return list;
 }
 
-const QStringList PAGES{QString::fromLatin1(ACCOUNT_PAGE),       QString::fromLatin1(PAIRING_PAGE),
-                        QString::fromLatin1(NOTIFICATIONS_PAGE), QString::fromLatin1(TRADES_PAGE),
-                        QString::fromLatin1(ANALYTICS_PAGE),     QString::fromLatin1(BROWSER_PAGE),
-                        QString::fromLatin1(WATCHLIST_PAGE),     QString::fromLatin1(ABOUT_PAGE)};
+const QStringList PAGES{
+    QString::fromLatin1(ACCOUNT_PAGE),   QString::fromLatin1(PAIRING_PAGE),   QString::fromLatin1(NOTIFICATIONS_PAGE),
+    QString::fromLatin1(TRADES_PAGE),    QString::fromLatin1(ANALYTICS_PAGE), QString::fromLatin1(BROWSER_PAGE),
+    QString::fromLatin1(WATCHLIST_PAGE), QString::fromLatin1(ABOUT_PAGE),     QString::fromLatin1(CONNECTION_PAGE)};
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -145,8 +146,12 @@ TEST(MenuEntriesTest, EntriesFollowTheFormFactorAndTheConnection) {
          true,
          {"account", "syminfo", "Watchlist", "notification", "trades", "analytics", "desktop_app", "privacy",
           "suggestion", "share", "about"}},
-        {false, false, {"syminfo", "Watchlist", "analytics", "qr_code", "privacy", "suggestion", "share", "about"}},
-        {false, true, {"syminfo", "Watchlist", "trades", "analytics", "privacy", "suggestion", "share", "about"}},
+        {false,
+         false,
+         {"syminfo", "Watchlist", "analytics", "qr_code", "connection", "privacy", "suggestion", "share", "about"}},
+        {false,
+         true,
+         {"syminfo", "Watchlist", "trades", "analytics", "connection", "privacy", "suggestion", "share", "about"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(keys(menuEntries(c.phone, c.connected)), c.keys) << c.phone << c.connected;
@@ -178,6 +183,7 @@ TEST_F(MenuTest, EveryEntryOpensItsPage) {
         {MenuAction::Analytics, false, false, QString::fromLatin1(ANALYTICS_PAGE)},
         {MenuAction::Pairing, false, false, QString::fromLatin1(PAIRING_PAGE)},
         {MenuAction::About, true, true, QString::fromLatin1(ABOUT_PAGE)},
+        {MenuAction::Connection, false, true, QString::fromLatin1(CONNECTION_PAGE)},
     };
     appData.mEmail = QStringLiteral("user@example.com");
     for (const Case &c : cases) {
@@ -316,9 +322,11 @@ TEST_F(MenuTest, TheMenuOpensTheRealPagesOverTheHost) {
     activate(QStringLiteral("Watchlist"));
     EXPECT_NE(host.findChild<WatchList *>(), nullptr);
     activate(text(u"menu", u"about"));
+    activate(text(u"menu", u"connection"));
+    EXPECT_NE(host.findChild<ConnectionPage *>(), nullptr);
     auto *about = host.findChild<AboutPage *>();
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(closed, 4);
     QStringList texts;
     for (const QLabel *label : about->findChildren<QLabel *>()) {
         texts << label->text();

@@ -2,12 +2,12 @@
 // over loopback, a restart, and the window added in between through the new-chart button of the
 // same home page the program builds.
 
-#include "../childprocess.h"
 #include "../server/serverharness.h"
 #include "analysis/indicatorfactory.h"
 #include "app/myapp.h"
 #include "app/myhomepage.h"
 #include "app/settings.h"
+#include "chart/chartbody.h"
 #include "chart/chartheader.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
@@ -16,6 +16,7 @@
 #include "core/translations.h"
 #include "instanceport.h"
 #include "net/symbolloader.h"
+#include "platform/childprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,7 +96,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
-        endWithTestProcess(program);
+        endWithParent(program);
         // A guard port of its own: the user's copy may hold the default one.
         program.start(QStringLiteral(TESSARO_BINARY),
                       {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(mServer.port()),
@@ -217,6 +218,43 @@ TEST_F(RunningProgram, StreamsLiveBarsAndComesBackTheSameAfterARestart) {
         EXPECT_DOUBLE_EQ(restored[i].width, expected[i].width);
         EXPECT_DOUBLE_EQ(restored[i].height, expected[i].height);
     }
+}
+
+// Ctrl+Q on the home page the program builds, signed in over loopback: the main window closes and
+// the settings hold the windows as they are, also a change no save was asked for.
+TEST_F(RunningProgram, CtrlQQuitsWithTheSettingsWritten) {
+    {
+        QProcess first; // downloads the history, as the first start of a new installation does
+        startProgram(first);
+        ASSERT_TRUE(waitUntil([this] { return lastMinute() > 0; })) << log().toStdString();
+        terminate(first);
+    }
+    appData.mAppDocDir = dataDir();
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
+    setPreferencesFile(settingsPath());
+    installIndicatorFactory();
+    installSymbolLoader();
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+    {
+        MyApp root;
+        root.resize(1400, 900);
+        root.show();
+        auto *home = qobject_cast<MyHomePage *>(root.centralWidget());
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(waitUntil([home] {
+            return home->windowManager() != nullptr && home->windowManager()->activeWindow() != nullptr &&
+                   !home->windowManager()->activeWindow()->symbol()->getDrawBars().empty();
+        }));
+        ChartWindow *window = home->windowManager()->activeWindow();
+        window->setting.currentWidth = 777;
+        appData.mToSaveSetting = false;
+        QTest::keyClick(window->body(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_FALSE(root.isVisible());
+        EXPECT_TRUE(storedWindows().contains(QStringLiteral("777"))) << storedWindows().toStdString();
+        EXPECT_TRUE(storedWindows().contains(QStringLiteral("VN30F1M")));
+    }
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
 }
 
 TEST_F(RunningProgram, DamagedWindowListStartsWithTheDefaultWindow) {

@@ -12,13 +12,17 @@
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
+#include "core/barfile.h"
 #include "core/symbol.h"
+#include "core/symbolfile.h"
 #include "core/syminfo.h"
 #include "platform/formfactor.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -524,6 +528,44 @@ TEST_F(SettingsTest, ANetworkChangeReachesEveryChart) {
     page.onNetworkChange(true);
     EXPECT_TRUE(appData.mNetworking);
     EXPECT_FALSE(notice()->isVisible());
+}
+
+// A live minute still waiting for its second to be saved is written when the program is suspended
+// and when it quits.
+TEST_F(SettingsTest, AWaitingHistorySaveIsWrittenWhenTheProgramIsSuspendedOrQuits) {
+    for (const bool quit : {false, true}) {
+        auto page = std::make_unique<MyHomePage>();
+        ASSERT_TRUE(QTest::qWaitFor([&page] { return page->mStarted; }, 20000));
+        ASSERT_EQ(page->windowManager()->chartWindows().size(), 1U);
+        Symbol &symbol = *page->windowManager()->chartWindows().front()->symbol();
+        const std::optional<QString> m1 = symbolFilePath(symbol.mName);
+        const std::optional<QString> m15 = symbolFilePath(symbol.mName, M15_SUFFIX);
+        ASSERT_TRUE(m1 && m15);
+        std::vector<Bar> minutes;
+        for (int64_t hhmm = 1000; hhmm < 1005; ++hhmm) {
+            minutes.emplace_back(20210802, hhmm * 100, 10.0, 10.5, 9.5, 10.2, 100 + hhmm % 100);
+        }
+        const std::vector<Bar> stored(minutes.begin(), minutes.begin() + 3);
+        for (const auto &[path, bars] : {std::pair{*m1, stored}, {*m15, std::vector<Bar>{stored.front()}}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(serialize(bars)) > 0);
+        }
+        symbol.mT1Bars = stored;
+        symbol.addBars(std::span<const Bar>(&minutes[3], 1)); // written at once
+        symbol.addBars(std::span<const Bar>(&minutes[4], 1)); // waits for its second
+        const auto storedCount = [&m1] {
+            QFile file(*m1);
+            return file.open(QIODevice::ReadOnly) ? byteToBars(file.readAll()).size() : 0U;
+        };
+        ASSERT_EQ(storedCount(), 4U) << (quit ? "quit" : "suspended");
+        if (quit) {
+            page.reset();
+        } else {
+            Q_EMIT qApp->applicationStateChanged(Qt::ApplicationSuspended);
+        }
+        EXPECT_EQ(storedCount(), 5U) << (quit ? "quit" : "suspended");
+        page.reset();
+    }
 }
 
 } // namespace

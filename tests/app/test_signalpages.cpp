@@ -1,3 +1,5 @@
+#include "app/mainmenu.h"
+#include "app/openpages.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/signalpages.h"
@@ -14,6 +16,7 @@
 #include "signals/sitedashboard.h"
 #include "signals/tradeslist.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -52,7 +55,8 @@ protected:
         installSignalHooks();
         mWindow.setCentralWidget(mHome);
         mWindow.resize(800, 600);
-        installSignalPages(mWindow, *mHome);
+        installSignalPages(*mHome);
+        installMainMenu(mWindow);
         mWindow.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mWindow));
     }
@@ -103,6 +107,37 @@ TEST_F(SignalPages, KeyShortcutsOpenTheTradesAndTheAnalytics) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return mHome->findChild<TradesList *>() == nullptr; })) << "closed is gone";
     QTest::keyClick(&mWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return shownPage<AnalyticsList>() != nullptr; }));
+}
+
+// A page's shortcut pressed over another page takes its place; nothing stacks.
+TEST_F(SignalPages, AShortcutOverAnotherPageReplacesIt) {
+    QTest::keyClick(&mWindow, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownPage<TradesList>() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &mWindow, Qt::Key_A,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownPage<AnalyticsList>() != nullptr; }));
+    // TradesList declares no meta-object, so findChild would take any widget for it.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        const std::vector<QWidget *> pages = openPages(mWindow);
+        return pages.size() == 1 && dynamic_cast<AnalyticsList *>(pages.front()) != nullptr;
+    }));
+}
+
+// Escape leaves each signal page as its back button does, the detail over its list first.
+TEST_F(SignalPages, EscapeLeavesEachPage) {
+    appData.mAnalytics = {QStringLiteral("20240104|b;SSI|ts;300")};
+    const std::vector<std::pair<Qt::Key, QString>> pages{{Qt::Key_T, QStringLiteral("trades")},
+                                                         {Qt::Key_A, QStringLiteral("analytics")}};
+    for (const auto &[key, name] : pages) {
+        QTest::keyClick(&mWindow, key, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !openPages(mWindow).empty(); })) << name.toStdString();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &mWindow, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return openPages(mWindow).empty(); })) << name.toStdString();
+    }
+    sessionHooks().openAnalyticsDetail();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownPage<AnalyticsDetail>() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &mWindow, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return openPages(mWindow).empty(); })) << "the alert's detail";
 }
 
 // A start reads the stored analytics and dashboard; a damaged analytics file reads as none.

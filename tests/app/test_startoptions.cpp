@@ -1,3 +1,5 @@
+#include "app/buildinfo.h"
+#include "app/serverchoice.h"
 #include "app/startoptions.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,38 @@ TEST(StartOptions, HelpAndVersionExitWith0) {
     }
 }
 
+TEST(StartOptions, TheDemoStartsItsOwnServer) {
+    const StartOptionsResult plain = parse({"--demo"});
+    ASSERT_TRUE(plain.options.has_value()) << plain.message.toStdString();
+    EXPECT_TRUE(plain.options->demo);
+    EXPECT_TRUE(plain.options->demoClock.isEmpty());
+    EXPECT_FALSE(parse({}).options->demo);
+    for (const char *clock : {"real", "202401051000", "20240105100050"}) {
+        const StartOptionsResult result = parse({"--demo", "--demo-clock", clock});
+        ASSERT_TRUE(result.options.has_value()) << clock;
+        EXPECT_EQ(result.options->demoClock, QString::fromLatin1(clock));
+    }
+    const std::initializer_list<const char *> bad[] = {
+        {"--demo", "--server", "127.0.0.1:8080"},
+        {"--demo-clock", "real"},
+        {"--demo", "--demo-clock", "tomorrow"},
+        {"--demo", "--demo-clock", "2024010510"},
+    };
+    for (const auto &arguments : bad) {
+        const StartOptionsResult result = parse(arguments);
+        EXPECT_FALSE(result.options.has_value()) << arguments.size();
+        EXPECT_EQ(result.exitCode, 2);
+    }
+}
+
+TEST(StartOptions, VersionNamesTheCommitBuilt) {
+    const StartOptionsResult result = parse({"--version"});
+    EXPECT_EQ(result.message, QStringLiteral("tessaro %1 (commit %2)")
+                                  .arg(QString::fromLatin1(buildVersion()), QString::fromLatin1(buildCommit())));
+    EXPECT_FALSE(QByteArray(buildCommit()).isEmpty());
+    EXPECT_TRUE(parse({"--help"}).message.startsWith(QStringLiteral("Usage: tessaro ")));
+}
+
 TEST(StartOptions, ServerForms) {
     for (const char *good : {"127.0.0.1", "127.0.0.1:8080", "data.example.com", "relay-1.example.com:443"}) {
         EXPECT_TRUE(isValidServer(QString::fromLatin1(good))) << good;
@@ -118,6 +152,38 @@ TEST(StartOptions, ServerForms) {
     for (const char *bad : {"", ":80", "a..b", "-a.com", "a.com:", "a.com:99999", "a/b", "a.com:80:80"}) {
         EXPECT_FALSE(isValidServer(QString::fromLatin1(bad))) << bad;
     }
+}
+
+// Only a canonical host[:port] ever reaches a URL.
+TEST(StartOptions, ServersAreWrittenOneWay) {
+    const std::vector<std::pair<const char *, std::optional<QString>>> cases{
+        {"Example.ORG", QStringLiteral("example.org")},
+        {"example.org:0443", QStringLiteral("example.org:443")},
+        {"10.0.0.1:65535", QStringLiteral("10.0.0.1:65535")},
+        {"a-1.b2.example", QStringLiteral("a-1.b2.example")},
+        {"1.2.3", std::nullopt},
+        {"010.0.0.1", std::nullopt},
+        {"256.0.0.1", std::nullopt},
+        {"1.2.3.4.5", std::nullopt},
+        {"host:65536", std::nullopt},
+        {"host:-1", std::nullopt},
+        {"host:+80", std::nullopt},
+        {"[::1]:80", std::nullopt},
+        {"host name", std::nullopt},
+        {"host\n", std::nullopt},
+        {"user@host", std::nullopt},
+        {"host?x=1", std::nullopt},
+        {"host#x", std::nullopt},
+        {"a-.example", std::nullopt},
+        {"xn--bcher-kva.example", QStringLiteral("xn--bcher-kva.example")},
+    };
+    for (const auto &[typed, expected] : cases) {
+        EXPECT_EQ(normalizedServer(QString::fromUtf8(typed)), expected) << typed;
+    }
+    EXPECT_TRUE(normalizedServer(QString(63, QLatin1Char('a')) + QStringLiteral(".example")).has_value());
+    EXPECT_FALSE(normalizedServer(QString(64, QLatin1Char('a')) + QStringLiteral(".example")).has_value());
+    QStringList labels(64, QStringLiteral("abc"));
+    EXPECT_FALSE(normalizedServer(labels.join(QLatin1Char('.'))).has_value()) << "longer than 253";
 }
 
 } // namespace

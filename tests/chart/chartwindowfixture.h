@@ -19,11 +19,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+// Hovers the point of the window. Qt drops a move to where the pointer already is, and an earlier
+// test may have left it there, so the pointer comes from a point beside it.
+inline void hoverAt(QWindow *window, QPoint at) {
+    QTest::mouseMove(window, at - QPoint(5, 5));
+    QTest::mouseMove(window, at);
+}
 
 inline const QString WORLD = QStringLiteral("EUR-USD");
 inline const QString WORLD2 = QStringLiteral("GBP-USD");

@@ -83,6 +83,56 @@ TEST_F(ChartPainterTest, CandlesAndVolume) {
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 360)), QStringLiteral("candles_volume")));
 }
 
+// A year of weekly bars is shorter than the chart: it lies against the price scale, its moving
+// average and RSI beside its bars.
+TEST_F(ChartPainterTest, AShortWeeklySeriesIsAnchoredRight) {
+    std::vector<int64_t> weeks;
+    const std::vector<int64_t> days = scenes::dailyOpens(52 * 5);
+    for (size_t i = 0; i < days.size(); i += 5) {
+        weeks.push_back(days[i]);
+    }
+    const auto offscreen = chart(QStringLiteral("W1"), 1, scenes::pricePath(weeks, 24000.0, 900.0, 5));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average", "Relative Strength Index"});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(900, 400)), QStringLiteral("short_weekly_right")));
+}
+
+// Zoomed out to two pixels a bar, the chart is full of bars from edge to edge.
+TEST_F(ChartPainterTest, AZoomedOutChartIsFullOfBars) {
+    const auto offscreen = chart(QStringLiteral("D1"), 1, dailyBars(1200, 9));
+    enableOnly(offscreen->chartSymbol(), {"Moving Average"});
+    offscreen->setting().barWidth = 2.0;
+    const QImage image = offscreen->render(QSize(900, 400));
+    const ChartFrame &frame = offscreen->session().frame(QSizeF(900, 400));
+    EXPECT_EQ(frame.viewport.first + frame.viewport.count, 1200);
+    EXPECT_EQ(frame.viewport.count, fitBars(frame.chartWidth, 2.0));
+    EXPECT_TRUE(matchesGolden(image, QStringLiteral("zoomed_out_full")));
+}
+
+// A long rise on a logarithmic scale (the moving average and the bands follow it) and on a
+// percent scale counted from the first visible close.
+TEST_F(ChartPainterTest, LogarithmicAndPercentScales) {
+    struct Case {
+        PriceMode mode;
+        const char *golden;
+    };
+
+    std::vector<Bar> bars = scenes::pricePath(scenes::dailyOpens(300), 20.0, 0.2, 4);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const double growth = std::pow(1.005, static_cast<double>(i));
+        bars[i].mOpen *= growth;
+        bars[i].mHigh *= growth;
+        bars[i].mLow *= growth;
+        bars[i].mClose *= growth;
+    }
+    for (const Case c : {Case{PriceMode::Log, "log_scale"}, Case{PriceMode::Percent, "percent_scale"}}) {
+        const auto offscreen = chart(QStringLiteral("D1"), 2, bars);
+        enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band"});
+        offscreen->setting().barWidth = 2.5;
+        offscreen->session().setPriceMode(c.mode);
+        EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 400)), QString::fromLatin1(c.golden)));
+    }
+}
+
 TEST_F(ChartPainterTest, OverlaysWithOnePanel) {
     const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
     enableOnly(offscreen->chartSymbol(), {"Moving Average", "Bollinger Band", "Relative Strength Index"});
@@ -263,8 +313,8 @@ TEST_F(ChartPainterTest, AKeptChartWithAMovedCrosshairIsExactlyAFreshPaint) {
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::red); // whatever the paint leaves uncovered shows
         QPainter canvas(&image);
-        layers.paint(canvas, ChartView{offscreen->setting(), symbol, tap, {}, false, true, {}}, QSizeF(640, 400), ratio,
-                     QColor::fromRgba(chartPalette().mBackground));
+        layers.paint(canvas, ChartView{offscreen->setting(), symbol, tap, {}, false, true},
+                     offscreen->session().frame(QSizeF(640, 400)), ratio, QColor::fromRgba(chartPalette().mBackground));
         return image;
     };
     // Over the price area, then inside the RSI panel, whose label column shows the crosshair's value.
@@ -409,6 +459,36 @@ TEST_F(ChartPainterTest, ThePaintResolvesTheViewportAndWritesTheLayoutBack) {
     offscreen->render(QSize(800, 600));
     EXPECT_EQ(symbol.mDrawBarIdx, 100) << "a chart scrolled back stays";
     EXPECT_FALSE(symbol.mLive);
+}
+
+// The model resolves the frame; painting it reads the frame and writes nothing back, so two paints
+// of one frame give the same pixels and leave the setting and the viewport as they were, even with
+// stale values the resolution would have corrected.
+TEST_F(ChartPainterTest, PaintingAFrameTwiceGivesTheSamePixelsAndWritesNothing) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(500));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Relative Strength Index", "Moving Average"});
+    const ChartFrame frame = offscreen->resolve(QSize(800, 600));
+    ASSERT_TRUE(frame.drawable);
+    symbol.mDrawBarIdx = 7;
+    symbol.mLive = false;
+    symbol.mSigToShow = SigInfo{symbol.getDrawBars()[200].mDateTime, 2, QStringLiteral("m1"), true};
+    offscreen->setting().hBarsRatio = 0.05;
+    offscreen->setting().tableOffsetY = -1.0;
+    const auto paint = [&] {
+        QImage image(QSize(800, 600), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter canvas(&image);
+        ChartPainter(offscreen->view(), frame).paint(canvas);
+        return image;
+    };
+    const QImage first = paint();
+    EXPECT_TRUE(first == paint());
+    EXPECT_EQ(symbol.mDrawBarIdx, 7);
+    EXPECT_FALSE(symbol.mLive);
+    EXPECT_TRUE(symbol.mSigToShow.has_value());
+    EXPECT_DOUBLE_EQ(offscreen->setting().hBarsRatio, 0.05);
+    EXPECT_DOUBLE_EQ(offscreen->setting().tableOffsetY, -1.0);
 }
 
 TEST_F(ChartPainterTest, AJumpToASignalShowsSixBarsBeforeIt) {

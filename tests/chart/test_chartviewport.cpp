@@ -1,8 +1,10 @@
+#include "chart/chartsession.h"
 #include "chartwindowfixture.h"
 #include "platform/formfactor.h"
 
 #include <QApplication>
 #include <QPointingDevice>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -19,10 +21,26 @@ int64_t shownIdx(ChartWindow &window) {
     return window.symbol()->mDrawBarIdx;
 }
 
+// A phone keeps the viewport rules as they are; a desktop keeps its chart filled instead.
+class AsPhone {
+public:
+    AsPhone() { setFormFactor(FormFactor::Phone); }
+
+    ~AsPhone() { setFormFactor(FormFactor::Desktop); }
+
+    AsPhone(const AsPhone &) = delete;
+    AsPhone &operator=(const AsPhone &) = delete;
+};
+
+void wheelAt(QWidget *body, QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(at, body->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(body, &event);
+}
+
 } // namespace
 
-// A drag pans by whole bars (6 pixels each at the default zoom); it keeps 15 bars right of the first
-// drawn bar.
+// A drag pans by whole bars (6 pixels each at the default zoom); on a phone it keeps 15 bars right
+// of the first drawn bar.
 TEST_F(ChartWindowTest, DragPansByWholeBarsAndStopsFifteenBarsFromTheEnd) {
     struct Case {
         int64_t start;
@@ -30,6 +48,7 @@ TEST_F(ChartWindowTest, DragPansByWholeBarsAndStopsFifteenBarsFromTheEnd) {
         int64_t expected;
     };
 
+    const AsPhone phone;
     ChartWindow &window = open(WORLD);
     const auto count = static_cast<int64_t>(window.symbol()->getDrawBars().size());
     ASSERT_GT(count, 100);
@@ -101,8 +120,8 @@ TEST_F(ChartWindowTest, APinchChangesTheZoomPresetByOne) {
     }
 }
 
-// The wheel scrolls a bar per eighth of a degree step (15 a notch) and stops moving forward 30 bars
-// from the end; Ctrl + wheel zooms.
+// The wheel scrolls a bar per eighth of a degree step (15 a notch) and on a phone stops moving
+// forward 30 bars from the end; Ctrl + wheel zooms by a preset there.
 TEST_F(ChartWindowTest, TheWheelScrollsAndStopsThirtyBarsFromTheEnd) {
     struct Case {
         int64_t start;
@@ -110,6 +129,7 @@ TEST_F(ChartWindowTest, TheWheelScrollsAndStopsThirtyBarsFromTheEnd) {
         int64_t expected;
     };
 
+    const AsPhone phone;
     ChartWindow &window = open(WORLD);
     const auto count = static_cast<int64_t>(window.symbol()->getDrawBars().size());
     const std::vector<Case> cases{
@@ -131,6 +151,114 @@ TEST_F(ChartWindowTest, TheWheelScrollsAndStopsThirtyBarsFromTheEnd) {
     window.setting.barDrawSzIdx = 1;
     wheel(120, Qt::ControlModifier);
     EXPECT_EQ(window.setting.barDrawSzIdx, 2);
+}
+
+// On a desktop, a drag or a wheel turn towards the newest bars stops where the newest bar leaves
+// four empty slots, and Ctrl + wheel zooms continuously around the pointer: the bar under it stays.
+TEST_F(ChartWindowTest, ADesktopStaysFilledAndZoomsAroundThePointer) {
+    ChartWindow &window = open(WORLD);
+    ChartSession &session = window.session();
+    const auto count = static_cast<int64_t>(window.symbol()->getDrawBars().size());
+    window.symbol()->mDrawBarIdx = count - 200;
+    window.symbol()->mLive = false;
+    drag(window.body(), MIDDLE, MIDDLE - QPoint(1200, 0));
+    const int64_t newest = shownIdx(window);
+    EXPECT_EQ(newest, count - fitBars(window.body()->width() - appData.mWLabel.value_or(0.0), session.pixPerBar()));
+    wheelAt(window.body(), MIDDLE, -1200, {});
+    EXPECT_EQ(shownIdx(window), newest) << "the wheel stops at the same place";
+    EXPECT_EQ(session.barAt(session.xOfBar(count - 1)), count - 1);
+    EXPECT_LT(session.xOfBar(count - 1), window.body()->width() - *appData.mWLabel) << "the newest bar is shown";
+
+    window.symbol()->mDrawBarIdx = count - 300;
+    window.symbol()->mLive = false;
+    session.resolveFirst();
+    const QPoint at(200, 120);
+    const int64_t under = session.barAt(at.x());
+    wheelAt(window.body(), at, 120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(window.setting.barWidth, 6.0 * ZOOM_STEP);
+    EXPECT_EQ(session.barAt(at.x()), under);
+    wheelAt(window.body(), at, -240, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(window.setting.barWidth, 6.0 / ZOOM_STEP);
+    EXPECT_EQ(session.barAt(at.x()), under);
+}
+
+// Zooming out near the first loaded bar pages in older history and then shows it, the bar under the
+// pointer staying there (within the one bar the loader re-anchors by).
+TEST_F(ChartWindowTest, ZoomingOutAtTheFirstBarPagesOlderHistory) {
+    ChartWindow &window = open(WORLD);
+    ChartSession &session = window.session();
+    Symbol &symbol = *window.symbol();
+    symbol.mDrawBarIdx = 3;
+    symbol.mLive = false;
+    session.resolveFirst();
+    const size_t before = symbol.mT1Bars.size();
+    const int64_t underTime = symbol.mT1Bars[static_cast<size_t>(session.barAt(MIDDLE.x()))].mDateTime;
+    wheelAt(window.body(), MIDDLE, -240, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return symbol.mT1Bars.size() > before && symbol.mDrawBarIdx > 0; }));
+    session.resolveFirst();
+    const auto under = static_cast<size_t>(session.barAt(MIDDLE.x()));
+    const auto at = std::find_if(symbol.mT1Bars.begin(), symbol.mT1Bars.end(),
+                                 [&](const Bar &bar) { return bar.mDateTime == underTime; });
+    ASSERT_NE(at, symbol.mT1Bars.end());
+    EXPECT_LE(std::abs(static_cast<int64_t>(under) - (at - symbol.mT1Bars.begin())), 1);
+}
+
+// On the price column a drag stretches the prices and a double click gives the automatic scale
+// back; on the time axis a drag widens the bars, keeping the bar at the right edge.
+TEST_F(ChartWindowTest, DragsOnTheAxesScalePricesAndTime) {
+    struct PaintedNames { // the painter waits for the symbol list
+
+        PaintedNames() { appData.mSymsName = {WORLD}; }
+
+        ~PaintedNames() { appData.mSymsName.clear(); }
+
+        PaintedNames(const PaintedNames &) = delete;
+        PaintedNames &operator=(const PaintedNames &) = delete;
+    } names;
+
+    ChartWindow &window = open(WORLD);
+    window.refresh();
+    ChartSession &session = window.session();
+    QWidget *body = window.body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.onPriceColumn(QPointF(body->width() - 5, 40)); }));
+    const QPoint column(body->width() - 10, 60);
+    drag(body, column, column + QPoint(0, 60));
+    EXPECT_TRUE(session.manualPrices());
+    QTest::mouseDClick(body, Qt::LeftButton, {}, column);
+    EXPECT_FALSE(session.manualPrices());
+    drag(body, column, column - QPoint(0, 40));
+    ASSERT_TRUE(session.manualPrices());
+    window.setTF(QStringLiteral("m5"));
+    EXPECT_FALSE(session.manualPrices()) << "another timeframe fits its own prices";
+
+    window.symbol()->mDrawBarIdx = static_cast<int64_t>(window.symbol()->getDrawBars().size()) - 300;
+    window.symbol()->mLive = false;
+    session.resolveFirst();
+    const double right = body->width() - *appData.mWLabel - 1.0;
+    const int64_t atRight = session.barAt(right);
+    const QPoint axis(300, body->height() - 3);
+    ASSERT_TRUE(session.onTimeAxis(axis));
+    drag(body, axis, axis + QPoint(80, 0));
+    EXPECT_GT(session.pixPerBar(), 6.0);
+    EXPECT_EQ(session.barAt(right), atRight);
+}
+
+// The zoom buttons lie inside the body, side by side, and each one zooms.
+TEST_F(ChartWindowTest, TheZoomButtonsZoomInAndOut) {
+    ChartWindow &window = open(WORLD);
+    window.resetGoLiveCounter();
+    appData.mWLabel = 40.0;
+    window.refresh();
+    auto *zoomIn = window.body()->zoomButtons()->findChild<QToolButton *>(QStringLiteral("zoomIn"));
+    auto *zoomOut = window.body()->zoomButtons()->findChild<QToolButton *>(QStringLiteral("zoomOut"));
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_NE(zoomOut, nullptr);
+    QTest::mousePress(zoomOut, Qt::LeftButton);
+    QTest::mouseRelease(zoomOut, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(window.setting.barWidth, 6.0 / ZOOM_STEP);
+    QTest::mousePress(zoomIn, Qt::LeftButton);
+    QTest::mouseRelease(zoomIn, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(window.setting.barWidth, 6.0);
 }
 
 // A vertical drag moves the divider only when it starts within a tenth of the body from it.

@@ -200,8 +200,7 @@ TEST_F(SuggestionTest, TheFocusComesBackToTheChartNotToTheSymbolBox) {
         EXPECT_FALSE(window.body()->suggestionList()->isVisible()) << c.what;
         EXPECT_TRUE(window.body()->depthTable()->isVisible()) << c.what;
         const QPoint over = window.body()->mapTo(&mHost, QPoint(120, 160));
-        QTest::mouseMove(mHost.windowHandle(), over - QPoint(5, 5));
-        QTest::mouseMove(mHost.windowHandle(), over);
+        hoverAt(mHost.windowHandle(), over);
         EXPECT_EQ(window.state.mTapPoint, QPointF(120, 160)) << c.what;
         delete &window;
     }
@@ -353,12 +352,12 @@ TEST_F(ChartWindowTest, HoverSynchronisesTheCrosshairSevenHoursEarlierOnForex) {
     chart.setting.y = 450;
     chart.applyGeometry();
     const std::vector<Bar> &bars = chart.symbol()->getDrawBars();
-    chart.symbol()->mDrawBarIdx = static_cast<int64_t>(bars.size()) - 60;
+    chart.symbol()->mDrawBarIdx = static_cast<int64_t>(bars.size()) - 100;
     forex.symbol()->mDrawBarIdx = 0;
     const QPoint over(60, 100); // ten bars right of the first drawn one
-    QTest::mouseMove(mHost.windowHandle(), chart.body()->mapTo(&mHost, over));
+    hoverAt(mHost.windowHandle(), chart.body()->mapTo(&mHost, over));
     ASSERT_EQ(chart.state.mTapPoint, QPointF(over));
-    const int64_t hovered = bars[bars.size() - 50].mDateTime;
+    const int64_t hovered = bars[bars.size() - 90].mDateTime;
     const int64_t expected = barStartTime(addMinutes(hovered, -7 * 60), 15);
     const std::vector<Bar> &fxBars = forex.symbol()->getDrawBars();
     const auto at = std::find_if(fxBars.begin(), fxBars.end(), [&](const Bar &b) { return b.mDateTime == expected; });
@@ -455,9 +454,7 @@ TEST_F(ChartBodyPaintTest, TheServersSignOutOrderBringsTheOfflineGlyphOnHover) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !appData.isConnected() && appData.mManualLogin; }, 10000));
     QCoreApplication::processEvents();
     EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "the repaint as the dialog closes";
-    // Two moves: a move to where the pointer already is sends no event.
-    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(90, 140)));
-    QTest::mouseMove(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(100, 150)));
+    hoverAt(mHost.windowHandle(), window.body()->mapTo(&mHost, QPoint(100, 150)));
     ASSERT_EQ(window.state.mTapPoint, QPointF(100, 150));
     EXPECT_GT(offlineGlyphPixels(grabBody()), 20) << "a hover";
 

@@ -97,6 +97,29 @@ TEST_F(ChartSettingTest, AnEmptyPatternMapIsFilledWithEveryCodeOff) {
     ASSERT_EQ(setting->pattern.size(), PATTERNS().size());
 }
 
+// The desktop's view keys are written only when set, so an older program reads the file as before,
+// and read back to the same values.
+TEST_F(ChartSettingTest, TheViewKeysAreWrittenOnlyWhenSetAndReadBack) {
+    ChartWindowSetting setting;
+    setting.sym = QStringLiteral("FPT");
+    Symbol symbol(setting.sym);
+    const QString plain = getChartSetting(setting, symbol.mIndicators);
+    EXPECT_FALSE(plain.contains(QLatin1String("barWidth")));
+    EXPECT_FALSE(plain.contains(QLatin1String("priceScale")));
+    EXPECT_FALSE(plain.contains(QLatin1String("firstBarTime")));
+    setting.barWidth = 7.5;
+    setting.barDrawSzIdx = 2;
+    setting.priceScale = QStringLiteral("log");
+    setting.firstBarTime = 20240102093000;
+    const std::optional<ChartWindowSetting> read =
+        ChartWindowSetting::fromText(getChartSetting(setting, symbol.mIndicators));
+    ASSERT_TRUE(read);
+    EXPECT_DOUBLE_EQ(read->barWidth, 7.5);
+    EXPECT_EQ(read->barDrawSzIdx, 2);
+    EXPECT_EQ(read->priceScale, QStringLiteral("log"));
+    EXPECT_EQ(read->firstBarTime, 20240102093000);
+}
+
 struct BadField {
     const char *key;
     const char *value; // JSON
@@ -127,6 +150,11 @@ TEST_F(ChartSettingTest, AFieldOfTheWrongKindFailsTheSetting) {
         {"idc", R"({"idc.MACD":1})"},
         {"pattern", R"("all")"},
         {"pattern", R"({"AB":"true"})"},
+        {"barWidth", "6"},   // an integer where a real is stored
+        {"priceScale", R"("square")"},
+        {"priceScale", "1"},
+        {"firstBarTime", "2.0e13"},
+        {"firstBarTime", "-1"},
     };
     for (const BadField &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -157,8 +185,12 @@ TEST_F(ChartSettingTest, ANumberOutOfItsRangeKeepsItsFieldsDefault) {
         {"hBarsRatio", &ChartWindowSetting::hBarsRatio},
         {"tableOffsetX", &ChartWindowSetting::tableOffsetX},
         {"tableOffsetY", &ChartWindowSetting::tableOffsetY},
+        {"barWidth", &ChartWindowSetting::barWidth},
     };
     const Case cases[] = {
+        {"barWidth", "0.5", 0.0, true}, // narrower than the zoom goes: the preset's width
+        {"barWidth", "41.0", 0.0, true},
+        {"barWidth", "7.5", 7.5, false},
         {"currentHeight", "1e+308", 300.0, true},
         {"currentHeight", "-300.0", 300.0, true},
         {"currentHeight", "199.5", 300.0, true}, // below the smallest resize

@@ -6,6 +6,7 @@
 #include "platform/formfactor.h"
 
 #include <QRectF>
+#include <QToolButton>
 
 namespace {
 
@@ -306,3 +307,134 @@ TEST_F(MdiTest, CountsWindowsPerSymbolAndSavesTheirTextsInZOrder) {
 }
 
 } // namespace
+
+class DesktopWindowsTest : public MdiTest {
+protected:
+    // A master filling the page and two windows over it, the last one on top.
+    void openThree() {
+        const QRectF page = mdi().pageArea();
+        openAll({{page.x(), page.y(), page.width(), page.height()}, {100, 80, 400, 300}, {600, 300, 400, 300}});
+    }
+
+    ChartWindow &master() { return *mdi().openingOrder().front(); }
+};
+
+TEST_F(DesktopWindowsTest, TileGivesEveryWindowItsOwnCellInsideThePageMasterFirst) {
+    openThree();
+    QTest::mouseClick(master().header(), Qt::LeftButton, {}, QPoint(300, 25));
+    ASSERT_EQ(mdi().activeWindow(), &master()) << "a click on the master's header raises it over the others";
+    mdi().tile();
+    const QRectF page = mdi().pageArea();
+    std::vector<QRectF> places;
+    for (ChartWindow *window : mdi().openingOrder()) {
+        places.emplace_back(window->setting.x, window->setting.y, window->setting.currentWidth,
+                            window->setting.currentHeight);
+        EXPECT_TRUE(page.contains(places.back())) << geometryOf(*window);
+    }
+    EXPECT_EQ(places.front().topLeft(), page.topLeft()) << "the master takes the first cell";
+    for (size_t i = 0; i < places.size(); ++i) {
+        for (size_t j = i + 1; j < places.size(); ++j) {
+            EXPECT_FALSE(places[i].intersects(places[j])) << i << " and " << j;
+        }
+    }
+    double area = 0;
+    for (const QRectF &place : places) {
+        area += place.width() * place.height();
+    }
+    EXPECT_DOUBLE_EQ(area, page.width() * page.height()) << "no cell is left empty";
+}
+
+TEST_F(DesktopWindowsTest, TileCellsFormAGridByCount) {
+    const QRectF page(0, 0, 1200, 600);
+    const std::vector<std::pair<size_t, std::vector<QRectF>>> cases{
+        {1, {{0, 0, 1200, 600}}},
+        {2, {{0, 0, 600, 600}, {600, 0, 600, 600}}},
+        {3, {{0, 0, 600, 300}, {600, 0, 600, 300}, {0, 300, 1200, 300}}},
+        {4, {{0, 0, 600, 300}, {600, 0, 600, 300}, {0, 300, 600, 300}, {600, 300, 600, 300}}},
+        {5, {{0, 0, 400, 300}, {400, 0, 400, 300}, {800, 0, 400, 300}, {0, 300, 600, 300}, {600, 300, 600, 300}}},
+    };
+    for (const auto &[count, cells] : cases) {
+        EXPECT_EQ(tileCells(count, page), cells) << count;
+    }
+}
+
+TEST_F(DesktopWindowsTest, CascadeOffsetsEachWindowByAHeaderInZOrder) {
+    openThree();
+    const std::vector<ChartWindow *> before = mdi().chartWindows();
+    mdi().cascade();
+    EXPECT_EQ(mdi().chartWindows(), before) << "the z-order stays";
+    const QRectF page = mdi().pageArea();
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Geometry g = geometryOf(*before[i]);
+        EXPECT_EQ(g.x, 50.0 * double(i)) << i;
+        EXPECT_EQ(g.y, 50.0 * double(i)) << i;
+        EXPECT_LE(g.x + g.width, page.right()) << i;
+        EXPECT_LE(g.y + g.height, page.bottom()) << i;
+    }
+}
+
+TEST_F(DesktopWindowsTest, CyclingVisitsEveryWindowInOpeningOrderAndGivesItTheKeys) {
+    openThree();
+    const std::vector<ChartWindow *> opened = mdi().openingOrder();
+    std::vector<ChartWindow *> forward;
+    for (size_t i = 0; i < opened.size(); ++i) {
+        mdi().cycle(1);
+        forward.push_back(mdi().activeWindow());
+        EXPECT_EQ(mHost.focusWidget(), mdi().activeWindow()->body());
+    }
+    EXPECT_EQ(forward, (std::vector<ChartWindow *>{opened[0], opened[1], opened[2]}));
+    mdi().cycle(-1);
+    EXPECT_EQ(mdi().activeWindow(), opened[1]);
+}
+
+// QTest's double click ends on the button still held in the application's state, which would make
+// every later hover in the process a drag: the release a real double click ends with follows it.
+void doubleClickHeader(ChartWindow &window) {
+    QTest::mouseDClick(window.header(), Qt::LeftButton, {}, QPoint(150, 25));
+    QTest::mouseRelease(window.header(), Qt::LeftButton, {}, QPoint(150, 25));
+}
+
+TEST_F(DesktopWindowsTest, DoubleClickOnAHeaderMaximisesAndRestoresAndAMaximisedWindowFollowsThePage) {
+    openThree();
+    mdi().followPage(); // as the home page's build does
+    ChartWindow &small = *mdi().openingOrder()[1];
+    const Geometry before = geometryOf(small);
+    doubleClickHeader(small);
+    const QRectF page = mdi().pageArea();
+    EXPECT_EQ(geometryOf(small), (Geometry{0, 0, page.width(), page.height()}));
+    EXPECT_EQ(mdi().activeWindow(), &small);
+
+    mHost.resize(1600, 1000);
+    mdi().followPage();
+    const QRectF grown = mdi().pageArea();
+    EXPECT_EQ(geometryOf(small), (Geometry{0, 0, grown.width(), grown.height()})) << "the maximised window follows";
+    EXPECT_EQ(geometryOf(master()), (Geometry{0, 0, grown.width(), grown.height()})) << "so does a filling master";
+    EXPECT_EQ(geometryOf(*mdi().openingOrder()[2]), (Geometry{600, 300, 400, 300})) << "the others stay";
+
+    doubleClickHeader(small);
+    EXPECT_EQ(geometryOf(small), before) << "restored";
+}
+
+TEST_F(DesktopWindowsTest, ANewChartOpensAtHalfThePageCascadedFromItsSource) {
+    openThree();
+    QTest::mouseClick(master().header()->newChartButton(), Qt::LeftButton);
+    ASSERT_EQ(mdi().chartWindows().size(), 4U);
+    const QRectF page = mdi().pageArea();
+    EXPECT_EQ(geometryOf(*mdi().activeWindow()), (Geometry{50, 50, page.width() / 2, page.height() / 2}));
+
+    struct Case {
+        QRectF source;
+        QRectF page;
+        QRectF expected;
+    };
+
+    const std::vector<Case> cases{
+        {{100, 100, 300, 200}, {0, 0, 1400, 870}, {150, 150, 700, 435}},
+        {{900, 600, 300, 200}, {0, 0, 1400, 870}, {450, 315, 700, 435}}, // ending before it where after would leave
+        {{0, 0, 300, 200}, {0, 0, 500, 300}, {50, 50, 300, 200}},        // never below the resize limits
+        {{0, 0, 300, 200}, {0, 0, 320, 220}, {0, 0, 300, 200}},          // no room either way
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(newChartPlace(c.source, c.page), c.expected) << c.source.x() << "," << c.source.y();
+    }
+}

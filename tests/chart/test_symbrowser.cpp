@@ -321,6 +321,15 @@ QPointer<QMenu> heldMenu(ChartWindow &window, bool moving) {
     return menu;
 }
 
+QAction *watchlistEntry(const QMenu &menu) {
+    for (QAction *action : menu.actions()) {
+        if (action->data() == QStringLiteral("watchlist")) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // A press held still on the chart opens the long-press menu as a touch screen's long press does,
@@ -336,15 +345,16 @@ TEST_F(SymbolPagesTest, APressHeldStillOpensTheWatchlistMenu) {
     QPointer<QMenu> menu = heldMenu(window, false);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(window.state.mTapPoint, QPointF()) << "the release after the menu is no tap";
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_TRUE(menu->actions().front()->text().contains(text(u"msg", u"add_watch")));
-    menu->actions().front()->trigger();
+    ASSERT_NE(watchlistEntry(*menu), nullptr);
+    EXPECT_TRUE(watchlistEntry(*menu)->text().contains(text(u"msg", u"add_watch")));
+    watchlistEntry(*menu)->trigger();
     menu->close();
     EXPECT_EQ(appData.mWatchList, QStringList{WORLD});
     EXPECT_EQ(writes, 1);
 
     menu = heldMenu(window, false);
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->actions().front()->text().contains(text(u"msg", u"remove_watch")));
+    ASSERT_NE(watchlistEntry(*menu), nullptr);
+    EXPECT_TRUE(watchlistEntry(*menu)->text().contains(text(u"msg", u"remove_watch")));
     menu->close();
 }

@@ -2,6 +2,7 @@
 // mouse where it shows, through the window as a user's click arrives.
 
 #include "../server/serverharness.h"
+#include "chart/chartsession.h"
 #include "chartwindowfixture.h"
 #include "core/stophandle.h"
 #include "net/session.h"
@@ -52,12 +53,12 @@ protected:
 };
 
 // Both buttons lie inside the body, left of the price column; zoom-in is the left one, zoom-out the
-// right one, and each changes the preset by one until its end.
+// right one, and each steps the bar width until its end of the zoom's range.
 TEST_F(ZoomButtonsTest, BothButtonsShowInsideTheWindowAndZoom) {
     struct Case {
         bool zoomIn;
-        int start;
-        int expected;
+        double start;
+        double expected;
     };
 
     ChartWindow &window = open(WORLD, QStringLiteral("m15"));
@@ -67,12 +68,13 @@ TEST_F(ZoomButtonsTest, BothButtonsShowInsideTheWindowAndZoom) {
     ASSERT_EQ(buttons.size(), 2);
     std::sort(buttons.begin(), buttons.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
     const std::vector<Case> cases{
-        {false, 2, 1}, {false, 1, 0}, {false, 0, 0}, // the widest preset: zoom-out is disabled
-        {true, 3, 4},  {true, 4, 4},                 // the narrowest: zoom-in is disabled
-        {true, 0, 1},
+        {false, 6.0, 6.0 / ZOOM_STEP},
+        {false, MIN_BAR_WIDTH, MIN_BAR_WIDTH}, // the widest view: zoom-out is disabled
+        {true, 6.0, 6.0 * ZOOM_STEP},
+        {true, MAX_BAR_WIDTH, MAX_BAR_WIDTH}, // the narrowest: zoom-in is disabled
     };
     for (const Case &c : cases) {
-        window.setting.barDrawSzIdx = c.start;
+        window.setting.barWidth = c.start;
         window.resetGoLiveCounter();
         window.refresh();
         ASSERT_TRUE(row->isVisible());
@@ -84,7 +86,7 @@ TEST_F(ZoomButtonsTest, BothButtonsShowInsideTheWindowAndZoom) {
             EXPECT_LE(shown.right(), priceRight) << "the button covers the price column";
         }
         clickWhereItShows(buttons[c.zoomIn ? 0 : 1]);
-        EXPECT_EQ(window.setting.barDrawSzIdx, c.expected) << (c.zoomIn ? "in from " : "out from ") << c.start;
+        EXPECT_DOUBLE_EQ(window.setting.barWidth, c.expected) << (c.zoomIn ? "in from " : "out from ") << c.start;
     }
 }
 

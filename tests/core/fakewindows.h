@@ -29,7 +29,7 @@ public:
 
     void setTapPoint(QPointF point) override { mTap = point; }
 
-    [[nodiscard]] int barDrawSzIdx() const override { return mBarDrawSzIdx; }
+    [[nodiscard]] BarDrawSize barDrawSize() const override { return zoomPreset(mBarDrawSzIdx); }
 
     [[nodiscard]] bool useAllPatterns() const override { return mUseAllPatterns; }
 

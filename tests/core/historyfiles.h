@@ -6,6 +6,7 @@
 #include "core/aggregation.h"
 #include "core/barfile.h"
 #include "core/historyappend.h"
+#include "core/savecoalescer.h"
 
 #include <QDate>
 #include <QDir>
@@ -91,6 +92,18 @@ inline std::vector<Bar> scaledBefore(std::vector<Bar> bars, int64_t ymd, double 
     }
     return bars;
 }
+
+// Live minutes that stand for minutes a minute apart, each long after the save before it: every one
+// is written at once, as the once-a-second limit on saves lets real minutes be.
+class SaveEveryMinute {
+public:
+    SaveEveryMinute() { historySaveInterval() = std::chrono::milliseconds(0); }
+
+    ~SaveEveryMinute() { historySaveInterval() = HISTORY_SAVE_INTERVAL; }
+
+    SaveEveryMinute(const SaveEveryMinute &) = delete;
+    SaveEveryMinute &operator=(const SaveEveryMinute &) = delete;
+};
 
 // A disk with room bytes left: a write that grows a file takes from the room; once it is used up a
 // write stops short, and the next one fails with the system's reason, as on a full disk.

@@ -63,6 +63,7 @@ protected:
         return bar;
     }
 
+    SaveEveryMinute mSaveEveryMinute;
     QTemporaryDir mDir;
     Symbol mSymbol{QStringLiteral("VNM")};
 };

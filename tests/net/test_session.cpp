@@ -6,6 +6,7 @@
 #include "core/symbol.h"
 #include "core/translations.h"
 #include "net/httprequest.h"
+#include "net/livelink.h"
 #include "net/livestream.h"
 #include "net/loginreply.h"
 #include "net/protectedfile.h"
@@ -419,6 +420,26 @@ TEST_F(Session, AnUpdateLoopStartedDuringTheHandshakeSendsWhenTheLinkOpens) {
     EXPECT_TRUE(waitUntil([&] { return symbol.mT1Bars.size() > 1; }, 5000)) << "the history arrived";
     EXPECT_FALSE(log.contains("send failed"));
     EXPECT_EQ(serverLogged(QStringLiteral("ws command getdashboard")), 1);
+}
+
+// A sign-out while the handshake runs withdraws the opening: the host did nothing wrong, so it is
+// neither counted as a failure nor left for another one.
+TEST_F(Session, ASignOutDuringTheHandshakeCountsNoFailure) {
+    startServer();
+    chartWith(QStringLiteral("VNM"));
+    appData.mToken = QString::fromLatin1(signIn(mServer.port()));
+    ASSERT_FALSE(appData.mToken.isEmpty());
+    const QString server = appData.mServer;
+    appData.mRelayList = {server, QStringLiteral("127.0.0.1:1")};
+    QCoro::Task<> opening = logIn();
+    ASSERT_TRUE(liveLinkInUse());
+    ASSERT_FALSE(appData.isConnected());
+    logOut();
+    QCoro::waitFor(std::move(opening));
+    EXPECT_EQ(appData.mAuthenLoginCounter, 0);
+    EXPECT_EQ(appData.mServer, server);
+    EXPECT_FALSE(appData.mBusyAuthenLogin);
+    EXPECT_FALSE(appData.isConnected());
 }
 
 // The windows' own loops are running when the opening comes to start its loops (the server leaves

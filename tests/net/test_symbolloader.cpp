@@ -60,6 +60,7 @@ protected:
 
     [[nodiscard]] QString path(const QString &name) const { return mDir.filePath(name); }
 
+    SaveEveryMinute mSaveEveryMinute;
     QTemporaryDir mDir;
     FakeRegistry mRegistry;
     QString mSavedServer;

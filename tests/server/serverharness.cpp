@@ -1,7 +1,7 @@
 #include "serverharness.h"
 
-#include "../childprocess.h"
 #include "core/protocolsettings.h"
+#include "platform/childprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ bool ServerProcess::start(const QStringList &extra, const QString &dataDir) {
     QStringList arguments{
         QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), mDataDir,
         QStringLiteral("--days"), QStringLiteral("3"), QStringLiteral("--now"),      QString::fromLatin1(TEST_NOW)};
-    endWithTestProcess(mProcess);
+    endWithParent(mProcess);
     mProcess.start(QStringLiteral(DEVSERVER_BINARY), arguments + extra);
     if (!mProcess.waitForStarted(WAIT_MS)) {
         return false;

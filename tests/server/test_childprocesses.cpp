@@ -1,7 +1,7 @@
 // A test process that dies without a word (killed, or aborted by a failed check) takes the
 // processes it started with it: a development server left behind would run for good.
 
-#include "../childprocess.h"
+#include "platform/childprocess.h"
 #include "serverharness.h"
 
 #include <QElapsedTimer>
@@ -39,7 +39,7 @@ bool waitForEnd(qint64 pid) {
 
 TEST(ChildProcesses, TheServerEndsWhenTheTestProcessThatStartedItIsKilled) {
     QProcess owner;
-    endWithTestProcess(owner);
+    endWithParent(owner);
     owner.start(QStringLiteral(SERVER_OWNER_BINARY));
     ASSERT_TRUE(owner.waitForStarted(WAIT_MS));
     QElapsedTimer timer;

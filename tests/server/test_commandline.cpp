@@ -1,7 +1,7 @@
 // The server's command line: bad values are refused with the usage, and a data folder that holds
 // someone else's files is never emptied.
 
-#include "../childprocess.h"
+#include "platform/childprocess.h"
 #include "serverharness.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ namespace {
 
 int runToExit(const QStringList &arguments, QByteArray *errors = nullptr) {
     QProcess process;
-    endWithTestProcess(process);
+    endWithParent(process);
     process.start(QStringLiteral(DEVSERVER_BINARY), arguments);
     if (!process.waitForFinished(WAIT_MS)) {
         process.kill();
@@ -37,6 +37,7 @@ TEST(ServerCommandLine, BadValuesPrintTheUsageAndExitWithTwo) {
         {QStringLiteral("--data-dir"), data, QStringLiteral("--now"), QStringLiteral("202402301000")},
         {QStringLiteral("--data-dir"), data, QStringLiteral("--days"), QStringLiteral("0")},
         {QStringLiteral("--data-dir"), data, QStringLiteral("--live-interval-ms"), QStringLiteral("1")},
+        {QStringLiteral("--data-dir"), data, QStringLiteral("--burst"), QStringLiteral("0")},
         {QStringLiteral("--data-dir"), data, QStringLiteral("--unknown")},
     };
     for (const QStringList &arguments : cases) {

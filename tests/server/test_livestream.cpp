@@ -3,12 +3,16 @@
 
 #include "serverharness.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -306,6 +310,83 @@ TEST_F(ServerLiveStream, StoredAlertTopicsArePushedOncePerEvent) {
     for (const char *silent : {".1EUR-USD_m1.RSI_50", ".VNM_m1.Trend", "signals"}) {
         EXPECT_TRUE(pushesOf(mLive.mTexts, silent).empty()) << silent;
     }
+}
+
+// Burst mode: lines at the given rate, taken by the subscribed symbols in turn, each a newer state
+// of the forming bar than the one before it (same minute: more volume, a range that only widens),
+// and the completed minute's line carrying the history's prices and more volume than any burst line.
+TEST(ServerLiveBurst, SpreadsValidFormingBarUpdatesOverTheSubscribedSymbols) {
+    constexpr int RATE = 400;
+    ServerProcess server;
+    // Eight seconds before the minute turns, so that the test sees a completed minute.
+    ASSERT_TRUE(server.start(
+        {QStringLiteral("--burst"), QString::number(RATE), QStringLiteral("--now"), QStringLiteral("20240105100052")}));
+    LiveClient live;
+    ASSERT_TRUE(live.open(server.port(), signIn(server.port())));
+    const QStringList names{QStringLiteral("FPT"), QStringLiteral("HPG"), QStringLiteral("1EUR-USD")};
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (const QString &name : names) {
+        live.send(updateCommand(name.toLatin1().constData(), 20240105, 95000));
+    }
+    const auto minutesOf = [&](const QString &name) {
+        std::set<QString> minutes;
+        for (const QString &l : liveLines(live.mTexts, name)) {
+            minutes.insert(l.left(10));
+        }
+        return minutes.size();
+    };
+    ASSERT_TRUE(live.waitFor([&] { return minutesOf(QStringLiteral("FPT")) >= 2; })) << server.log().toStdString();
+    const double seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
+
+    std::map<QString, qsizetype> counts;
+    for (const QString &name : names) {
+        const QStringList lines = liveLines(live.mTexts, name);
+        counts[name] = lines.size();
+        QStringList previous;
+        for (const QString &l : lines) {
+            const QStringList f = l.split(QLatin1Char(';'));
+            ASSERT_EQ(f.size(), 7) << l.toStdString();
+            EXPECT_LE(f[4].toDouble(), std::min(f[2].toDouble(), f[5].toDouble())) << l.toStdString();
+            EXPECT_GE(f[3].toDouble(), std::max(f[2].toDouble(), f[5].toDouble())) << l.toStdString();
+            if (!previous.isEmpty()) {
+                ASSERT_GE(f[0].left(10), previous[0].left(10)) << l.toStdString();
+            }
+            if (!previous.isEmpty() && f[0].left(10) == previous[0].left(10)) {
+                EXPECT_EQ(f[2], previous[2]) << l.toStdString();
+                EXPECT_GT(f[6].toLongLong(), previous[6].toLongLong()) << l.toStdString();
+                EXPECT_GE(f[3].toDouble(), previous[3].toDouble()) << l.toStdString();
+                EXPECT_LE(f[4].toDouble(), previous[4].toDouble()) << l.toStdString();
+            }
+            previous = f;
+        }
+    }
+    const auto [fewest, most] = std::minmax_element(counts.begin(), counts.end(),
+                                                    [](const auto &a, const auto &b) { return a.second < b.second; });
+    EXPECT_LE(most->second - fewest->second, 3) << "taken in turn";
+    EXPECT_LE(counts[QStringLiteral("FPT")] * 3, RATE * (seconds + 1) + 3) << "no faster than the rate";
+
+    // The completed 10:00 minute as the history gives it.
+    QString completed;
+    for (const QString &l : liveLines(live.mTexts, QStringLiteral("FPT"))) {
+        if (l.startsWith(QLatin1String("2401051000"))) {
+            completed = l;
+        }
+    }
+    live.mBinaries.clear();
+    live.send(updateCommand("FPT", 20240105, 95900));
+    ASSERT_TRUE(live.waitFor([&] { return !live.mBinaries.empty(); }));
+    const auto block = readBlock(live.mBinaries.front());
+    ASSERT_TRUE(block && !block->mRecords.empty());
+    const Record &history = block->mRecords.front();
+    ASSERT_EQ(history.dateTime(), 20240105100000);
+    const QStringList f = completed.split(QLatin1Char(';'));
+    ASSERT_EQ(f.size(), 7) << completed.toStdString();
+    EXPECT_NEAR(f[2].toDouble(), history.mOpen, 1e-3);
+    EXPECT_NEAR(f[3].toDouble(), history.mHigh, 1e-3);
+    EXPECT_NEAR(f[4].toDouble(), history.mLow, 1e-3);
+    EXPECT_NEAR(f[5].toDouble(), history.mClose, 1e-3);
+    EXPECT_GT(f[6].toLongLong(), history.mVolume) << "each burst line added a lot";
 }
 
 } // namespace

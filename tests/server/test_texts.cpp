@@ -1,7 +1,7 @@
 // The quoted-text replies: adjustments that repair a real dividend gap, signal lines in both
 // forms, analytics lines; and the packaged first-run files, which the generator must reproduce.
 
-#include "../childprocess.h"
+#include "platform/childprocess.h"
 #include "serverharness.h"
 
 #include <QDir>
@@ -162,7 +162,7 @@ TEST(ServerPackagedAssets, AreWhatTheGeneratorWritesForTheirDay) {
     const QString day = QString::fromLatin1(committed.left(8));
     QTemporaryDir out;
     QProcess generator;
-    endWithTestProcess(generator);
+    endWithParent(generator);
     generator.start(QStringLiteral(DEVSERVER_BINARY), {QStringLiteral("--write-assets"), out.path(),
                                                        QStringLiteral("--now"), day + QStringLiteral("1200")});
     ASSERT_TRUE(generator.waitForFinished(WAIT_MS));

@@ -1,0 +1,15 @@
+#pragma once
+
+// The main window's commands: the menu bar of a desktop (File, View, Window, Help, in the
+// platform's style, titles without Alt mnemonics, since Alt with a letter belongs to the chart's
+// tools) and the keys of the shortcut table, which a phone keeps without a menu bar. Every command
+// acts on the active chart window, the window manager's front one.
+
+class QMainWindow;
+class ChartWindow;
+
+// Builds the commands of window, whose central widget is the home page.
+void installMainMenu(QMainWindow &window);
+
+// Ends the program with the settings written, as the window manager's close button does.
+void quitProgram(QMainWindow &window);

@@ -1,0 +1,34 @@
+#include "shortcutspage.h"
+
+#include "app/shortcuts.h"
+#include "core/translations.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int ROW_FONT = 15;
+constexpr QRgb KEYS_COLOUR = 0xFF3F51B5;
+
+QFont rowFont(bool bold) {
+    QFont font;
+    font.setPixelSize(ROW_FONT);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+ShortcutsPage::ShortcutsPage(QWidget *host)
+    : SettingsPage(text(u"menu", u"shortcuts"), host) {
+    setObjectName(QStringLiteral("ShortcutsPage"));
+    for (const Shortcut &shortcut : shortcutTable()) {
+        const QString keys = shortcutKeys(shortcut);
+        if (keys.isEmpty()) {
+            continue; // a menu entry without a key
+        }
+        QLabel *keyLabel = styledLabel(keys, rowFont(true), KEYS_COLOUR, nullptr);
+        keyLabel->setObjectName(QStringLiteral("keys"));
+        addRow(labelRow(shortcut.title, rowFont(false), SECTION_COLOUR, keyLabel));
+    }
+}
