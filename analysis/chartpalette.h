@@ -23,31 +23,41 @@ struct ChartPalette {
     int mLabelSize = 9;
 
     // --- The price area, grids and texts ---
-    QRgb mBackground = 0xFFFFFFFF;    // behind a chart painted into an image
-    QRgb mText = 0xFF000000;          // status text, price and time labels, OHLC line, names
-    QRgb mChartFrame = 0xFF000000;    // the edges of the price area
-    QRgb mDividerGrip = 0xFF424242;   // the grip lines on the divider to the panels
-    QRgb mGrid = 0xFFEEEEEE;          // price and time grid lines
-    QRgb mPriceUp = 0xFF2196F3;       // last-price tag of a rising last bar
-    QRgb mPriceDown = 0xFFF44336;     // last-price tag of a falling last bar
-    QRgb mTagText = 0xFFFFFFFF;       // text on the last-price tag and the crosshair labels
-    QRgb mCrosshairLine = 0xFFC5CAE9; // the crosshair itself
+    QRgb mBackground = 0xFFFFFFFF;     // behind a chart painted into an image
+    QRgb mText = 0xFF000000;           // status text, price and time labels, OHLC line, names
+    QRgb mChartFrame = 0xFF000000;     // the edges of the price area
+    QRgb mDividerGrip = 0xFF424242;    // the grip lines on the divider to the panels
+    QRgb mGrid = 0xFFEEEEEE;           // price and time grid lines
+    QRgb mPriceUp = 0xFF2196F3;        // last-price tag of a rising last bar
+    QRgb mPriceDown = 0xFFF44336;      // last-price tag of a falling last bar
+    QRgb mTagText = 0xFFFFFFFF;        // text on the last-price tag and the crosshair labels
+    QRgb mBodyBackground = 0xFFE0E0E0; // behind a chart window's body
+    // The crosshair itself, dashed: at least 3:1 in contrast to both backgrounds (5.9:1 on the
+    // body's grey), so that it shows wherever it crosses.
+    QRgb mCrosshairLine = 0xFF3949AB;
     QRgb mCrosshairTag = 0xFF3F51B5;  // behind the crosshair's price and date
     QRgb mOffline = 0xFFF44336;       // the offline glyph
-    QRgb mLightOutline = 0xFF000000;  // outline and wick of a candle too light to see
+    QRgb mStaleTag = 0xFF9E9E9E;      // the last-price tag while offline
+    QRgb mStaleText = 0xFF616161;     // "last update" beside it
+    QRgb mStaleNote = 0xFFEEEEEE;     // behind that text
+    QRgb mOfflineBanner = 0xFF616161; // the strip across the top of the body while offline
+    QRgb mOfflineBannerText = 0xFFFFFFFF;
+    QRgb mLightOutline = 0xFF000000; // outline and wick of a candle too light to see
     QRgb mVolumeUp = 0xFF448AFF;
     QRgb mVolumeDown = 0xDD000000;
 
     // --- Marks over the bars ---
-    QRgb mBuyMark = 0xFF2196F3;      // trade signals and buy-list days
-    QRgb mSellMark = 0xFFF44336;     // sell-list days
-    QRgb mDsMark = 0xFFF44336;       // "ds" days
-    QRgb mPivotLow = 0xFFF44336;     // the price under a pivot low
-    QRgb mPivotHigh = 0xFF2196F3;    // the price over a pivot high
-    QRgb mBullish = 0xFF2196F3;      // pattern marks
-    QRgb mBearish = 0xFFF44336;      //
-    QRgb mNeutral = 0xFF9E9E9E;      //
-    QRgb mPatternNames = 0xFF795548; // the names of the patterns under the crosshair
+    QRgb mBuyMark = 0xFF2196F3;       // trade signals and buy-list days
+    QRgb mSellMark = 0xFFF44336;      // sell-list days
+    QRgb mDsMark = 0xFFF44336;        // "ds" days
+    QRgb mPivotLow = 0xFFF44336;      // the price under a pivot low
+    QRgb mPivotHigh = 0xFF2196F3;     // the price over a pivot high
+    QRgb mBullish = 0xFF2196F3;       // pattern marks
+    QRgb mBearish = 0xFFF44336;       //
+    QRgb mNeutral = 0xFF9E9E9E;       //
+    QRgb mPatternNames = 0xFF795548;  // the names of the patterns under the crosshair
+    QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
+    QRgb mTipText = 0xFF212121;
 
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices

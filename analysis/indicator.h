@@ -121,6 +121,19 @@ public:
     void drawLabel(QPainter &canvas, const QRectF &rect, double lo, double hi, std::optional<double> lastValue,
                    bool bRSI = false, bool bZeroLine = false) const;
 
+    // One line of a panel: a series, its colour and the first slot painted, the first whose value
+    // no longer leans on the formula's warm-up (a seed of zeros, a partial sum or window). Slots
+    // before it keep their values, for the stored files and the formulas' parity, but are neither
+    // painted nor counted in the panel's scale, where they would flatten the settled line.
+    struct PanelLine {
+        const Series *series;
+        QRgb colour;
+        size_t from;
+    };
+
+    // The lines a panel indicator paints, in painting order; none for an overlay.
+    [[nodiscard]] virtual std::vector<PanelLine> panelLines() const { return {}; }
+
     // The boxed value at the crosshair's height, when the crosshair lies inside the panel that
     // drawLabel painted last. It is painted apart from the panel, so that a kept picture of the
     // panel serves every crosshair position.
@@ -173,12 +186,6 @@ protected:
         }
     }
 
-    // One line of a panel: a series and its colour.
-    struct PanelLine {
-        const Series *series;
-        QRgb colour;
-    };
-
     // How a panel labels its values.
     struct PanelLabels {
         bool lastValue = false; // a label for the last visible value of the first line
@@ -187,10 +194,10 @@ protected:
         bool shown = true; // false: the panel has no labels at all
     };
 
-    // A panel of lines: the frame, the lines from bar index `from` on, scaled to what they show
+    // A panel of lines: the lines, each from its first settled slot on, scaled to what they show
     // there, and the labels. The first line's length clips the visible bars.
-    void drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, size_t from,
-                        std::initializer_list<PanelLine> lines, PanelLabels labels) const;
+    void drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, const std::vector<PanelLine> &lines,
+                        PanelLabels labels) const;
 
     // The visible bars of a series of this indicator.
     [[nodiscard]] VisibleBars visible(int count, size_t length) const;

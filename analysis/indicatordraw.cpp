@@ -114,16 +114,19 @@ void Indicator::drawCursorLabel(QPainter &canvas) const {
                  [&](double shown) { return fitLabel(shown, metrics.width, fontMetrics); });
 }
 
-void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, size_t from,
-                               std::initializer_list<PanelLine> lines, PanelLabels labels) const {
-    const Series &first = *lines.begin()->series;
+void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, const std::vector<PanelLine> &lines,
+                               PanelLabels labels) const {
+    if (lines.empty()) {
+        return;
+    }
+    const Series &first = *lines.front().series;
     const VisibleBars bars = visible(count, first.size());
     if (bars.count == 0) {
         return;
     }
     std::pair<double, double> range{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
     for (const PanelLine &panelLine : lines) {
-        const auto [low, high] = visibleRange(bars, from, {panelLine.series});
+        const auto [low, high] = visibleRange(bars, panelLine.from, {panelLine.series});
         range = {std::min(range.first, low), std::max(range.second, high)};
     }
     const std::optional<ValueScale> scale = panelScale(rect, range);
@@ -138,14 +141,14 @@ void Indicator::drawLinesPanel(QPainter &canvas, const QRectF &rect, int count, 
         }
     }
     for (const PanelLine &panelLine : lines) {
-        strokeSeries(canvas, bars, *scale, *panelLine.series, from, panelLine.colour);
+        strokeSeries(canvas, bars, *scale, *panelLine.series, panelLine.from, panelLine.colour);
     }
     if (!labels.shown) {
         return;
     }
     std::optional<double> last;
     const auto lastIndex = static_cast<size_t>(bars.first + bars.count - 1);
-    if (labels.lastValue && hasValue(first[lastIndex])) {
+    if (labels.lastValue && lastIndex >= lines.front().from && hasValue(first[lastIndex])) {
         last = first[lastIndex];
     }
     drawLabel(canvas, rect, scale->lo, scale->hi, last, labels.bRSI, labels.bZeroLine);

@@ -8,6 +8,7 @@
 #include "chart/chartgeometry.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
+#include "chart/offlinestate.h"
 #include "chart/patternmarks.h"
 #include "chart/priceframe.h"
 #include "chart/textstyle.h"
@@ -35,6 +36,9 @@ constexpr double LIGHT_LUMINANCE = 0.8;
 // Volume bars take at most this share of the price area.
 constexpr double VOLUME_SHARE = 1.0 / 8.0;
 constexpr int D1 = 1440;
+// The crosshair's dashes and the gaps between them, in line widths.
+constexpr double CROSSHAIR_DASH = 4.0;
+constexpr double CROSSHAIR_GAP = 3.0;
 
 // Prices on the OHLC line: fewer decimals the higher the price.
 int ohlcDecimals(double close) {
@@ -219,7 +223,6 @@ public:
         }
         if (all || mPass == ChartPass::OverCrosshair) {
             drawNameLines();
-            drawOfflineGlyph();
             drawCandlesAndMarks(buys);
             for (Indicator *indicator : indicators) {
                 if (indicator->mEnabled && indicator->usePriceWindow()) {
@@ -227,10 +230,16 @@ public:
                                     mFrame.hi);
                 }
             }
-            drawPatternMarks(mCanvas, mSymbol, mBars, mFrame, all ? crosshair : std::nullopt);
+            drawPatternMarks(mCanvas, mSymbol, mBars, mFrame);
+            drawOfflineBanner();
+            drawOfflineGlyph();
         }
-        if (mPass == ChartPass::CrosshairOnTop && crosshair) {
+        if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair && mView.tapPoint.x() > 1.0) {
+            drawCrosshairOverBars(*crosshair);
+        }
+        if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair) {
             drawPatternNames(mCanvas, mSymbol, mBars, mFrame, *crosshair);
+            drawPatternTip(mCanvas, mSymbol, mBars, mFrame, mView.tapPoint);
         }
     }
 
@@ -321,13 +330,37 @@ private:
         mTag.draw(mCanvas, QPointF(mFrame.width, top + lh / 5.0), priceText(price, mTag));
     }
 
+    // The last price, greyed while offline: a stale price must not look live.
     void drawLastPrice() {
         const Bar &last = mBars.back();
         const double y = mFrame.y(last.mClose);
         const double lh = mFrame.labelHeight;
         if (lh / 2.0 < y && y < mFrame.height - lh / 2.0) {
-            priceTag(y, last.mClose >= last.mOpen ? mPalette.mPriceUp : mPalette.mPriceDown, last.mClose);
+            const QRgb live = last.mClose >= last.mOpen ? mPalette.mPriceUp : mPalette.mPriceDown;
+            priceTag(y, offlineTexts() ? mPalette.mStaleTag : live, last.mClose);
         }
+    }
+
+    // While offline: a thin strip across the top of the body, over the OHLC line, and the time of
+    // the last data boxed left of the greyed last-price tag, over the bars that would cross it.
+    void drawOfflineBanner() {
+        const std::optional<OfflineTexts> offline = offlineTexts();
+        if (!offline) {
+            return;
+        }
+        const double lh = mFrame.labelHeight;
+        const TextStyle banner(mPalette.textFont(mPalette.mTagSize), mPalette.mOfflineBannerText);
+        mCanvas.fillRect(QRectF(0.0, 0.0, bodyWidth(), lh), QColor::fromRgba(mPalette.mOfflineBanner));
+        banner.drawCentredWithin(mCanvas, mFrame.width / 2.0, lh / 5.0, offline->banner, 0.0, mFrame.width);
+        const double y = mFrame.y(mBars.back().mClose);
+        if (offline->lastUpdate.isEmpty() || !(lh / 2.0 < y && y < mFrame.height - lh / 2.0)) {
+            return;
+        }
+        const TextStyle stale(mPalette.textFont(mPalette.mTagSize), mPalette.mStaleText);
+        const double width = stale.width(offline->lastUpdate) + 4.0;
+        const QRectF box(mFrame.width - width, y - lh / 2.0, width, lh);
+        mCanvas.fillRect(box, QColor::fromRgba(mPalette.mStaleNote));
+        stale.draw(mCanvas, QPointF(box.left() + 2.0, box.top() + lh / 5.0), offline->lastUpdate);
     }
 
     [[nodiscard]] std::vector<TimeAxisLabel> timeAxis() const {
@@ -383,9 +416,13 @@ private:
         const int j = *crosshair;
         const int64_t index = std::min(mFrame.first + j, static_cast<int64_t>(mBars.size()) - 1);
         const Bar &bar = mBars[static_cast<size_t>(index)];
-        const double x = mFrame.wick(j);
-        verticalLine(mCanvas, x, 0.0, mFrame.fullHeight, mPalette.mCrosshairLine);
-        horizontalLine(mCanvas, 0.0, mFrame.width, tap.y(), mPalette.mCrosshairLine);
+        // Over the panels the crosshair lies here, under their lines; over the price area it is
+        // painted on top of the bars (drawCrosshairOverBars).
+        const double x = crosshairX(j);
+        crosshairLine(QPointF(x, mFrame.height), QPointF(x, mFrame.fullHeight - mFrame.labelHeight));
+        if (tap.y() >= mFrame.height) {
+            crosshairLine(QPointF(0.0, tap.y()), QPointF(mFrame.width, tap.y()));
+        }
         if (tap.y() < mFrame.height) {
             priceTag(tap.y(), mPalette.mCrosshairTag, mFrame.price(tap.y()));
         }
@@ -396,6 +433,38 @@ private:
                 .arg(formatDecimal(bar.mOpen, decimals), formatDecimal(bar.mHigh, decimals),
                      formatDecimal(bar.mLow, decimals), formatDecimal(bar.mClose, decimals), volumeText(bar.mVol));
         mInfoLine.draw(mCanvas, QPointF(1.0, lineY), ohlc);
+    }
+
+    // The crosshair's lines over the price area, painted over the bars, the marks and the
+    // overlays there.
+    void drawCrosshairOverBars(int j) {
+        const double x = crosshairX(j);
+        crosshairLine(QPointF(x, 0.0), QPointF(x, mFrame.height));
+        const double y = mView.tapPoint.y();
+        if (y < mFrame.height) {
+            crosshairLine(QPointF(0.0, y), QPointF(mFrame.width, y));
+        }
+    }
+
+    [[nodiscard]] double crosshairX(int j) const { return mFrame.wick(j); }
+
+    // One dashed line of the crosshair, one logical pixel wide on the pixel right of (below) the
+    // points, as the solid lines of the chart lie. The dashes start at the line's start, so that a
+    // moved crosshair keeps its pattern.
+    void crosshairLine(QPointF from, QPointF to) {
+        if (from == to) {
+            return;
+        }
+        mCanvas.save();
+        QPen pen(QColor::fromRgba(mPalette.mCrosshairLine));
+        pen.setWidthF(1.0);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({CROSSHAIR_DASH, CROSSHAIR_GAP});
+        mCanvas.setPen(pen);
+        mCanvas.setRenderHint(QPainter::Antialiasing, false);
+        const QPointF half = from.x() == to.x() ? QPointF(0.5, 0.0) : QPointF(0.0, 0.5);
+        mCanvas.drawLine(from + half, to + half);
+        mCanvas.restore();
     }
 
     // The crosshair's date label over the label strip, for drawn bar j: its rectangle and text.

@@ -5,6 +5,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr QRgb GREY_300 = 0xFFE0E0E0;
 constexpr int FLING_MS = 100;
 constexpr int DEPTH_SYNC_MS = 16; // a display frame at 60 Hz
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
@@ -216,7 +216,10 @@ void ChartBody::depthChanged() {
 void ChartBody::syncDepth() {
     mDepthSync.stop();
     const Symbol &symbol = *mWindow.symbol();
-    const bool depthShown = mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    const bool depthShown =
+        mWindow.setting.depthShown && mWindow.state.mSuggestions.isEmpty() && !symbol.mMarketDepth.isEmpty();
+    const std::optional<OfflineTexts> offline = offlineTexts();
+    mDepth->setStale(offline ? std::optional(offline->lastUpdate) : std::nullopt);
     if (depthShown) {
         mDepth->setRows(symbol.mMarketDepth);
     }
@@ -290,13 +293,13 @@ void ChartBody::paintEvent(QPaintEvent *) {
     mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
     if (symbol == nullptr || mWindow.state.mMenuOpen) { // the menu covers the whole body
-        canvas.fillRect(rect(), QColor::fromRgba(GREY_300));
+        canvas.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
         return;
     }
     const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
     const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
                          mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
-    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(GREY_300));
+    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
     logFirstChart(*symbol);
 }
 

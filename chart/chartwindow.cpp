@@ -437,6 +437,7 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
     // The price scale's modes join the menu here, after the view they change.
     menu->addSeparator();
     addWatchlistEntry(*menu);
+    addDepthEntry(*menu);
     if (onExportImage) {
         connect(menu->addAction(text(u"menu", u"export_image")), &QAction::triggered, this, [this] {
             if (onExportImage) {
@@ -465,6 +466,19 @@ void ChartWindow::addWatchlistEntry(QMenu &menu) {
             symbolServices().writeSettings();
         }
     });
+}
+
+// A hidden depth table comes back from here, where a trader looks for what the chart can show.
+void ChartWindow::addDepthEntry(QMenu &menu) {
+    if (!setting.depthShown) {
+        QAction *depth = menu.addAction(QStringLiteral("  ") + text(u"msg", u"depth_show"));
+        depth->setData(QStringLiteral("depth"));
+        connect(depth, &QAction::triggered, this, [this] {
+            setting.depthShown = true;
+            appData.mToSaveSetting = true;
+            refresh();
+        });
+    }
 }
 
 void ChartWindow::resetView() {

@@ -184,6 +184,7 @@ private:
     void placeHandles();
     void moveSelf(double dx, double dy);
     void addWatchlistEntry(QMenu &menu);
+    void addDepthEntry(QMenu &menu);
 
     std::unique_ptr<Symbol> mSymbol;
     std::unique_ptr<ChartSession> mSession;

@@ -127,6 +127,21 @@ public:
         }
     }
 
+    // A flag newer programs added: of another kind it is damage to that flag alone, which keeps
+    // its default, rather than to the window.
+    void addedFlag(const char *key, bool &field) {
+        const auto found = mMap.find(key);
+        if (found == mMap.end()) {
+            return;
+        }
+        if (!found->is_boolean()) {
+            spdlog::error("chart setting: \"{}\" is not a bool; its default is used", key);
+            mRepaired = true;
+            return;
+        }
+        field = found->get<bool>();
+    }
+
     // A map whose every entry passes entryOk.
     template <typename EntryOk>
     void map(const char *key, json &field, const char *entryKind, EntryOk entryOk) {
@@ -250,6 +265,7 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map, b
     read.flag("useAllPatterns", setting.useAllPatterns);
     read.real("tableOffsetX", setting.tableOffsetX, RATIO);
     read.real("tableOffsetY", setting.tableOffsetY, RATIO);
+    read.addedFlag("depthShown", setting.depthShown);
     read.flag("isMaster", setting.isMaster);
     read.real("currentHeight", setting.currentHeight, sizeRange(MIN_WINDOW_HEIGHT));
     read.real("currentWidth", setting.currentWidth, sizeRange(MIN_WINDOW_WIDTH));
@@ -347,6 +363,8 @@ QString getChartSetting(const ChartWindowSetting &setting, const IndicatorList &
     if (setting.firstBarTime > 0) {
         map["firstBarTime"] = setting.firstBarTime;
     }
+    // Added after the keys older programs write, which they read by name and ignore the rest.
+    map["depthShown"] = setting.depthShown;
     // The texts come from QString and checked JSON, so they are valid UTF-8; replacing instead of
     // throwing keeps a stray byte from costing the whole window.
     return QString::fromStdString(map.dump(-1, ' ', false, json::error_handler_t::replace));

@@ -56,6 +56,7 @@ public:
     bool useAllPatterns = false;
     double tableOffsetX = 0.0;  // left of the market-depth table, a fraction of the window width
     double tableOffsetY = -1.0; // its top, a fraction of the height; outside [0, 1] at the divider
+    bool depthShown = true;     // false once the table's close button hid it
     bool isMaster = false;
     double currentHeight = 300.0; // logical pixels, the 50-pixel header included
     double currentWidth = 500.0;

@@ -1,11 +1,15 @@
 #include "depthtable.h"
 
 #include "chart/chartwindow.h"
+#include "core/appdata.h"
+#include "core/translations.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +19,25 @@ constexpr int CELL_FONT = 12;
 constexpr double MIN_DRAG = 2.0;
 const char *const HEADER_STYLE = "background: #ffccbc; color: black; padding: 1px 3px;";
 const char *const CELL_STYLE = "background: rgba(159, 168, 218, 179); color: black; padding: 1px 3px;";
+// Stale depth: grey on grey, nothing of the live colours left.
+const char *const STALE_HEADER_STYLE = "background: #bdbdbd; color: #616161; padding: 1px 3px;";
+const char *const STALE_CELL_STYLE = "background: rgba(224, 224, 224, 200); color: #757575; padding: 1px 3px;";
+const char *const STALE_NOTE_STYLE = "background: #e0e0e0; color: #424242; padding: 1px 3px;";
+
+// The column titles: the interface language's, the Vietnamese ones as they always were.
+QStringList headerTitles() {
+    return {text(u"msg", u"depth_volume"), text(u"msg", u"depth_bid"), text(u"msg", u"depth_offer"),
+            text(u"msg", u"depth_volume")};
+}
+
+// A stock's totals row has no prices: its bid-price cell names it.
+QString shownText(const QStringList &row, int column) {
+    const bool totals = row.size() == COLUMNS && row.at(1).isEmpty() && row.at(2).isEmpty();
+    if (totals && column == 1) {
+        return text(u"msg", u"depth_total");
+    }
+    return column < row.size() ? row.at(column) : QString();
+}
 
 QLabel *cell(const QString &text, const char *style, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -36,17 +59,76 @@ DepthTable::DepthTable(ChartWindow &window, QWidget *parent)
     mGrid->setContentsMargins(1, 1, 1, 1);
     mGrid->setSpacing(1);
     mGrid->setSizeConstraint(QLayout::SetFixedSize);
+    mStaleLabel = cell(QString(), STALE_NOTE_STYLE, this);
+    mStaleLabel->hide();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("DepthTable { background: #757575; }"));
     setCursor(Qt::OpenHandCursor);
-    const QStringList titles{QStringLiteral("KL"), QStringLiteral(" Mua "), QStringLiteral(" Bán "),
-                             QStringLiteral("KL")};
+    const QStringList titles = headerTitles();
     for (int column = 0; column < COLUMNS; ++column) {
-        mGrid->addWidget(cell(titles.at(column), HEADER_STYLE, this), 0, column);
+        mHeaders.append(cell(titles.at(column), HEADER_STYLE, this));
+        mGrid->addWidget(mHeaders.back(), 0, column);
+    }
+    mClose = new QToolButton(this);
+    mClose->setText(QStringLiteral("×"));
+    mClose->setToolTip(text(u"msg", u"depth_close"));
+    mClose->setAutoRaise(true);
+    mClose->setCursor(Qt::ArrowCursor);
+    mClose->setStyleSheet(QString::fromLatin1(HEADER_STYLE));
+    mGrid->addWidget(mClose, 0, COLUMNS);
+    connect(mClose, &QToolButton::clicked, this, &DepthTable::hideByUser);
+}
+
+void DepthTable::hideByUser() {
+    mWindow.setting.depthShown = false;
+    appData.mToSaveSetting = true;
+    hide();
+}
+
+bool DepthTable::syncHeaders() {
+    const QStringList titles = headerTitles();
+    bool changed = false;
+    for (int column = 0; column < COLUMNS; ++column) {
+        if (mHeaders.at(column)->text() != titles.at(column)) {
+            mHeaders.at(column)->setText(titles.at(column));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void DepthTable::setStale(const std::optional<QString> &lastUpdate) {
+    if (lastUpdate == mStale) {
+        return;
+    }
+    const bool restyled = lastUpdate.has_value() != mStale.has_value();
+    mStale = lastUpdate;
+    mStaleLabel->setText(mStale.value_or(QString()));
+    mStaleLabel->setVisible(mStale.has_value() && !mStale->isEmpty());
+    if (restyled) {
+        restyle();
+    }
+}
+
+void DepthTable::restyle() {
+    const QString header = QString::fromLatin1(mStale ? STALE_HEADER_STYLE : HEADER_STYLE);
+    const QString cells = QString::fromLatin1(mStale ? STALE_CELL_STYLE : CELL_STYLE);
+    for (QLabel *label : mHeaders) {
+        label->setStyleSheet(header);
+    }
+    mClose->setStyleSheet(header);
+    for (const CellRow &row : mCells) {
+        for (QLabel *label : row) {
+            label->setStyleSheet(cells);
+        }
     }
 }
 
 void DepthTable::setRows(const QList<QStringList> &rows) {
+    if (syncHeaders()) {
+        // Another language: the totals row's label changes with the headers.
+        mShown.clear();
+    }
     if (rows != mShown) {
         while (mCells.size() < rows.size()) {
             addCellRow();
@@ -56,7 +138,7 @@ void DepthTable::setRows(const QList<QStringList> &rows) {
             for (int column = 0; column < COLUMNS; ++column) {
                 QLabel *label = mCells.at(row).at(static_cast<size_t>(column));
                 if (used) {
-                    label->setText(column < rows.at(row).size() ? rows.at(row).at(column) : QString());
+                    label->setText(shownText(rows.at(row), column));
                 }
                 label->setVisible(used);
             }
@@ -70,16 +152,30 @@ void DepthTable::addCellRow() {
     CellRow cells{};
     const auto row = static_cast<int>(mCells.size()) + 1;
     for (int column = 0; column < COLUMNS; ++column) {
-        cells.at(static_cast<size_t>(column)) = cell(QString(), CELL_STYLE, this);
+        cells.at(static_cast<size_t>(column)) = cell(QString(), mStale ? STALE_CELL_STYLE : CELL_STYLE, this);
         mGrid->addWidget(cells.at(static_cast<size_t>(column)), row, column);
     }
     mCells.append(cells);
+    // The note on stale depth stays under the last row.
+    mGrid->removeWidget(mStaleLabel);
+    mGrid->addWidget(mStaleLabel, row + 1, 0, 1, COLUMNS + 1);
+}
+
+// At its default place, the divider, the table stands on the divider rather than hanging from it
+// over the first panel's caption; a dragged table hangs from its offset.
+bool DepthTable::atDivider() const {
+    const ChartWindowSetting &setting = mWindow.setting;
+    return setting.tableOffsetY < 0.0 || setting.tableOffsetY > 1.0 || setting.tableOffsetY == setting.hBarsRatio;
 }
 
 void DepthTable::place() {
     const ChartWindowSetting &setting = mWindow.setting;
-    move(static_cast<int>(setting.tableOffsetX * setting.currentWidth),
-         static_cast<int>(setting.tableOffsetY * setting.currentHeight));
+    mGrid->activate(); // the height of the rows just set, for standing on the divider
+    // The divider lies at hBarsRatio of the body, which the table floats in.
+    const double bodyHeight = parentWidget() != nullptr ? parentWidget()->height() : setting.currentHeight;
+    const double top =
+        atDivider() ? setting.hBarsRatio * bodyHeight - height() : setting.tableOffsetY * setting.currentHeight;
+    move(static_cast<int>(setting.tableOffsetX * setting.currentWidth), static_cast<int>(std::max(0.0, top)));
 }
 
 void DepthTable::mousePressEvent(QMouseEvent *event) {
@@ -93,6 +189,10 @@ void DepthTable::mouseMoveEvent(QMouseEvent *event) {
         return;
     }
     ChartWindowSetting &setting = mWindow.setting;
+    if (atDivider()) {
+        // Dragged from the divider: the offset becomes the table's top as it shows.
+        setting.tableOffsetY = y() / setting.currentHeight;
+    }
     setting.tableOffsetX += delta.x() / setting.currentWidth;
     setting.tableOffsetY += delta.y() / setting.currentHeight;
     mWindow.state.mTableAnchor = event->globalPosition();

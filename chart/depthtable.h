@@ -2,6 +2,8 @@
 
 // The floating market-depth table of a chart window: a header row and one row per depth entry,
 // dragged with the pointer; its place is kept in the window's setting as fractions of the window.
+// Its close button hides it for that window (the setting's depthShown; the window's context menu
+// shows it again).
 
 #include <QList>
 #include <QPointF>
@@ -9,10 +11,12 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class ChartWindow;
 class QGridLayout;
 class QLabel;
+class QToolButton;
 
 class DepthTable : public QWidget {
     Q_OBJECT
@@ -27,6 +31,12 @@ public:
 
     [[nodiscard]] int rowCount() const { return static_cast<int>(mShown.size()); }
 
+    // Greys the table and shows lastUpdate under it while the live connection is down (none: live
+    // again), so that stale depth never looks live.
+    void setStale(const std::optional<QString> &lastUpdate);
+
+    [[nodiscard]] bool isStale() const { return mStale.has_value(); }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -36,9 +46,18 @@ private:
 
     void place();
     void addCellRow();
+    void restyle();
+    // Gives the headers the texts of the interface language; true when they changed.
+    bool syncHeaders();
+    [[nodiscard]] bool atDivider() const;
+    void hideByUser();
 
     ChartWindow &mWindow;
     QGridLayout *mGrid = nullptr;
     QList<CellRow> mCells; // below the header, as many as the most rows shown so far
     QList<QStringList> mShown;
+    QList<QLabel *> mHeaders;
+    QLabel *mStaleLabel = nullptr;
+    QToolButton *mClose = nullptr;
+    std::optional<QString> mStale;
 };

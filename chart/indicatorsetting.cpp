@@ -149,6 +149,10 @@ void IndicatorSetting::addIndicatorRow(int index) {
     addRow(row);
 }
 
+QString patternEntryText(const Pattern &pattern) {
+    return pattern.mShortName + QStringLiteral(" · ") + pattern.mName;
+}
+
 void IndicatorSetting::addPatternRows() {
     mAllPatterns = new ToggleSwitch;
     connect(mAllPatterns, &ToggleSwitch::clicked, this, [this](bool on) {
@@ -168,7 +172,8 @@ void IndicatorSetting::addPatternRows() {
             }
         });
         mPatternSwitches.push_back(toggle);
-        addRow(labelRow(pattern.mName, entryFont(), ENTRY_COLOUR, toggle));
+        // The code beside the name: the chart marks a pattern by its code alone.
+        addRow(labelRow(patternEntryText(pattern), entryFont(), ENTRY_COLOUR, toggle));
     }
 }
 

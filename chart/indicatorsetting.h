@@ -19,6 +19,11 @@ class QToolButton;
 class Symbol;
 class ToggleSwitch;
 
+struct Pattern;
+
+// A pattern's entry on the page: its code, as the chart's marks show it, beside its name.
+QString patternEntryText(const Pattern &pattern);
+
 class IndicatorSetting : public SettingsPage {
     Q_OBJECT
 

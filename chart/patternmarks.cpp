@@ -4,12 +4,19 @@
 #include "analysis/patterns.h"
 #include "chart/chartgeometry.h"
 #include "chart/textstyle.h"
+#include "core/translations.h"
 
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The air between a pattern tip's text and its edge.
+constexpr double TIP_PADDING = 3.0;
 
 QRgb markColour(const Pattern &pattern, const ChartPalette &palette) {
     if (pattern.mBullish == 1) {
@@ -46,27 +53,32 @@ void drawNames(QPainter &canvas, const std::vector<Pattern> &patterns, const Pri
     names.drawCentred(canvas, frame.width / 2.0, frame.height - names.height(), joinedNames(patterns));
 }
 
-} // namespace
+// A mark as it lies on the chart: its circle, where its code is written and the patterns that end
+// at its bar (the first one's code is shown).
+struct PlacedMark {
+    QPointF centre;
+    double radius = 0.0;
+    QPointF codeTopLeft;
+    std::vector<Pattern> patterns;
+};
 
-void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
-                      std::optional<int> crosshair) {
-    const ChartPalette &palette = chartPalette();
+// The marks of the drawn bars where the painting puts them, for painting and for finding the one
+// under the pointer.
+std::vector<PlacedMark> placeMarks(Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
+                                   const QFontMetricsF &codeMetrics) {
+    std::vector<PlacedMark> marks;
     const PatternMask mask = windowPatternMask(symbol);
     if (mask.none()) {
-        return;
+        return marks;
     }
-    const QFont codeFont = palette.textFont(palette.mPatternCodeSize);
-    const QFontMetricsF codeMetrics(codeFont);
     const double th = std::ceil(codeMetrics.height());
     std::vector<QPointF> placed;
-    const bool antialiased = canvas.testRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < frame.count; ++i) {
-        const std::vector<Pattern> patterns = getPatterns(symbol, static_cast<int>(frame.first + i), bars, mask);
+        std::vector<Pattern> patterns = getPatterns(symbol, static_cast<int>(frame.first + i), bars, mask);
         if (patterns.empty()) {
             continue;
         }
         const Pattern &first = patterns.front();
-        const QRgb colour = markColour(first, palette);
         const double tw = std::ceil(codeMetrics.horizontalAdvance(first.mShortName));
         const double r = markRadius(first.mShortName, tw);
         const double x = frame.wick(i);
@@ -78,16 +90,68 @@ void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &
         const double upper = above ? frame.y(bar.mHigh) : frame.height;
         const double y = shiftPatternPos(placed, x, y0, r, i, lower, upper);
         placed.emplace_back(x, y);
+        marks.push_back({QPointF(x, y + th / 2.0), r, QPointF(x - tw / 2.0, y), std::move(patterns)});
+    }
+    return marks;
+}
 
+QString senseText(const Pattern &pattern) {
+    if (pattern.mBullish == 0) {
+        return text(u"msg", u"pattern_neutral");
+    }
+    return text(u"msg", pattern.mBullish > 0 ? u"pattern_bullish" : u"pattern_bearish");
+}
+
+// A box beside the mark with each pattern's full name and its sense, kept inside the price area.
+void drawTip(QPainter &canvas, const PlacedMark &mark, const PriceFrame &frame) {
+    const ChartPalette &palette = chartPalette();
+    const TextStyle style(palette.textFont(palette.mTagSize), palette.mTipText);
+    QStringList lines;
+    double width = 0.0;
+    for (const Pattern &pattern : mark.patterns) {
+        lines << pattern.mName + QStringLiteral(": ") + senseText(pattern);
+        width = std::max(width, style.width(lines.back()));
+    }
+    const double lineHeight = std::ceil(style.height());
+    const QSizeF size(width + 2.0 * TIP_PADDING, lineHeight * static_cast<double>(lines.size()) + 2.0 * TIP_PADDING);
+    const double left = std::clamp(mark.centre.x() + mark.radius + 2.0, 0.0, std::max(0.0, frame.width - size.width()));
+    const double top =
+        std::clamp(mark.centre.y() - size.height() / 2.0, 0.0, std::max(0.0, frame.height - size.height()));
+    const QRectF box(QPointF(left, top), size);
+    canvas.fillRect(box, QColor::fromRgba(palette.mTipBackground));
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        style.draw(canvas, QPointF(left + TIP_PADDING, top + TIP_PADDING + lineHeight * static_cast<double>(k)),
+                   lines.at(k));
+    }
+}
+
+} // namespace
+
+void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame) {
+    const ChartPalette &palette = chartPalette();
+    const QFont codeFont = palette.textFont(palette.mPatternCodeSize);
+    const QFontMetricsF codeMetrics(codeFont);
+    const bool antialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    for (const PlacedMark &mark : placeMarks(symbol, bars, frame, codeMetrics)) {
+        const Pattern &first = mark.patterns.front();
+        const QRgb colour = markColour(first, palette);
         canvas.setRenderHint(QPainter::Antialiasing, true);
         canvas.setPen(QPen(QColor::fromRgba(colour), 1.0));
         canvas.setBrush(Qt::NoBrush);
-        canvas.drawEllipse(QPointF(x, y + th / 2.0), r, r);
+        canvas.drawEllipse(mark.centre, mark.radius, mark.radius);
         canvas.setRenderHint(QPainter::Antialiasing, antialiased);
-        TextStyle(codeFont, colour).draw(canvas, QPointF(x - tw / 2.0, y), first.mShortName);
+        TextStyle(codeFont, colour).draw(canvas, mark.codeTopLeft, first.mShortName);
+    }
+}
 
-        if (crosshair == i) {
-            drawNames(canvas, patterns, frame);
+void drawPatternTip(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
+                    QPointF pointer) {
+    const ChartPalette &palette = chartPalette();
+    const QFontMetricsF codeMetrics(palette.textFont(palette.mPatternCodeSize));
+    for (const PlacedMark &mark : placeMarks(symbol, bars, frame, codeMetrics)) {
+        if (QLineF(pointer, mark.centre).length() <= mark.radius + 1.0) {
+            drawTip(canvas, mark, frame);
+            return;
         }
     }
 }

@@ -6,17 +6,21 @@
 #include "chart/priceframe.h"
 #include "core/bar.h"
 
-#include <optional>
 #include <vector>
 
 class QPainter;
+class QPointF;
 class Symbol;
 
-// crosshair is the drawn index (0 = first drawn bar) of the crosshair's bar, if there is one.
-void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
-                      std::optional<int> crosshair);
+// The marks of the patterns ending at the drawn bars.
+void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame);
 
-// The names of the patterns that end at the crosshair's bar (drawn index), as a whole paint of the
-// marks draws them; for painting them again over a kept image of the chart.
+// The full names and senses (bullish, bearish) of the patterns of the mark under the pointer, if
+// there is one, in a box beside it.
+void drawPatternTip(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
+                    QPointF pointer);
+
+// The names of the patterns that end at the crosshair's bar (drawn index), painted over the marks
+// and the crosshair.
 void drawPatternNames(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
                       int crosshair);

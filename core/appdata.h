@@ -69,6 +69,9 @@ public:
     // --- Ticks, in units of mTick (one a second) ---
     int64_t mTick = 0;
     int64_t mLastDataTick = 0;
+    // The wall-clock time (ms since the epoch) of the last live frame, for the offline state's
+    // "last update"; 0 before the first.
+    int64_t mLastDataMs = 0;
     int64_t mLoginTick = 0;
     int64_t mDesktopAuthenTick = -1000;
     int64_t mRateLimitTick = -60;

@@ -392,6 +392,7 @@ void sendExtras() {
 
 void onBinaryFrame(const QByteArray &frame) {
     appData.mLastDataTick = appData.mTick;
+    appData.mLastDataMs = QDateTime::currentMSecsSinceEpoch();
     try {
         if (const auto block = parseBarBlock(frame)) {
             applyBarBlock(*block);
@@ -403,6 +404,7 @@ void onBinaryFrame(const QByteArray &frame) {
 
 void onTextFrame(const QString &text) {
     appData.mLastDataTick = appData.mTick;
+    appData.mLastDataMs = QDateTime::currentMSecsSinceEpoch();
     try {
         dispatchText(text);
     } catch (const std::exception &error) {

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // The one account that sees the ADX's turning marks.
@@ -17,9 +19,9 @@ constexpr int64_t FIRST_MARKED_BAR = 21;
 void ADXIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     Indicator::draw(canvas, rect, count, fMin, fMax);
     guardedDraw("ADX draw ", [&] {
-        const auto from = static_cast<size_t>(mPeriod);
-        drawLinesPanel(canvas, rect, count, from,
-                       {{&mADX, mColor}, {&mPlusDI, mPlusDIColor}, {&mMinusDI, mMinusDIColor}}, {.bZeroLine = true});
+        const std::vector<PanelLine> lines = panelLines();
+        const size_t from = lines.front().from;
+        drawLinesPanel(canvas, rect, count, lines, {.bZeroLine = true});
         if (appData.mUserId != MARKS_USER) {
             return;
         }
@@ -35,4 +37,11 @@ void ADXIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double 
             }
         }
     });
+}
+
+std::vector<Indicator::PanelLine> ADXIndicator::panelLines() const {
+    // The directional sums hold a full period of moves from slot mPeriod on; the ADX, their
+    // average spread, needs a period of such spreads more.
+    const auto period = static_cast<size_t>(std::max(mPeriod, 1));
+    return {{&mADX, mColor, 2 * period - 1}, {&mPlusDI, mPlusDIColor, period}, {&mMinusDI, mMinusDIColor, period}};
 }

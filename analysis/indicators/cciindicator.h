@@ -25,6 +25,8 @@ public:
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
               double fMax = NO_RANGE.second) override;
 
+    [[nodiscard]] std::vector<PanelLine> panelLines() const override;
+
     [[nodiscard]] QString getFullName() const override;
 
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {

@@ -4,7 +4,25 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+namespace {
+
+// The signal is seeded with the histogram's first slots, so the warm-up stays in it with a
+// weight that shrinks by 1 - k a slot; past a period the weight is still large enough to set the
+// panel's scale. It counts as settled once that weight is below this.
+constexpr double SIGNAL_WARM_UP_WEIGHT = 0.001;
+
+} // namespace
+
+size_t MACDIndicator::signalWarmUp(int period) {
+    const double keep = 1.0 - 2.0 / (std::max(period, 1) + 1.0);
+    if (keep <= 0.0) {
+        return 1;
+    }
+    return std::max<size_t>(1, static_cast<size_t>(std::ceil(std::log(SIGNAL_WARM_UP_WEIGHT) / std::log(keep))));
+}
 
 void MACDIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     Indicator::draw(canvas, rect, count, fMin, fMax);
@@ -13,11 +31,13 @@ void MACDIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double
         if (bars.count == 0) {
             return;
         }
-        // Before the slow period the histogram holds the fast average alone: nothing of it is
-        // painted or scaled.
-        const auto from = static_cast<size_t>(mSlowPeriod);
-        const auto [low, high] = visibleRange(bars, from, {&mMACD, &mSignal});
-        const std::optional<ValueScale> scale = panelScale(rect, {low, high});
+        const std::vector<PanelLine> lines = panelLines();
+        const PanelLine &histogram = lines[0];
+        const PanelLine &signal = lines[1];
+        std::pair<double, double> range = visibleRange(bars, histogram.from, {histogram.series});
+        const auto [low, high] = visibleRange(bars, signal.from, {signal.series});
+        range = {std::min(range.first, low), std::max(range.second, high)};
+        const std::optional<ValueScale> scale = panelScale(rect, range);
         if (!scale) {
             return;
         }
@@ -25,12 +45,19 @@ void MACDIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double
         // value lies on one side of it.
         const double zero =
             std::max(rect.top(), rect.bottom() + std::min(scale->lo, 0.0) * rect.height() / (scale->hi - scale->lo));
-        const int64_t firstSegment = std::max<int64_t>(0, static_cast<int64_t>(from) - bars.first);
+        const int64_t firstSegment = std::max<int64_t>(0, static_cast<int64_t>(histogram.from) - bars.first);
         for (int64_t i = firstSegment; i + 1 < bars.count; ++i) {
             const double x = barX(static_cast<int>(i)) + getPixPerBar();
-            verticalLine(canvas, x, scale->y(valueAt(mMACD, bars.first + i + 1)), zero, mMACDColor);
+            verticalLine(canvas, x, scale->y(valueAt(mMACD, bars.first + i + 1)), zero, histogram.colour);
         }
-        strokeSeries(canvas, bars, *scale, mSignal, from, mSignalColor);
+        strokeSeries(canvas, bars, *scale, mSignal, signal.from, signal.colour);
         drawLabel(canvas, rect, scale->lo, scale->hi, std::nullopt, false, true);
     });
+}
+
+std::vector<Indicator::PanelLine> MACDIndicator::panelLines() const {
+    // Each average is seeded at the slot after its first period: up to the slower one's seed the
+    // histogram holds zeros or the faster average alone, an amount the size of the price.
+    const auto settled = static_cast<size_t>(std::max({mFastPeriod, mSlowPeriod, 0}));
+    return {{&mMACD, mMACDColor, settled}, {&mSignal, mSignalColor, settled + signalWarmUp(mPeriod) - 1}};
 }

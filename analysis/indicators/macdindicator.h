@@ -7,6 +7,7 @@
 //
 // Warm-up: mMACD is filled from slot 0 (0.0 up to the fast period, the fast average alone up to
 // the slow period, a true MACD from the slow period on); the signal is seeded at slot mPeriod.
+// The panel paints neither before they have settled (panelLines).
 class MACDIndicator : public Indicator {
 public:
     MACDIndicator();
@@ -27,6 +28,12 @@ public:
 
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
               double fMax = NO_RANGE.second) override;
+
+    [[nodiscard]] std::vector<PanelLine> panelLines() const override;
+
+    // The slots, counted from the histogram's first settled one, until the signal of this period
+    // no longer shows the warm-up it was seeded with.
+    [[nodiscard]] static size_t signalWarmUp(int period);
 
     [[nodiscard]] QString getFullName() const override;
 

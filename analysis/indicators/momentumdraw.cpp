@@ -1,5 +1,7 @@
 #include "momentumindicator.h"
 
+#include <algorithm>
+
 void MomentumIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double fMin, double fMax) {
     Indicator::draw(canvas, rect, count, fMin, fMax);
     guardedDraw("Momentum draw ", [&] {
@@ -12,7 +14,7 @@ void MomentumIndicator::draw(QPainter &canvas, const QRectF &rect, int count, do
             fillValues(values, first, first + static_cast<size_t>(bars.count));
         }
         const bool labelled = barCount > 0 && mPeriod < count;
-        drawLinesPanel(canvas, rect, count, static_cast<size_t>(mPeriod), {{&values, mColor}},
+        drawLinesPanel(canvas, rect, count, {{&values, mColor, static_cast<size_t>(std::max(mPeriod, 0))}},
                        {.lastValue = true, .bZeroLine = true, .shown = labelled});
     });
 }

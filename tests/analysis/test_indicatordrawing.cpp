@@ -4,11 +4,16 @@
 #include "../core/fakewindows.h"
 #include "../logcapture.h"
 #include "analysis/indicatorpainting.h"
+#include "analysis/indicators/adxindicator.h"
+#include "analysis/indicators/atrindicator.h"
+#include "analysis/indicators/cciindicator.h"
 #include "analysis/indicators/ichimokuindicator.h"
 #include "analysis/indicators/macdindicator.h"
 #include "analysis/indicators/maindicator.h"
 #include "analysis/indicators/parabolicsarindicator.h"
 #include "analysis/indicators/rsiindicator.h"
+#include "analysis/indicators/stdindicator.h"
+#include "analysis/indicators/stochoscindicator.h"
 #include "indicatorfixture.h"
 
 #include <QImage>
@@ -18,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -260,7 +266,10 @@ TEST(IndicatorDrawing, MacdHistogramZeroLevel) {
         Chart chart(40);
         MACDIndicator macd;
         macd.setSymbol(&chart.symbol());
+        // Settled from slot 2, the signal from slot 4: segment 10 is painted.
+        macd.mFastPeriod = 1;
         macd.mSlowPeriod = 2;
+        macd.mPeriod = 2;
         macd.mMACDColor = histogramColour;
         macd.mSignalColor = INVISIBLE;
         for (size_t i = 0; i < 40; ++i) {
@@ -432,4 +441,149 @@ TEST(IndicatorDrawing, MissingValueStopsThePaintingWithItsPrefix) {
     EXPECT_TRUE(log.contains("MA draw")) << log.text();
     EXPECT_TRUE(redLineY(image, static_cast<int>(barX(20)) + 4).has_value()) << "the line up to the gap is painted";
     EXPECT_FALSE(redLineY(image, static_cast<int>(barX(40)) + 4).has_value()) << "nothing after it";
+}
+
+namespace {
+
+// Bars that rise and fall by turns, each opening at the close before it, so that every
+// oscillator has moves both ways to work on.
+std::vector<Bar> swingingBars(size_t n) {
+    std::vector<double> closes;
+    for (size_t i = 0; i < n; ++i) {
+        closes.push_back(1280.0 + 20.0 * std::sin(static_cast<double>(i) / 4.0) + (i % 3 == 0 ? 3.0 : -2.0));
+    }
+    std::vector<Bar> bars = barsWithCloses(closes);
+    for (size_t i = 1; i < n; ++i) {
+        bars[i].mOpen = bars[i - 1].mClose;
+    }
+    return bars;
+}
+
+// A panel indicator with its parameters set, and the first slot each of its lines is painted
+// from, in painting order.
+struct WarmUpCase {
+    const char *why;
+    std::function<std::unique_ptr<Indicator>()> make;
+    std::vector<size_t> from;
+};
+
+template <typename T>
+std::function<std::unique_ptr<Indicator>()> made(std::function<void(T &)> setUp) {
+    return [setUp] {
+        auto indicator = std::make_unique<T>();
+        setUp(*indicator);
+        return indicator;
+    };
+}
+
+std::vector<WarmUpCase> warmUpCases() {
+    return {
+        {"MACD(9,12,26): the slow seed at 26; the signal once the warm-up weighs under 1/1000 in it",
+         made<MACDIndicator>([](MACDIndicator &m) { (void)m; }),
+         {26, 56}},
+        {"MACD(5,3,8)",
+         made<MACDIndicator>([](MACDIndicator &m) {
+             m.mPeriod = 5;
+             m.mFastPeriod = 3;
+             m.mSlowPeriod = 8;
+         }),
+         {8, 25}},
+        {"MACD(2,30,10): the fast period above the slow one waits for the later seed",
+         made<MACDIndicator>([](MACDIndicator &m) {
+             m.mPeriod = 2;
+             m.mFastPeriod = 30;
+             m.mSlowPeriod = 10;
+         }),
+         {30, 36}},
+        {"RSI(14): a full window before the smoothing",
+         made<RSIIndicator>([](RSIIndicator &r) { r.mPeriod = 14; }),
+         {15}},
+        {"ADX(14): the DIs from 14, the ADX from 2 * 14 - 1",
+         made<ADXIndicator>([](ADXIndicator &a) { a.mPeriod = 14; }),
+         {27, 14, 14}},
+        {"ADX(5)", made<ADXIndicator>([](ADXIndicator &a) { a.mPeriod = 5; }), {9, 5, 5}},
+        {"ATR(20): the running average and its 3-bar average",
+         made<ATRIndicator>([](ATRIndicator &a) { a.mPeriod = 20; }),
+         {22}},
+        {"CCI(20): a full window and the 3-bar average",
+         made<CCIIndicator>([](CCIIndicator &c) { c.mPeriod = 20; }),
+         {21}},
+        {"Standard Deviation(10)", made<STDIndicator>([](STDIndicator &d) { d.setPeriod(10); }), {10}},
+        {"Stochastic(10,5): the raw warm-up, %K's and %D's averages",
+         made<StochOscIndicator>([](StochOscIndicator &st) { (void)st; }),
+         {14, 18}},
+        {"Stochastic(1,3): a one-bar window has no raw warm-up",
+         made<StochOscIndicator>([](StochOscIndicator &st) {
+             st.mKPeriod = 1;
+             st.mDPeriod = 3;
+         }),
+         {2, 4}},
+    };
+}
+
+} // namespace
+
+// Where each panel indicator starts painting, and that nothing of it lands left of there.
+TEST(IndicatorDrawing, WarmUpSlotsAreNotPainted) {
+    for (const WarmUpCase &c : warmUpCases()) {
+        Chart chart(60);
+        chart.symbol().mT1Bars = swingingBars(60);
+        const std::unique_ptr<Indicator> indicator = c.make();
+        indicator->setSymbol(&chart.symbol());
+        indicator->mEnabled = true;
+        ASSERT_TRUE(indicator->updateData()) << c.why;
+        std::vector<size_t> from;
+        for (const Indicator::PanelLine &line : indicator->panelLines()) {
+            from.push_back(line.from);
+        }
+        EXPECT_EQ(from, c.from) << c.why;
+
+        // Every line in red: the first red column is the first painted segment's.
+        indicator->mColor = LINE;
+        for (int i = 0; i < indicator->getParamCount(); ++i) {
+            if (indicator->paramSpecs()[static_cast<size_t>(i)].kind == ParamKind::Colour) {
+                indicator->setParam(i, IndicatorValue(Colour{LINE}));
+            }
+        }
+        const QImage image = paint([&](QPainter &p) { indicator->draw(p, PANEL, 50); });
+        const size_t first = *std::min_element(c.from.begin(), c.from.end());
+        std::optional<int> firstRed;
+        for (int x = 0; x < static_cast<int>(PANEL.right()) && !firstRed; ++x) {
+            for (int y = static_cast<int>(PANEL.top()) + 20; y < static_cast<int>(PANEL.bottom()); ++y) {
+                if (redness(image, x, y) > 0.3) {
+                    firstRed = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(firstRed.has_value()) << c.why;
+        EXPECT_GE(*firstRed, static_cast<int>(barX(static_cast<int>(first))) - 1) << c.why;
+        EXPECT_LE(*firstRed, static_cast<int>(barX(static_cast<int>(first) + 1)) + 1) << c.why;
+    }
+}
+
+// On an index near 1,280 the MACD's warm-up reaches about +1,280: scaled by settled values only,
+// the settled signal line spans a good part of the panel instead of lying flat on the zero line.
+TEST(IndicatorDrawing, MacdIsScaledBySettledValuesOnly) {
+    Chart chart(120);
+    chart.symbol().mT1Bars = swingingBars(120);
+    MACDIndicator macd;
+    macd.setSymbol(&chart.symbol());
+    macd.mEnabled = true;
+    ASSERT_TRUE(macd.updateData());
+    ASSERT_GT(macd.mMACD[20], 1000.0) << "the fast average alone before the slow seed";
+    // Bars 20 ... 69 in view: the warm-up and the settled signal (from bar 56) both.
+    chart.symbol().mDrawBarIdx = 20;
+    macd.mSignalColor = LINE;
+    macd.mMACDColor = INVISIBLE;
+    const QImage image = paint([&](QPainter &p) { macd.draw(p, PANEL, 50); });
+    double top = PANEL.bottom();
+    double bottom = PANEL.top();
+    for (int x = static_cast<int>(barX(56 - 20)); x < static_cast<int>(PANEL.right()); ++x) {
+        if (const std::optional<double> y = redLineY(image, x)) {
+            top = std::min(top, *y);
+            bottom = std::max(bottom, *y);
+        }
+    }
+    EXPECT_GT(bottom - top, PANEL.height() / 5.0);
 }

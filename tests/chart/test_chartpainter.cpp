@@ -15,11 +15,14 @@
 #include "core/symbolservices.h"
 #include "core/translations.h"
 #include "goldenimage.h"
+#include "livechannel.h"
 
+#include <QDateTime>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -47,7 +50,10 @@ protected:
         appData.mTrade.clear();
         appData.setUpBarColor(0xFFFFFFFF);
         appData.setDownBarColor(0xFF000000);
+        appData.mLastDataMs = 0;
     }
+
+    LiveChannel mLive; // the live look, unless a test drops it
 };
 
 std::vector<Bar> minuteBars(size_t count, uint32_t seed = 1) {
@@ -150,6 +156,85 @@ TEST_F(ChartPainterTest, OverlaysWithFourPanels) {
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(800, 600)), QStringLiteral("overlays_four_panels")));
 }
 
+// Offline, the last-price tag is grey with the time of the last data beside it, and a banner
+// across the top says so; back online, both are gone.
+TEST_F(ChartPainterTest, OfflineGreysTheLastPriceAndShowsTheBanner) {
+    const auto offscreen = chart(QStringLiteral("m1"), 2, minuteBars(300));
+    enableOnly(offscreen->chartSymbol(), {});
+    const QImage live = offscreen->render(QSize(640, 360));
+    appData.mLastDataMs = QDateTime(QDate(2021, 8, 3), QTime(10, 41, 7)).toMSecsSinceEpoch();
+    mLive.drop();
+    const QImage offline = offscreen->render(QSize(640, 360));
+    EXPECT_TRUE(matchesGolden(offline, QStringLiteral("offline_banner")));
+    const QRgb banner = offline.pixel(5, 3);
+    EXPECT_LT(qGray(banner), 100) << "the banner's dark strip at the top";
+    EXPECT_GT(qGray(live.pixel(5, 3)), 200) << "no banner while live";
+    EXPECT_TRUE(matchesGolden(live, QStringLiteral("candles_volume"))) << "live, the chart is the plain one";
+}
+
+// WCAG's relative luminance of an opaque colour.
+double luminance(QRgb colour) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ChartPainterTest, TheCrosshairStandsOutOnEveryBackground) {
+    const ChartPalette &palette = chartPalette();
+    for (const QRgb background : {palette.mBackground, palette.mBodyBackground}) {
+        EXPECT_GE(contrast(palette.mCrosshairLine, background), 3.0) << std::hex << background;
+    }
+}
+
+// The crosshair is dashed and lies over the candles: its column shows its colour in dashes down
+// the whole price area, inside the candles too.
+TEST_F(ChartPainterTest, TheCrosshairIsDashedOverTheBars) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 6));
+    enableOnly(offscreen->chartSymbol(), {});
+    offscreen->render(QSize(640, 400)); // resolves the viewport
+    offscreen->setTapPoint(QPointF(300.0, 180.0));
+    const QImage image = offscreen->render(QSize(640, 400));
+    EXPECT_TRUE(matchesGolden(image, QStringLiteral("crosshair_default_palette")));
+
+    const QRgb line = chartPalette().mCrosshairLine;
+    int best = -1;
+    int bestCount = 0;
+    for (int x = 290; x < 320; ++x) {
+        int count = 0;
+        for (int y = 0; y < 340; ++y) {
+            count += image.pixel(x, y) == line ? 1 : 0;
+        }
+        if (count > bestCount) {
+            best = x;
+            bestCount = count;
+        }
+    }
+    ASSERT_GE(best, 0) << "no crosshair column";
+    // Dashes of 4 and gaps of 3: four sevenths of the column, none of it hidden by a candle.
+    EXPECT_NEAR(bestCount, 340 * 4 / 7, 12);
+    int runs = 0;
+    for (int y = 1; y < 340; ++y) {
+        runs += image.pixel(best, y) == line && image.pixel(best, y - 1) != line ? 1 : 0;
+    }
+    EXPECT_GE(runs, 40) << "dashes, not a solid line";
+}
+
+// The whole history of an index near 1,280 in view: the MACD panel is scaled by its settled
+// values, not by the warm-up's fast average alone.
+TEST_F(ChartPainterTest, MacdOfSixtyBarsScaledBySettledValues) {
+    const auto offscreen = chart(QStringLiteral("D1"), 2, scenes::pricePath(scenes::dailyOpens(60), 1280.0, 12.0, 5));
+    enableOnly(offscreen->chartSymbol(), {"MACD"});
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("macd_sixty_bars")));
+}
+
 TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
     const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
     offscreen->setting().useAllPatterns = true;
@@ -165,6 +250,47 @@ TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
     ASSERT_TRUE(marked) << "the fixed bars hold patterns near their end";
     offscreen->setTapPoint(QPointF(*marked * 10.0, 150.0));
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("patterns_crosshair")));
+}
+
+// Hovering a pattern mark shows a box with the full names and senses of its patterns beside it;
+// away from the marks there is none.
+TEST_F(ChartPainterTest, HoveringAPatternMarkShowsItsNamesAndSense) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
+    offscreen->setting().useAllPatterns = true;
+    enableOnly(offscreen->chartSymbol(), {});
+    const QImage plain = offscreen->render(QSize(640, 400));
+    const std::optional<int> marked = barWithPatterns(*offscreen, 5);
+    ASSERT_TRUE(marked);
+    const ChartPalette &palette = chartPalette();
+    const int x = *marked * 10 + 4;
+    // The mark's circle crosses its bar's column above and below its centre.
+    std::optional<int> top;
+    std::optional<int> bottom;
+    for (int y = 0; y < 360; ++y) {
+        const QRgb pixel = plain.pixel(x, y);
+        for (const QRgb colour : {palette.mBullish, palette.mBearish, palette.mNeutral}) {
+            if (channelDistance(pixel, colour) < 40) {
+                top = top.value_or(y);
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_TRUE(top && bottom) << "the mark lies on its bar's column";
+    const auto tipPixels = [&](QPointF pointer) {
+        offscreen->setTapPoint(pointer);
+        const QImage image = offscreen->render(QSize(640, 400));
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int column = 0; column < image.width(); ++column) {
+                count += image.pixel(column, y) == palette.mTipBackground ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(tipPixels(QPointF(x, (*top + *bottom) / 2.0)), 200) << "a box beside the mark";
+    EXPECT_EQ(tipPixels(QPointF(x, 395.0)), 0) << "nothing away from the marks";
+    offscreen->setTapPoint(QPointF(x, (*top + *bottom) / 2.0));
+    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("pattern_tip")));
 }
 
 // A window keeps the chart under and over the crosshair once a paint follows another with no

@@ -287,7 +287,41 @@ TEST_F(ChartSettingTest, TheSavedTextHasItsKeysInOrderAndRealsWithAPoint) {
               std::string(R"({"sym":"VN30F1M","tf":"D1","hBarsRatio":0.75,"barDrawSzIdx":1,"useAllPatterns":false,)"
                           R"("tableOffsetX":0.0,"tableOffsetY":-1.0,"isMaster":false,"currentHeight":300.0,)"
                           R"("currentWidth":500.0,"x":0.0,"y":0.0,"pattern":)") +
-                  ALL_PATTERNS_OFF + R"(,"idc":{}})");
+                  ALL_PATTERNS_OFF + R"(,"idc":{},"depthShown":true})");
+}
+
+// Whether the depth table shows is the window's own, read apart from the rest: a stored value
+// of another kind costs that flag alone, and a file of an older program, without it, shows it.
+TEST_F(ChartSettingTest, TheDepthTableFlagIsReadDefensively) {
+    struct Case {
+        const char *stored; // the flag's JSON, or nullptr for none
+        bool shown;
+        bool repaired;
+    };
+
+    const Case cases[] = {
+        {nullptr, true, false}, {"false", false, false}, {"true", true, false},
+        {"\"no\"", true, true}, {"0", true, true},
+    };
+    for (const Case &c : cases) {
+        std::string text = R"({"sym":"VNM","tf":"m5","tableOffsetX":0.25)";
+        if (c.stored != nullptr) {
+            text += std::string(R"(,"depthShown":)") + c.stored;
+        }
+        text += "}";
+        bool repaired = false;
+        const std::optional<ChartWindowSetting> read =
+            ChartWindowSetting::fromText(QString::fromStdString(text), &repaired);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(read->depthShown, c.shown) << text;
+        EXPECT_EQ(repaired, c.repaired) << text;
+        EXPECT_EQ(read->tableOffsetX, 0.25) << "the rest of the window is read: " << text;
+    }
+    ChartWindowSetting hidden;
+    hidden.depthShown = false;
+    const std::optional<ChartWindowSetting> back = ChartWindowSetting::fromText(getChartSetting(hidden, {}));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_FALSE(back->depthShown) << "written and read back";
 }
 
 TEST_F(ChartSettingTest, TheIndicatorChoicesAreWrittenInListOrderWithTheirParameters) {

@@ -1,12 +1,15 @@
 #include "chart/depthtable.h"
 #include "chartwindowfixture.h"
+#include "core/translations.h"
 #include "depthflood.h"
 #include "net/livestream.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -96,3 +99,89 @@ TEST_F(ChartWindowTest, AFloodOfDepthKeepsTheMainThreadAnswering) {
 }
 
 } // namespace
+
+namespace {
+
+QString cellText(const DepthTable &table, int row, int column) {
+    const auto *grid = qobject_cast<QGridLayout *>(table.layout());
+    QLayoutItem *item = grid->itemAtPosition(row, column);
+    const auto *label = item != nullptr ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    return label != nullptr ? label->text() : QString();
+}
+
+// The context menu entry that shows the table again, if the menu has one.
+QAction *showDepthAction(ChartWindow &window) {
+    for (QMenu *menu : window.findChildren<QMenu *>()) {
+        for (QAction *action : menu->actions()) {
+            if (action->data() == QStringLiteral("depth")) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The headers follow the interface language (the Vietnamese ones as they were), and a stock's
+// totals row is labelled in it.
+TEST_F(ChartWindowTest, DepthHeadersAndTheTotalsRowFollowTheLanguage) {
+    struct Case {
+        const char *language;
+        QString bid;
+        QString total;
+    };
+
+    const Case cases[] = {{"en", QStringLiteral(" Bid "), QStringLiteral("Total")},
+                          {"vi", QStringLiteral(" Mua "), QStringLiteral("Tổng")}};
+    ChartWindow &window = open(WORLD);
+    const DepthTable &table = *window.body()->depthTable();
+    window.symbol()->mMarketDepth = {
+        {QStringLiteral("10"), QStringLiteral("1.10"), QStringLiteral("1.11"), QStringLiteral("20")},
+        {QStringLiteral("100"), QString(), QString(), QStringLiteral("200")}};
+    for (const Case &c : cases) {
+        allTranslations().setNewLanguage(QString::fromLatin1(c.language));
+        window.refresh();
+        EXPECT_EQ(cellText(table, 0, 1), c.bid) << c.language;
+        EXPECT_EQ(cellText(table, 2, 1), c.total) << c.language;
+        EXPECT_EQ(cellText(table, 2, 0), QStringLiteral("100")) << c.language;
+        EXPECT_EQ(cellText(table, 1, 1), QStringLiteral("1.10")) << "a level keeps its price";
+    }
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+}
+
+// The close button hides the table of its window only, the setting remembers it, and the context
+// menu shows it again; at its default place the table stands on the divider, clear of the first
+// panel's caption below it.
+TEST_F(ChartWindowTest, TheDepthTableClosesPerWindowAndTheMenuShowsItAgain) {
+    ChartWindow &window = open(WORLD);
+    ChartWindow &other = open(WORLD2);
+    for (ChartWindow *each : {&window, &other}) {
+        each->symbol()->mMarketDepth = {
+            {QStringLiteral("10"), QStringLiteral("1.10"), QStringLiteral("1.11"), QStringLiteral("20")}};
+        each->refresh();
+    }
+    DepthTable &table = *window.body()->depthTable();
+    ASSERT_TRUE(table.isVisible());
+    const ChartWindowSetting &setting = window.setting;
+    EXPECT_LE(table.geometry().bottom(), static_cast<int>(setting.hBarsRatio * window.body()->height()) + 1)
+        << "the default place";
+
+    auto *close = table.findChild<QToolButton *>();
+    ASSERT_NE(close, nullptr);
+    window.showPopupMenu(QPoint());
+    EXPECT_EQ(showDepthAction(window), nullptr) << "nothing to show while it shows";
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(table.isVisible());
+    EXPECT_FALSE(window.setting.depthShown);
+    EXPECT_TRUE(other.body()->depthTable()->isVisible()) << "the other window keeps its table";
+    window.refresh();
+    EXPECT_FALSE(table.isVisible()) << "new depth does not bring it back";
+
+    window.showPopupMenu(QPoint());
+    QAction *show = showDepthAction(window);
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    EXPECT_TRUE(window.setting.depthShown);
+    EXPECT_TRUE(table.isVisible());
+}

@@ -11,6 +11,7 @@
 #include "chart/toggleswitch.h"
 #include "chartwindowfixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -187,6 +188,20 @@ TEST_F(IndicatorSettingTest, SwitchesFollowTheIndicatorsInListOrder) {
     EXPECT_FALSE(average.namedSeries().front().second->empty()) << "switched on, it caught up at once";
     QTest::keyClick(page.indicatorSwitches()[static_cast<size_t>(ma)], Qt::Key_Space);
     EXPECT_FALSE(average.mEnabled) << "the space key switches it too";
+}
+
+// Each pattern is listed with the code its chart marks show, beside its name.
+TEST_F(IndicatorSettingTest, PatternEntriesShowTheCodeBesideTheName) {
+    ChartWindow &window = openManaged(WORLD, 20);
+    IndicatorSetting &page = openSettings(window);
+    QStringList texts;
+    for (const QLabel *label : page.findChildren<QLabel *>()) {
+        texts << label->text();
+    }
+    for (const Pattern &pattern : PATTERNS()) {
+        EXPECT_TRUE(texts.contains(pattern.mShortName + QStringLiteral(" · ") + pattern.mName))
+            << pattern.mName.toStdString();
+    }
 }
 
 TEST_F(IndicatorSettingTest, AllPatternsDisablesTheOthersAndRestoresThemWhenOff) {

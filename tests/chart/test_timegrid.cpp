@@ -8,6 +8,7 @@
 #include "core/symbolservices.h"
 #include "core/translations.h"
 #include "goldenimage.h"
+#include "livechannel.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -307,6 +308,8 @@ protected:
         symbolServices() = SymbolServices{};
         appData.mSymsName.clear();
     }
+
+    LiveChannel mLive; // the live look: no offline banner or glyph
 };
 
 // A daily chart across New Year: "2022" at the first bar of January, the first label with its year,
