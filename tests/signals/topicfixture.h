@@ -39,6 +39,9 @@ class TopicFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         allTranslations().setNewLanguage(QStringLiteral("en"));
+        // A configuration loaded by an earlier test would add its sections and their order.
+        appData.mTopicConfig.clear();
+        appData.mTopicOrder.clear();
         const std::pair<const char *, QStringList> sections[] = {
             {"MACD(9,12,26)", {QStringLiteral("MACD_Signal"), QStringLiteral("MACD_0")}},
             {"RSI(20)", {QStringLiteral("RSI_70"), QStringLiteral("RSI_30"), QStringLiteral("RSI_Number")}},
