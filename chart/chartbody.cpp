@@ -621,11 +621,16 @@ void ChartBody::mouseDoubleClickEvent(QMouseEvent *event) {
 void ChartBody::showPriceScaleMenu(QPoint globalPos) {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    addPriceScaleEntries(*menu);
+    menu->popup(globalPos);
+}
+
+void ChartBody::addPriceScaleEntries(QMenu &menu) {
     const PriceMode current = mWindow.session().priceMode();
     const std::pair<PriceMode, const char16_t *> modes[] = {
         {PriceMode::Linear, u"price_linear"}, {PriceMode::Log, u"price_log"}, {PriceMode::Percent, u"price_percent"}};
     for (const auto &[mode, key] : modes) {
-        QAction *action = menu->addAction(text(u"menu", key));
+        QAction *action = menu.addAction(text(u"menu", key));
         action->setCheckable(true);
         action->setChecked(mode == current);
         action->setData(priceModeText(mode));
@@ -635,14 +640,12 @@ void ChartBody::showPriceScaleMenu(QPoint globalPos) {
             mWindow.refresh();
         });
     }
-    menu->addSeparator();
-    QAction *automatic = menu->addAction(text(u"menu", u"price_auto"));
+    QAction *automatic = menu.addAction(text(u"menu", u"price_auto"));
     automatic->setEnabled(mWindow.session().manualPrices());
     connect(automatic, &QAction::triggered, this, [this] {
         mWindow.session().autoPrices();
         mWindow.refresh();
     });
-    menu->popup(globalPos);
 }
 
 void ChartBody::pointerReleased(QPointF pos) {

@@ -25,6 +25,7 @@ class ChartWindow;
 class DepthTable;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QToolButton;
 class SideMenu;
 class Symbol;
@@ -62,6 +63,10 @@ public:
 
     // Shows the picked name: the box takes it, the keys return to the chart, a new name loads.
     void pickSuggestion(const QString &name);
+
+    // The price scale's modes and its way back to the automatic range, for the price column's menu
+    // and the chart's own.
+    void addPriceScaleEntries(QMenu &menu);
 
     [[nodiscard]] bool flinging() const { return mFling.isActive(); }
 

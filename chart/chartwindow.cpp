@@ -434,7 +434,8 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
     }
     connect(menu->addAction(text(u"menu", u"new_chart")), &QAction::triggered, this, &ChartWindow::newChart);
     connect(menu->addAction(text(u"menu", u"reset_view")), &QAction::triggered, this, &ChartWindow::resetView);
-    // The price scale's modes join the menu here, after the view they change.
+    menu->addSeparator();
+    mBody->addPriceScaleEntries(*menu);
     menu->addSeparator();
     addWatchlistEntry(*menu);
     addDepthEntry(*menu);
@@ -483,6 +484,7 @@ void ChartWindow::addDepthEntry(QMenu &menu) {
 
 void ChartWindow::resetView() {
     mGoLiveCounter = appData.mTick;
+    mSession->autoPrices();
     mSymbol->mDrawBarIdx = SHOW_LATEST;
     mSymbol->mLive = true;
     state.mTapPoint = QPointF();

@@ -3,6 +3,7 @@
 // or first suggestion, the arrows move through the suggestions and Escape closes them and gives
 // the keys back to the chart.
 
+#include "chart/chartsession.h"
 #include "chartwindowfixture.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+
+#include <utility>
 
 namespace {
 
@@ -141,8 +144,12 @@ TEST_F(ChartMenuTest, ARightClickOffersTheChartsActionsAndEachOneWorks) {
             titles << action->text().trimmed();
         }
     }
-    EXPECT_EQ(titles, (QStringList{"Chart settings", "New chart", "Reset the view", "Add to watchlist",
-                                   "Export chart image…"}));
+    EXPECT_EQ(titles, (QStringList{"Chart settings", "New chart", "Reset the view", "Linear scale", "Logarithmic scale",
+                                   "Percent scale", "Automatic range", "Add to watchlist", "Export chart image…"}));
+    EXPECT_TRUE(entry(*menu, QStringLiteral("Linear scale"))->isChecked());
+    entry(*menu, QStringLiteral("Logarithmic scale"))->trigger();
+    EXPECT_EQ(window.session().priceMode(), PriceMode::Log);
+    EXPECT_EQ(window.setting.priceScale, QStringLiteral("log")) << "kept with the window";
 
     entry(*menu, QStringLiteral("Chart settings"))->trigger();
     entry(*menu, QStringLiteral("New chart"))->trigger();
@@ -152,7 +159,13 @@ TEST_F(ChartMenuTest, ARightClickOffersTheChartsActionsAndEachOneWorks) {
     window.symbol()->mDrawBarIdx = 10;
     window.symbol()->mLive = false;
     window.state.mTapPoint = QPointF(40, 40);
+    const QStringList names = std::exchange(appData.mSymsName, {WORLD}); // a chart that resolves its prices
+    window.session().frame(QSizeF(window.body()->size()));
+    window.session().stretchPrices(40.0);
+    appData.mSymsName = names;
+    ASSERT_TRUE(window.session().manualPrices());
     entry(*menu, QStringLiteral("Reset the view"))->trigger();
+    EXPECT_FALSE(window.session().manualPrices()) << "the automatic scale comes back";
     EXPECT_EQ(window.symbol()->mDrawBarIdx, SHOW_LATEST);
     EXPECT_TRUE(window.symbol()->mLive);
     EXPECT_TRUE(window.state.mTapPoint.isNull());
