@@ -150,7 +150,7 @@ TEST_F(ChartSettingTest, AFieldOfTheWrongKindFailsTheSetting) {
         {"idc", R"({"idc.MACD":1})"},
         {"pattern", R"("all")"},
         {"pattern", R"({"AB":"true"})"},
-        {"barWidth", "6"},   // an integer where a real is stored
+        {"barWidth", "6"}, // an integer where a real is stored
         {"priceScale", R"("square")"},
         {"priceScale", "1"},
         {"firstBarTime", "2.0e13"},
