@@ -1,55 +1,23 @@
 // The zoom buttons beside each other at the top right of the price area, each pressed with the
 // mouse where it shows, through the window as a user's click arrives.
 
-#include "../server/serverharness.h"
 #include "chart/chartsession.h"
-#include "chartwindowfixture.h"
-#include "core/stophandle.h"
-#include "net/session.h"
+#include "connectedchartfixture.h"
 
-#include <QCoro/QCoroTask>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace {
 
-class ZoomButtonsTest : public ChartWindowTest {
+class ZoomButtonsTest : public ConnectedChartTest {
 protected:
-    void SetUp() override {
-        ChartWindowTest::SetUp();
-        ASSERT_TRUE(mServer.start({QStringLiteral("--live-interval-ms"), QStringLiteral("600000")}));
-        appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
-        appData.mSymsName = {WORLD, WORLD2};
-    }
-
-    void TearDown() override {
-        logOut();
-        appData.mToken.clear();
-        appData.mManualLogin = false;
-        appData.mSymsName.clear();
-        ChartWindowTest::TearDown();
-    }
-
-    // The zoom buttons show only while connected, and the window's history update is answered.
-    void connect(ChartWindow &window) {
-        appData.mToken = QString::fromLatin1(signIn(mServer.port()));
-        ASSERT_FALSE(appData.mToken.isEmpty());
-        QCoro::waitFor(logIn());
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto &update = window.symbol()->mUpdaterScheduler;
-            return appData.isConnected() && !appData.mBusyAuthenLogin && update && update->isCompleted();
-        }));
-    }
-
     // A press and release at the centre of the button, sent to the top-level window: whatever lies
     // there in the window takes it.
     void clickWhereItShows(QToolButton *button) {
         const QPoint at = button->mapTo(&mHost, button->rect().center());
         QTest::mouseClick(mHost.windowHandle(), Qt::LeftButton, {}, at);
     }
-
-    ServerProcess mServer;
 };
 
 // Both buttons lie inside the body, left of the price column; zoom-in is the left one, zoom-out the
