@@ -243,7 +243,7 @@ TEST_F(ChartSessionTest, AManualRangeSurvivesANewBar) {
     EXPECT_GT(automatic.hi, spike.mHigh) << "fitted to the new bar";
 }
 
-// A phone keeps the presets, the left-aligned short series and the Part's viewport.
+// A phone keeps the presets, the left-aligned short series and the phone's own viewport rules.
 TEST_F(ChartSessionTest, APhoneKeepsThePresets) {
     setFormFactor(FormFactor::Phone);
     const auto chart = daily(52);
