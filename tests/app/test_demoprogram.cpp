@@ -5,6 +5,7 @@
 #include "../server/serverharness.h"
 #include "instanceport.h"
 #include "platform/childprocess.h"
+#include "programclock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,22 +20,6 @@
 #include <functional>
 
 namespace {
-
-// The market clock starts ten seconds before 10:01, so the minute turns while the program runs.
-constexpr const char *CLOCK = "20240105100050";
-constexpr int64_t NEXT_MINUTE = 20240105100100;
-
-bool waitUntil(const std::function<bool()> &condition, int ms = WAIT_MS) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 // The ids of the running development servers whose command line names this folder.
 QList<qint64> serversUsing(const QString &folder) {

@@ -17,6 +17,7 @@
 #include "instanceport.h"
 #include "net/symbolloader.h"
 #include "platform/childprocess.h"
+#include "programclock.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,22 +33,6 @@
 #include <vector>
 
 namespace {
-
-// The market clock starts ten seconds before 10:01, so the minute turns while the program runs.
-constexpr const char *CLOCK = "20240105100050";
-constexpr int64_t NEXT_MINUTE = 20240105100100;
-
-bool waitUntil(const std::function<bool()> &condition, int ms = WAIT_MS) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 struct WindowLine {
     QString sym;

@@ -16,6 +16,7 @@
 #include "core/translations.h"
 #include "goldenimage.h"
 #include "livechannel.h"
+#include "paintingsetup.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -33,15 +34,7 @@ using scenes::enableOnly;
 class ChartPainterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::optional<ChartFonts> fonts = loadChartFonts();
-        ASSERT_TRUE(fonts) << "the packaged fonts must load";
-        ASSERT_EQ(fonts->text, QStringLiteral("DejaVu Sans"));
-        installIndicatorFactory();
-        allTranslations().setNewLanguage(QStringLiteral("en"));
-        appData.mSymsName = {QStringLiteral("EURUSD"), QStringLiteral("VNM")};
-        // Measured with the packaged font, whatever measured them before.
-        appData.mWLabel.reset();
-        appData.mHLabel.reset();
+        ASSERT_NO_FATAL_FAILURE(preparePainting({QStringLiteral("EURUSD"), QStringLiteral("VNM")}));
     }
 
     void TearDown() override {

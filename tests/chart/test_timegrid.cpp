@@ -9,6 +9,7 @@
 #include "core/translations.h"
 #include "goldenimage.h"
 #include "livechannel.h"
+#include "paintingsetup.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -293,16 +294,7 @@ TEST(TimeAxis, TheCrosshairDateHidesTheLabelsItWouldCover) {
 
 class TimeAxisPicture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::optional<ChartFonts> fonts = loadChartFonts();
-        ASSERT_TRUE(fonts) << "the packaged fonts must load";
-        ASSERT_EQ(fonts->text, QStringLiteral("DejaVu Sans"));
-        installIndicatorFactory();
-        allTranslations().setNewLanguage(QStringLiteral("en"));
-        appData.mSymsName = {QStringLiteral("VNM")};
-        appData.mWLabel.reset();
-        appData.mHLabel.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(preparePainting({QStringLiteral("VNM")})); }
 
     void TearDown() override {
         symbolServices() = SymbolServices{};
