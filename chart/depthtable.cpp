@@ -153,7 +153,9 @@ void DepthTable::addCellRow() {
     const auto row = static_cast<int>(mCells.size()) + 1;
     for (int column = 0; column < COLUMNS; ++column) {
         cells.at(static_cast<size_t>(column)) = cell(QString(), mStale ? STALE_CELL_STYLE : CELL_STYLE, this);
-        mGrid->addWidget(cells.at(static_cast<size_t>(column)), row, column);
+        // The last cell reaches under the header's close button, so no empty column shows.
+        const int span = column == COLUMNS - 1 ? 2 : 1;
+        mGrid->addWidget(cells.at(static_cast<size_t>(column)), row, column, 1, span);
     }
     mCells.append(cells);
     // The note on stale depth stays under the last row.
