@@ -5,6 +5,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/drawingeditor.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
@@ -297,8 +298,13 @@ void ChartBody::paintEvent(QPaintEvent *) {
         return;
     }
     const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
-    const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
-                         mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
+    const ChartView view{mWindow.setting,
+                         *symbol,
+                         mWindow.tapPoint(),
+                         mWindow.mStatusText,
+                         mWindow.mLoading,
+                         mWindow.toShowFullInfo(),
+                         mWindow.drawingEditor().view()};
     mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
     logFirstChart(*symbol);
 }
@@ -533,6 +539,10 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
         return;
     }
     mFling.stop();
+    if (mWindow.drawingEditor().press(drawingFrame(), event->position(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     tapDown(event->position());
     mDrag = Drag::Pending;
     mPressPos = event->position();
@@ -541,6 +551,10 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
 }
 
 void ChartBody::mouseMoveEvent(QMouseEvent *event) {
+    if (mWindow.drawingEditor().move(drawingFrame(), event->position(), event->modifiers())) {
+        hover(event->position());
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
         pointerMoved(event->position(), static_cast<qint64>(event->timestamp()));
     } else {
@@ -550,6 +564,10 @@ void ChartBody::mouseMoveEvent(QMouseEvent *event) {
 
 void ChartBody::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (mWindow.drawingEditor().release(drawingFrame(), event->position(), event->modifiers())) {
+        mDrag = Drag::None;
         return;
     }
     mSamples.emplace_back(static_cast<qint64>(event->timestamp()), event->position().x());
@@ -608,6 +626,10 @@ ChartBody::Drag ChartBody::dragFrom(QPointF moved) const {
 }
 
 void ChartBody::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && mWindow.drawingEditor().doubleClick(drawingFrame(), event->position())) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && mWindow.session().onPriceColumn(event->position())) {
         userAction();
         mWindow.session().autoPrices();
@@ -775,6 +797,10 @@ void ChartBody::keyStep(int64_t bars) {
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
+    if (mWindow.drawingEditor().key(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     ChartSession &session = mWindow.session();
     switch (event->key()) {
     case Qt::Key_Left:
@@ -825,6 +851,12 @@ void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
         event->accept();
         return;
     }
+    DrawingEditor &drawings = mWindow.drawingEditor();
+    drawings.select(drawings.drawingAt(drawingFrame(), event->pos()).value_or(0));
     mWindow.showPopupMenu(event->globalPos());
     event->accept();
+}
+
+const ChartFrame &ChartBody::drawingFrame() {
+    return mWindow.session().frame(QSizeF(size()));
 }

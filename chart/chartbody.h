@@ -21,6 +21,7 @@
 #include <deque>
 #include <utility>
 
+struct ChartFrame;
 class ChartWindow;
 class DepthTable;
 class QLabel;
@@ -118,6 +119,8 @@ private:
     void syncCrosshairs(int64_t barIndex);
     [[nodiscard]] double releaseVelocity() const;
     void userAction();
+    // The frame the drawings' editing maps the pointer through.
+    const ChartFrame &drawingFrame();
 
     ChartWindow &mWindow;
     ChartLayers mLayers;

@@ -5,6 +5,9 @@
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
 #include "chart/chartsession.h"
+#include "chart/drawingeditor.h"
+#include "chart/drawingproperties.h"
+#include "chart/drawingtoolbar.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -113,7 +116,9 @@ void ChartWindow::buildFrame() {
     mSession = std::make_unique<ChartSession>(setting, *mSymbol);
     mSession->onViewJumped = [this] { resetGoLiveCounter(); };
     mHeader = new ChartHeader(*this, mFrame);
+    mDrawingEditor = std::make_unique<DrawingEditor>(*mSymbol);
     mBody = new ChartBody(*this, mFrame);
+    buildDrawingTools();
     column->addWidget(mHeader);
     column->addWidget(mBody, 1);
     const std::vector<std::vector<Edge>> edges{{Edge::Left},
@@ -437,6 +442,8 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
     menu->addSeparator();
     mBody->addPriceScaleEntries(*menu);
     menu->addSeparator();
+    addDrawingEntries(*menu, *mDrawingEditor, [this](uint64_t id) { openDrawingProperties(id); });
+    menu->addSeparator();
     addWatchlistEntry(*menu);
     addDepthEntry(*menu);
     if (onExportImage) {
@@ -447,6 +454,32 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
         });
     }
     menu->popup(globalPos);
+}
+
+void ChartWindow::buildDrawingTools() {
+    mDrawingEditor->onChanged = [this] {
+        refresh();
+        if (mDrawingToolbar != nullptr) {
+            mDrawingToolbar->sync();
+        }
+    };
+    mDrawingEditor->onOpenProperties = [this](uint64_t id) { openDrawingProperties(id); };
+    if (!isMobile()) {
+        mDrawingToolbar = new DrawingToolbar(*mDrawingEditor, mBody);
+    }
+}
+
+void ChartWindow::openDrawingProperties(uint64_t id) {
+    const std::vector<Drawing> &drawings = mDrawingEditor->drawings();
+    const auto it = std::find_if(drawings.begin(), drawings.end(), [id](const Drawing &d) { return d.id == id; });
+    if (it == drawings.end()) {
+        return;
+    }
+    openDrawingDialog(this, *it, [editor = QPointer<ChartWindow>(this)](const Drawing &edited) {
+        if (editor) {
+            editor->drawingEditor().edit(edited);
+        }
+    });
 }
 
 void ChartWindow::addWatchlistEntry(QMenu &menu) {

@@ -47,7 +47,7 @@ const ChartFrame &OffscreenChart::resolve(QSize size) {
 }
 
 ChartView OffscreenChart::view() {
-    return ChartView{mSetting, *mSymbol, mTap, mStatusText, mLoading, mFullInfo};
+    return ChartView{mSetting, *mSymbol, mTap, mStatusText, mLoading, mFullInfo, DrawingView{mDrawings}};
 }
 
 QImage OffscreenChart::render(QSize size, double devicePixelRatio) {

@@ -43,6 +43,9 @@ public:
     // Resolves the frame for a body of size logical pixels, as after any change of the chart.
     const ChartFrame &resolve(QSize size);
 
+    // The drawings painted over the chart (none by default).
+    void setDrawings(std::vector<Drawing> drawings) { mDrawings = std::move(drawings); }
+
     // What the painter reads besides the frame.
     ChartView view();
 
@@ -84,4 +87,5 @@ private:
     QPointF mTap;
     QString mStatusText;
     bool mLoading = false;
+    std::vector<Drawing> mDrawings;
 };
