@@ -10,6 +10,7 @@ namespace {
 
 // The fill of an area is the drawing's colour at this opacity.
 constexpr int AREA_ALPHA = 36;
+constexpr int LABEL_BACKDROP_ALPHA = 190;
 
 Qt::PenStyle penStyle(LineStyle style) {
     switch (style) {
@@ -65,6 +66,10 @@ public:
 
 private:
     void paintText(const TextStyle &text, const ShapeLabel &label) {
+        // A light backdrop keeps the text readable over candles and lines.
+        QColor backdrop = QColor::fromRgba(mPalette.mBackground);
+        backdrop.setAlpha(LABEL_BACKDROP_ALPHA);
+        mCanvas.fillRect(label.box, backdrop);
         const QStringList lines = label.text.split(QLatin1Char('\n'));
         QPointF at = label.box.topLeft() + QPointF(3.0, 3.0);
         for (const QString &line : lines) {
