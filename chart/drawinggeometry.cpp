@@ -107,8 +107,9 @@ void addFibonacci(DrawingShape &shape, const Drawing &drawing, const DrawingMap 
         shape.lines.emplace_back(left, y, right, y);
         const QString label = QString::number(FIB_RATIOS[i] * 100.0, 'f', 1) + QStringLiteral("% (") +
                               priceText(price, frame) + QLatin1Char(')');
+        // Just above its level at the left end, inside the retracement: nothing left of it is covered.
         const QRectF box = textBox(label, QPointF(left, y));
-        shape.labels.push_back({box.translated(-box.width(), -box.height() / 2.0), label});
+        shape.labels.push_back({box.translated(0.0, -box.height()), label});
     }
 }
 
