@@ -6,6 +6,8 @@
 #include "core/translations.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,8 @@ namespace {
 
 // A note's box and a level's label keep this much room around their text.
 constexpr double LABEL_PAD = 3.0;
+// Texts measured before the remembered sizes start afresh.
+constexpr qsizetype MAX_MEASURED_TEXTS = 2000;
 
 const QFontMetricsF &labelFontMetrics() {
     // Measured once per font: a hit-test runs on every mouse move.
@@ -28,15 +32,32 @@ const QFontMetricsF &labelFontMetrics() {
     return *metrics;
 }
 
-QRectF textBox(const QString &text, QPointF topLeft) {
+// The size of a text's box, remembered per text: notes are measured on every mouse move.
+QSizeF textSize(const QString &text) {
+    static QHash<QString, QSizeF> sizes;
+    static QFont measuredWith;
     const QFontMetricsF &metrics = labelFontMetrics();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    double width = 0.0;
-    for (const QString &line : lines) {
-        width = std::max(width, metrics.horizontalAdvance(line));
+    if ((measuredWith != chartPalette().textFont(chartPalette().mTagSize) || sizes.size() > MAX_MEASURED_TEXTS)) {
+        sizes.clear();
+        measuredWith = chartPalette().textFont(chartPalette().mTagSize);
     }
-    return {topLeft,
-            QSizeF(width + 2 * LABEL_PAD, static_cast<double>(lines.size()) * metrics.height() + 2 * LABEL_PAD)};
+    const auto known = sizes.constFind(text);
+    if (known != sizes.constEnd()) {
+        return *known;
+    }
+    double width = 0.0;
+    qsizetype lines = 0;
+    for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
+        width = std::max(width, metrics.horizontalAdvance(line.toString()));
+        ++lines;
+    }
+    const QSizeF size(width + 2 * LABEL_PAD, static_cast<double>(lines) * metrics.height() + 2 * LABEL_PAD);
+    sizes.insert(text, size);
+    return size;
+}
+
+QRectF textBox(const QString &text, QPointF topLeft) {
+    return {topLeft, textSize(text)};
 }
 
 QString priceText(double price, const PriceFrame &frame) {
@@ -91,7 +112,8 @@ void addChannel(DrawingShape &shape, QPointF a, QPointF b, QPointF c) {
     shape.area = QPolygonF({a, b, b + shift, a + shift});
 }
 
-void addFibonacci(DrawingShape &shape, const Drawing &drawing, const DrawingMap &map, QPointF a, QPointF b) {
+void addFibonacci(DrawingShape &shape, const Drawing &drawing, const DrawingMap &map, QPointF a, QPointF b,
+                  ShapeDetail detail) {
     const double from = drawing.points[0].price;
     const double to = drawing.points[1].price;
     const double left = std::min(a.x(), b.x());
@@ -105,6 +127,9 @@ void addFibonacci(DrawingShape &shape, const Drawing &drawing, const DrawingMap 
         const double price = to + (from - to) * FIB_RATIOS[i];
         const double y = frame.y(price);
         shape.lines.emplace_back(left, y, right, y);
+        if (detail == ShapeDetail::Outline) {
+            continue;
+        }
         const QString label = QString::number(FIB_RATIOS[i] * 100.0, 'f', 1) + QStringLiteral("% (") +
                               priceText(price, frame) + QLatin1Char(')');
         // Just above its level at the left end, inside the retracement: nothing left of it is covered.
@@ -113,9 +138,13 @@ void addFibonacci(DrawingShape &shape, const Drawing &drawing, const DrawingMap 
     }
 }
 
-void addMeasure(DrawingShape &shape, const Drawing &drawing, const DrawingMap &map, QPointF a, QPointF b) {
+void addMeasure(DrawingShape &shape, const Drawing &drawing, const DrawingMap &map, QPointF a, QPointF b,
+                ShapeDetail detail) {
     shape.area = QPolygonF(QRectF(a, b).normalized());
     shape.lines.emplace_back(a, b);
+    if (detail == ShapeDetail::Outline) {
+        return;
+    }
     const QString label = measureText(drawing.points[0], drawing.points[1], map);
     const QRectF box = textBox(label, QPointF());
     const double top = b.y() < a.y() ? b.y() - box.height() - LABEL_PAD : b.y() + LABEL_PAD;
@@ -186,7 +215,7 @@ AnchorPoint DrawingMap::anchorAt(QPointF pos, bool magnet) const {
     return anchor;
 }
 
-DrawingShape shapeOf(const Drawing &drawing, const DrawingMap &map) {
+DrawingShape shapeOf(const Drawing &drawing, const DrawingMap &map, ShapeDetail detail) {
     DrawingShape shape;
     if (std::cmp_not_equal(drawing.points.size(), pointCount(drawing.tool))) {
         return shape;
@@ -205,6 +234,9 @@ DrawingShape shapeOf(const Drawing &drawing, const DrawingMap &map) {
         break;
     case DrawingTool::Horizontal: {
         shape.lines.emplace_back(area.left(), p[0].y(), area.right(), p[0].y());
+        if (detail == ShapeDetail::Outline) {
+            break;
+        }
         const PriceFrame &frame = map.frame();
         const QRectF box(area.right(), p[0].y() - frame.labelHeight / 2.0, frame.labelWidth, frame.labelHeight);
         shape.labels.push_back({box, priceText(drawing.points[0].price, frame), true});
@@ -220,10 +252,10 @@ DrawingShape shapeOf(const Drawing &drawing, const DrawingMap &map) {
         addChannel(shape, p[0], p[1], p[2]);
         break;
     case DrawingTool::Fibonacci:
-        addFibonacci(shape, drawing, map, p[0], p[1]);
+        addFibonacci(shape, drawing, map, p[0], p[1], detail);
         break;
     case DrawingTool::Measure:
-        addMeasure(shape, drawing, map, p[0], p[1]);
+        addMeasure(shape, drawing, map, p[0], p[1], detail);
         break;
     case DrawingTool::Note:
         shape.labels.push_back({textBox(drawing.text, p[0]), drawing.text});
@@ -249,7 +281,7 @@ std::optional<DrawingHit> hitTest(std::span<const Drawing> drawings, const Drawi
         if (it->id != selected) {
             continue;
         }
-        const DrawingShape shape = shapeOf(*it, map);
+        const DrawingShape shape = shapeOf(*it, map, ShapeDetail::Outline);
         for (size_t i = 0; i < shape.handles.size(); ++i) {
             const QPointF d = shape.handles[i] - pos;
             if (std::hypot(d.x(), d.y()) <= HANDLE_RADIUS + HIT_DISTANCE / 2.0) {
@@ -259,7 +291,7 @@ std::optional<DrawingHit> hitTest(std::span<const Drawing> drawings, const Drawi
     }
     for (auto it = drawings.rbegin(); it != drawings.rend(); ++it) {
         const bool filled = it->tool == DrawingTool::Measure;
-        if (onShape(shapeOf(*it, map), pos, filled)) {
+        if (onShape(shapeOf(*it, map, ShapeDetail::Outline), pos, filled)) {
             return DrawingHit{it->id, -1};
         }
     }

@@ -57,7 +57,12 @@ struct DrawingShape {
     std::vector<QPointF> handles; // one per anchor point
 };
 
-DrawingShape shapeOf(const Drawing &drawing, const DrawingMap &map);
+// What a shape is built with: everything painted, or only what the pointer can hit (lines, areas,
+// a note's box), which leaves out the texts of the levels and the measure: a hit-test runs on
+// every mouse move over every drawing.
+enum class ShapeDetail { Painted, Outline };
+
+DrawingShape shapeOf(const Drawing &drawing, const DrawingMap &map, ShapeDetail detail = ShapeDetail::Painted);
 
 // The measure between two anchors: price change, its percent, bars and time between them.
 QString measureText(const AnchorPoint &from, const AnchorPoint &to, const DrawingMap &map);
