@@ -94,8 +94,7 @@ bool DrawingEditor::press(const ChartFrame &frame, QPointF pos, Qt::KeyboardModi
         placePoint(map, pos, magnet);
         return true;
     }
-    if (mGesture == Gesture::Measure) {
-        mGesture = Gesture::None;
+    if (mGesture == Gesture::None && mPending) { // the last measure goes with the next press
         mPending.reset();
         changed();
     }
@@ -249,7 +248,8 @@ bool DrawingEditor::release(const ChartFrame &frame, QPointF pos, Qt::KeyboardMo
         return true;
     }
     case Gesture::Measure:
-        return true; // the measure stays until the next press or Escape
+        mGesture = Gesture::None; // the measure stays shown until the next press or Escape
+        return true;
     case Gesture::None:
         return mSelected != 0 && !mMoved && (pos - mPressPos).manhattanLength() < QApplication::startDragDistance() &&
                hitTest(drawings(), mapOf(frame), pos, mSelected).has_value();

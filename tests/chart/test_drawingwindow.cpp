@@ -4,6 +4,7 @@
 #include "chart/chartsession.h"
 #include "chart/drawingeditor.h"
 #include "chart/drawinggeometry.h"
+#include "chart/drawingproperties.h"
 #include "chart/drawingstore.h"
 #include "chart/drawingtoolbar.h"
 #include "chartscenes.h"
@@ -12,7 +13,10 @@
 #include "livechannel.h"
 #include "paintingsetup.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace {
@@ -47,7 +51,9 @@ TEST_F(DrawingWindowTest, DrawSelectMoveAndDeleteWithTheMouse) {
     editor.setMagnet(false);
     QTest::keyClick(body, Qt::Key_T, Qt::AltModifier);
     ASSERT_EQ(editor.tool(), DrawingTool::Trend);
-    EXPECT_TRUE(window.drawingToolbar()->findChild<QToolButton *>(QStringLiteral("tool_trend"))->isChecked());
+    const QToolButton *trend = window.drawingToolbar()->findChild<QToolButton *>(QStringLiteral("tool_trend"));
+    EXPECT_TRUE(trend->isChecked());
+    EXPECT_EQ(trend->toolTip(), QStringLiteral("Trend line (Alt+T)"));
     const QPoint from = inPrice(window, 0.3, 0.3).toPoint();
     const QPoint to = inPrice(window, 0.6, 0.6).toPoint();
     QTest::mousePress(body, Qt::LeftButton, Qt::NoModifier, from);
@@ -116,12 +122,49 @@ TEST_F(DrawingWindowTest, ShiftDragMeasuresAndEscapeEndsTheTool) {
     ASSERT_NE(editor.view().pending, nullptr);
     EXPECT_EQ(editor.view().pending->tool, DrawingTool::Measure);
     EXPECT_GT(editor.view().pending->points[1].price, editor.view().pending->points[0].price);
+    const Drawing measured = *editor.view().pending;
+    QTest::mouseMove(body, inPrice(window, 0.8, 0.8).toPoint());
+    EXPECT_EQ(*editor.view().pending, measured) << "the measure stays where the drag ended";
     EXPECT_TRUE(editor.drawings().empty());
     QTest::keyClick(body, Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(editor.tool(), DrawingTool::Fibonacci);
     QTest::keyClick(body, Qt::Key_Escape);
     EXPECT_FALSE(editor.tool());
     EXPECT_EQ(editor.view().pending, nullptr);
+}
+
+// A double click on a drawing opens its properties; OK applies them as one step of the history.
+TEST_F(DrawingWindowTest, ThePropertiesDialogEditsOneStep) {
+    ChartWindow &window = open(WORLD);
+    ChartBody *body = window.body();
+    DrawingEditor &editor = window.drawingEditor();
+    editor.setMagnet(false);
+    QTest::keyClick(body, Qt::Key_F, Qt::AltModifier);
+    const QPoint from = inPrice(window, 0.3, 0.8).toPoint();
+    const QPoint to = inPrice(window, 0.6, 0.2).toPoint();
+    QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(body, to);
+    QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(editor.drawings().size(), 1U) << "two clicks place a retracement";
+    const Drawing placed = editor.drawings().front();
+    const QPoint onLevel(from.x() + 5, to.y());
+    QTest::mouseDClick(body, Qt::LeftButton, Qt::NoModifier, onLevel);
+    auto *dialog = window.findChild<DrawingProperties *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox *>()->setValue(3);
+    dialog->findChild<QComboBox *>()->setCurrentIndex(static_cast<int>(LineStyle::Dotted));
+    for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+        if (box->text() == QStringLiteral("161.8%") || box->text() == QStringLiteral("50.0%")) {
+            box->setChecked(!box->isChecked());
+        }
+    }
+    dialog->accept();
+    const Drawing edited = editor.drawings().front();
+    EXPECT_EQ(edited.width, 3);
+    EXPECT_EQ(edited.style, LineStyle::Dotted);
+    EXPECT_EQ(edited.fibLevels, (DEFAULT_FIB_LEVELS & ~(1U << 3)) | (1U << 7));
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(editor.drawings().front(), placed);
 }
 
 // --- pictures ---
