@@ -1,5 +1,6 @@
 #include "drawingproperties.h"
 
+#include "analysis/chartpalette.h"
 #include "chart/colourpalette.h"
 #include "chart/drawingtoolbar.h"
 #include "core/translations.h"
@@ -90,8 +91,9 @@ void DrawingProperties::addFibLevels(QWidget *box) {
 }
 
 void DrawingProperties::showColour() {
-    mColour->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                               .arg(QColor::fromRgba(mDrawing.colour).name(QColor::HexArgb)));
+    mColour->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2;")
+                               .arg(QColor::fromRgba(mDrawing.colour).name(QColor::HexArgb),
+                                    QColor::fromRgba(chartPalette().mChartFrame).name()));
 }
 
 Drawing DrawingProperties::edited() const {

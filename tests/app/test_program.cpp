@@ -9,7 +9,9 @@
 #include "app/settings.h"
 #include "chart/chartbody.h"
 #include "chart/chartheader.h"
+#include "chart/chartsession.h"
 #include "chart/chartwindow.h"
+#include "chart/drawingeditor.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
 #include "core/symbol.h"
@@ -253,6 +255,62 @@ TEST_F(RunningProgram, DamagedWindowListStartsWithTheDefaultWindow) {
     ASSERT_EQ(windows.size(), 1U);
     EXPECT_EQ(windows.front().sym, QStringLiteral("VN30F1M"));
     EXPECT_TRUE(storedWindows().contains(QStringLiteral("VN30F1M"))) << "the damaged list is replaced";
+}
+
+// One run of the program's home page in this process on the test's folders: step runs on its
+// restored window once that shows its bars; closing the main window ends the run as quitting does.
+void runWithWindow(const QString &dataDir, const QString &settingsPath, quint16 port,
+                   const std::function<void(ChartWindow &)> &step) {
+    appData.mAppDocDir = dataDir;
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(port);
+    setPreferencesFile(settingsPath);
+    installIndicatorFactory();
+    installSymbolLoader();
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+    {
+        MyApp root;
+        root.resize(1400, 900);
+        root.show();
+        auto *home = qobject_cast<MyHomePage *>(root.centralWidget());
+        ASSERT_NE(home, nullptr);
+        ChartWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<SymbolWindow *> list =
+                home->windowManager() != nullptr ? home->windowManager()->windows() : std::vector<SymbolWindow *>();
+            window = list.size() == 1 ? static_cast<ChartWindow *>(list.front()) : nullptr;
+            return window != nullptr && window->symbol() != nullptr && !window->symbol()->getDrawBars().empty();
+        })) << "the restored window shows its bars";
+        step(*window);
+    }
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
+}
+
+// A horizontal line placed with Alt+H and a click is there after a restart, at its time and price.
+TEST_F(RunningProgram, ADrawingComesBackAfterARestart) {
+    {
+        QProcess first; // the built program fills the app folder: lists, configuration, history
+        startProgram(first);
+        ASSERT_TRUE(waitUntil([this] { return lastMinute() > 0; })) << log().toStdString();
+        terminate(first);
+    }
+    Drawing drawn;
+    runWithWindow(dataDir(), settingsPath(), mServer.port(), [&drawn](ChartWindow &window) {
+        ChartBody *body = window.body();
+        window.drawingEditor().setMagnet(false);
+        const ChartFrame &frame = window.session().frame(QSizeF(body->size()));
+        QTest::keyClick(body, Qt::Key_H, Qt::AltModifier);
+        QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier,
+                          QPointF(frame.chartWidth / 2.0, frame.layout.priceHeight / 3.0).toPoint());
+        ASSERT_EQ(window.drawingEditor().drawings().size(), 1U);
+        drawn = window.drawingEditor().drawings().front();
+    });
+    ASSERT_EQ(drawn.tool, DrawingTool::Horizontal);
+    std::vector<Drawing> restored;
+    runWithWindow(dataDir(), settingsPath(), mServer.port(),
+                  [&restored](ChartWindow &window) { restored = window.drawingEditor().drawings(); });
+    ASSERT_EQ(restored.size(), 1U);
+    EXPECT_EQ(restored.front(), drawn);
 }
 
 } // namespace
