@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,8 @@ int panelCount(const Symbol &symbol) {
 
 ChartSession::ChartSession(ChartWindowSetting &setting, Symbol &symbol)
     : mSetting(setting)
-    , mSymbol(symbol) {}
+    , mSymbol(symbol)
+    , mStoredStart(setting.firstBarTime) {}
 
 // --- the frame ---
 
@@ -359,6 +361,33 @@ void ChartSession::showFrom(int64_t dateTime) {
     mSymbol.mDrawBarIdx = at - bars.begin();
     mSymbol.mLive = false;
     invalidate();
+}
+
+void ChartSession::goLive() {
+    mManualPrices.reset();
+    mSymbol.mDrawBarIdx = SHOW_LATEST;
+    mSymbol.mLive = true;
+    invalidate();
+}
+
+void ChartSession::historyLoaded() {
+    if (mSymbol.getDrawBars().empty()) {
+        return; // kept for a later load that brings bars
+    }
+    const int64_t stored = std::exchange(mStoredStart, 0);
+    if (stored <= 0) {
+        return;
+    }
+    showFrom(stored);
+    // Like a jump to a signal, the restored view is the user's: it is held as long as one.
+    if (onViewJumped && !mSymbol.mLive) {
+        onViewJumped();
+    }
+}
+
+void ChartSession::seriesChanged() {
+    mStoredStart = 0;
+    autoPrices();
 }
 
 void ChartSession::showLatest() {

@@ -80,9 +80,19 @@ public:
     bool flingStep(int step);
     void showFirst();
     void showLatest();
+    // Back to the live edge: the newest bars, following new ones, on the automatic price range.
+    void goLive();
     // Shows the bars from the first at or after dateTime; the newest ones for 0 or a time past
     // the last bar.
     void showFrom(int64_t dateTime);
+
+    // The history arrived. The first time, a window restored from its setting opens at the stored
+    // first drawn bar instead of the newest bars.
+    void historyLoaded();
+
+    // Another symbol or timeframe: a range set by hand and the stored first bar belonged to the
+    // old series.
+    void seriesChanged();
     // Zooms by presets steps (keys, buttons): on a desktop by a factor per step, keeping the newest
     // bar where it is while the chart is live (else the middle bar); on a phone to the next preset.
     ViewStep zoomBy(int presets);
@@ -144,6 +154,7 @@ private:
     QSizeF mBody;
     Viewport mViewport;       // as last resolved
     int64_t mOlderWanted = 0; // bars before the first loaded one a zoom wanted to show
+    int64_t mStoredStart = 0; // the setting's first drawn bar, until the first history arrives
     std::optional<ChartFrame> mFrame;
     ChartFrame mLast;                                       // the last frame resolved, for hit tests
     std::optional<std::pair<double, double>> mManualPrices; // a range set by hand (lo, hi)

@@ -232,7 +232,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
             mUnsubName = mSymbol->normalizedName();
         }
         mSymbol->changeSymbol(name);
-        mSession->autoPrices(); // a range set by hand belongs to the prices of the old symbol
+        mSession->seriesChanged();
     }
     symBox()->setText(name);
     recordSymHistory(name);
@@ -272,6 +272,7 @@ QCoro::Task<> ChartWindow::loadData() {
     symbol.mLoadingData = false;
     mStatusText.clear();
     mLoading = false;
+    mSession->historyLoaded();
     if (ok) {
         if (shared) {
             symbol.mUpdaterScheduler = shared;
@@ -299,7 +300,7 @@ void ChartWindow::setTF(const QString &code) {
         return;
     }
     setting.tf = code;
-    mSession->autoPrices();
+    mSession->seriesChanged();
     startDetached(
         [](QPointer<ChartWindow> window, Symbol &symbol, int tf) -> QCoro::Task<> {
             const std::weak_ptr<int> alive = symbol.aliveToken();
@@ -484,9 +485,7 @@ void ChartWindow::addDepthEntry(QMenu &menu) {
 
 void ChartWindow::resetView() {
     mGoLiveCounter = appData.mTick;
-    mSession->autoPrices();
-    mSymbol->mDrawBarIdx = SHOW_LATEST;
-    mSymbol->mLive = true;
+    mSession->goLive();
     state.mTapPoint = QPointF();
     refresh();
 }

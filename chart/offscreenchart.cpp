@@ -39,6 +39,7 @@ void OffscreenChart::setBars(std::vector<Bar> bars, std::vector<Bar> minutes) {
         mSymbol->mTnBars = std::move(bars);
     }
     mSymbol->updateIndicators();
+    mSession.historyLoaded();
 }
 
 const ChartFrame &OffscreenChart::resolve(QSize size) {

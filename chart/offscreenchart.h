@@ -37,7 +37,8 @@ public:
 
     // Gives the symbol its bars: one-minute bars for an "m1" chart, else the bars of the chart's
     // timeframe and the latest one-minute bars (when none are given, the newest bar stands in for
-    // them). The indicators are computed afresh.
+    // them). The indicators are computed afresh; the first bars given open at the setting's first
+    // drawn bar, as a window's first history does.
     void setBars(std::vector<Bar> bars, std::vector<Bar> minutes = {});
 
     // Resolves the frame for a body of size logical pixels, as after any change of the chart.

@@ -259,3 +259,36 @@ TEST_F(ChartSessionTest, APhoneKeepsThePresets) {
 }
 
 } // namespace
+
+// The setting's first drawn bar is shown once the first history arrives, as a window restored
+// from its setting opens; never for a series that replaced the stored one, nor after a reset.
+TEST_F(ChartSessionTest, TheStoredFirstBarIsShownOnceTheFirstHistoryArrives) {
+    const std::vector<Bar> bars = scenes::pricePath(scenes::dailyOpens(1200), 24000.0, 300.0, 3);
+    const int64_t stored = bars[300].mDateTime;
+    for (const bool replaced : {false, true}) {
+        ChartWindowSetting setting;
+        setting.sym = QStringLiteral("VNM");
+        setting.tf = QStringLiteral("D1");
+        setting.firstBarTime = stored;
+        OffscreenChart chart(setting);
+        if (replaced) {
+            chart.session().seriesChanged();
+        }
+        chart.setBars(bars);
+        const ChartFrame &opened = chart.resolve(WIDE);
+        const Symbol &symbol = chart.chartSymbol();
+        EXPECT_EQ(symbol.mLive, replaced) << replaced;
+        EXPECT_EQ(replaced ? opened.viewport.first + opened.viewport.count : opened.viewport.first,
+                  replaced ? 1200 : 300)
+            << replaced;
+        EXPECT_EQ(chart.setting().firstBarTime, replaced ? 0 : stored) << replaced;
+
+        chart.session().stretchPrices(80.0);
+        chart.session().goLive();
+        const ChartFrame &frame = chart.resolve(WIDE);
+        EXPECT_TRUE(symbol.mLive) << "a reset goes back to the newest bars";
+        EXPECT_EQ(frame.viewport.first + frame.viewport.count, 1200);
+        EXPECT_FALSE(frame.prices.manual) << "on the fitted range";
+        EXPECT_EQ(chart.setting().firstBarTime, 0);
+    }
+}
