@@ -7,6 +7,7 @@
 #include "core/datetime.h"
 #include "core/logging.h"
 #include "core/symbol.h"
+#include "core/symbolwindow.h"
 #include "platform/formfactor.h"
 
 #include <algorithm>
@@ -28,6 +29,13 @@ constexpr double TIME_STRETCH_PER_PIXEL = 1.0 / 200.0;
 // A jump to a signal shows this many bars before it.
 constexpr int64_t BARS_BEFORE_SIGNAL = 6;
 
+// A hover this close to the crosshair does not move it.
+constexpr double HOVER_JITTER = 1.0;
+// Leaving the chart counts as an action this many ticks ago, which hides the zoom buttons.
+constexpr int64_t EXIT_HIDE_TICKS = 5;
+// Forex times run this far behind the others.
+constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
+
 int panelCount(const Symbol &symbol) {
     const std::vector<Indicator *> indicators = indicatorsOf(symbol.mIndicators);
     return static_cast<int>(std::count_if(indicators.begin(), indicators.end(), [](const Indicator *indicator) {
@@ -37,9 +45,10 @@ int panelCount(const Symbol &symbol) {
 
 } // namespace
 
-ChartSession::ChartSession(ChartWindowSetting &setting, Symbol &symbol)
+ChartSession::ChartSession(ChartWindowSetting &setting, Symbol &symbol, ChartWindowState &state)
     : mSetting(setting)
     , mSymbol(symbol)
+    , mState(state)
     , mStoredStart(setting.firstBarTime) {}
 
 // --- the frame ---
@@ -476,4 +485,105 @@ bool ChartSession::dragDivider(double &dividerY, double y) {
     }
     invalidate();
     return true;
+}
+
+// --- the pointer ---
+
+void ChartSession::userAction() {
+    if (onUserAction) {
+        onUserAction(appData.mTick);
+    }
+}
+
+void ChartSession::crosshairMoved() {
+    if (onCrosshairMoved) {
+        onCrosshairMoved();
+    }
+}
+
+int ChartSession::shownTF() const {
+    return mSymbol.mWindow != nullptr ? mSymbol.mWindow->windowTF() : mSymbol.mTF;
+}
+
+void ChartSession::tapDown(QPointF pos) {
+    mState.mLastTapDown = pos;
+}
+
+// The painter draws the offline glyph there while signed out with a network.
+bool ChartSession::onOfflineGlyph(QPointF pos) const {
+    if (appData.isConnected() || !appData.mNetworking || !appData.mWLabel) {
+        return false;
+    }
+    const double w = *appData.mWLabel;
+    const double right = mSetting.currentWidth;
+    return right - 2 * w < pos.x() && pos.x() < right - w && pos.y() < w;
+}
+
+ChartSession::Tap ChartSession::tapUp(QPointF pos) {
+    userAction();
+    if (onOfflineGlyph(pos)) {
+        return Tap::SignIn;
+    }
+    if (!mState.mSuggestions.isEmpty()) {
+        return Tap::LeaveSymBox;
+    }
+    mState.mTapPoint = pos;
+    return Tap::Crosshair;
+}
+
+void ChartSession::hover(QPointF pos) {
+    if (!mState.mSuggestions.isEmpty()) {
+        return;
+    }
+    if (std::abs(pos.x() - mState.mTapPoint.x()) <= HOVER_JITTER &&
+        std::abs(pos.y() - mState.mTapPoint.y()) <= HOVER_JITTER) {
+        userAction();
+        return;
+    }
+    mState.mTapPoint = pos;
+    resolveFirst();
+    const int64_t i = barAt(pos.x());
+    if (i >= 0 && i < static_cast<int64_t>(mSymbol.getDrawBars().size())) {
+        syncCrosshairs(i);
+    }
+    crosshairMoved();
+    userAction();
+}
+
+void ChartSession::syncCrosshairs(int64_t barIndex) {
+    const std::vector<ChartSession *> sessions = peers ? peers() : std::vector<ChartSession *>{};
+    if (sessions.size() < 2) {
+        return;
+    }
+    const int64_t t = barStartTime(mSymbol.getDrawBars()[static_cast<size_t>(barIndex)].mDateTime, shownTF());
+    const int64_t local = mSymbol.isFx() ? addMinutes(t, FOREX_SHIFT_MINUTES) : t;
+    const int64_t forex = mSymbol.isFx() ? t : addMinutes(t, -FOREX_SHIFT_MINUTES);
+    for (ChartSession *other : sessions) {
+        if (other != this) {
+            other->crosshairTo(other->mSymbol.isFx() ? forex : local);
+            other->crosshairMoved();
+        }
+    }
+}
+
+void ChartSession::leave() {
+    for (ChartSession *session : peers ? peers() : std::vector<ChartSession *>{}) {
+        session->mState.mTapPoint = QPointF();
+        if (session->onUserAction) {
+            session->onUserAction(appData.mTick - EXIT_HIDE_TICKS);
+        }
+        if (session != this) {
+            session->crosshairMoved();
+        }
+    }
+    mState.mTapPoint = QPointF();
+    crosshairMoved();
+}
+
+void ChartSession::crosshairTo(int64_t dateTime) {
+    resolveFirst();
+    const std::optional<QPointF> point = crosshairFor(mSymbol.getDrawBars(), mSymbol.mDrawBarIdx, shownTF(),
+                                                      pixPerBar(), mSetting.currentHeight, dateTime);
+    // A short series lies after empty slots: the crosshair moves with its bars.
+    mState.mTapPoint = point ? *point + QPointF(xOfBar(mSymbol.mDrawBarIdx), 0.0) : QPointF();
 }

@@ -10,6 +10,7 @@
 // model; the views only turn raw input into these calls and paint.
 
 #include "chart/chartframe.h"
+#include "chart/chartwindowstate.h"
 #include "chart/viewport.h"
 
 #include <QSizeF>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // One zoom step of a key or a button (a wheel notch too) widens or narrows the bars by this factor.
 inline constexpr double ZOOM_STEP = 1.25;
@@ -26,14 +28,53 @@ class Symbol;
 
 class ChartSession {
 public:
-    ChartSession(ChartWindowSetting &setting, Symbol &symbol);
+    ChartSession(ChartWindowSetting &setting, Symbol &symbol, ChartWindowState &state);
 
     [[nodiscard]] ChartWindowSetting &setting() const { return mSetting; }
 
     [[nodiscard]] Symbol &symbol() const { return mSymbol; }
 
+    [[nodiscard]] ChartWindowState &state() const { return mState; }
+
     // Called when a jump to a signal moved the view (the window renews its idle counter).
     std::function<void()> onViewJumped;
+    // The user acted at that tick (or, leaving the chart, is taken to have acted that long ago):
+    // the zoom buttons show for a few ticks after it and an idle chart goes back live later.
+    std::function<void(int64_t tick)> onUserAction;
+    // Only the crosshair moved: the view repaints it over the chart it kept.
+    std::function<void()> onCrosshairMoved;
+    // The models of every chart window the manager lists, this one among them: they share the
+    // crosshair's time.
+    std::function<std::vector<ChartSession *>()> peers;
+
+    // --- the pointer: taps, the long press, hovering and leaving ---
+
+    // What a tap (a press released without a drag) asks of the view besides raising the window.
+    enum class Tap {
+        SignIn,      // it hit the offline glyph: sign in, nothing else
+        LeaveSymBox, // suggestions were shown: they close, the keys go to the chart
+        Crosshair,   // the crosshair moved to the tap
+    };
+
+    void tapDown(QPointF pos);
+    Tap tapUp(QPointF pos);
+
+    // Where the watchlist menu of a press held still opens: at the press.
+    [[nodiscard]] QPointF longPress() const { return mState.mLastTapDown; }
+
+    // The pointer hovers at pos: the crosshair follows it, and every other window's crosshair goes
+    // to the time of the hovered bar.
+    void hover(QPointF pos);
+
+    // The pointer left the chart: no window keeps a crosshair, and the zoom buttons hide.
+    void leave();
+
+    // Places the crosshair at the bar holding the datetime (yyyymmddhhmmss), or clears it when
+    // that time is not on screen.
+    void crosshairTo(int64_t dateTime);
+
+    // Renews the idle counter: now is the last user action.
+    void userAction();
 
     // --- the frame ---
 
@@ -140,6 +181,10 @@ public:
 
 private:
     ChartFrame resolved(QSizeF body);
+    [[nodiscard]] bool onOfflineGlyph(QPointF pos) const;
+    void syncCrosshairs(int64_t barIndex);
+    void crosshairMoved();
+    [[nodiscard]] int shownTF() const;
     [[nodiscard]] PriceScale fittedPrices(const Viewport &viewport) const;
     [[nodiscard]] Viewport viewportFor(double width) const;
     void setBarWidth(double width);
@@ -151,6 +196,7 @@ private:
 
     ChartWindowSetting &mSetting;
     Symbol &mSymbol;
+    ChartWindowState &mState;
     QSizeF mBody;
     Viewport mViewport;       // as last resolved
     int64_t mOlderWanted = 0; // bars before the first loaded one a zoom wanted to show

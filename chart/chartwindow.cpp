@@ -70,6 +70,19 @@ ChartWindow *windowSharingLoop(const ChartWindow &self, const QString &name) {
     return nullptr;
 }
 
+// The models of the chart windows the manager lists.
+std::vector<ChartSession *> chartSessions() {
+    std::vector<ChartSession *> sessions;
+    if (appData.mMdiController != nullptr) {
+        for (SymbolWindow *window : appData.mMdiController->windows()) {
+            if (auto *chart = dynamic_cast<ChartWindow *>(window)) {
+                sessions.push_back(&chart->session());
+            }
+        }
+    }
+    return sessions;
+}
+
 QCoro::Task<bool> loadSymbol(Symbol &symbol) {
     if (!symbolServices().loadData) {
         spdlog::error("loadData for {}: no history loader installed", symbol.mName);
@@ -110,8 +123,11 @@ void ChartWindow::buildFrame() {
     // The body reads the symbol: build it first; setSymbol restores its indicator choices.
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
-    mSession = std::make_unique<ChartSession>(setting, *mSymbol);
+    mSession = std::make_unique<ChartSession>(setting, *mSymbol, state);
     mSession->onViewJumped = [this] { resetGoLiveCounter(); };
+    mSession->onUserAction = [this](int64_t tick) { mGoLiveCounter = tick; };
+    mSession->onCrosshairMoved = [this] { refreshCrosshair(); };
+    mSession->peers = chartSessions;
     mHeader = new ChartHeader(*this, mFrame);
     mBody = new ChartBody(*this, mFrame);
     column->addWidget(mHeader);
@@ -391,11 +407,7 @@ double ChartWindow::getPixPerBar() const {
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    mSession->resolveFirst();
-    const std::optional<QPointF> point = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(),
-                                                      getPixPerBar(), setting.currentHeight, dateTime);
-    // A short series lies after empty slots: the crosshair moves with its bars.
-    state.mTapPoint = point ? *point + QPointF(mSession->xOfBar(mSymbol->mDrawBarIdx), 0.0) : QPointF();
+    mSession->crosshairTo(dateTime);
 }
 
 // --- header actions ---

@@ -7,6 +7,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
+#include "chart/chartwindowstate.h"
 #include "core/bar.h"
 #include "core/symbolwindow.h"
 
@@ -56,9 +57,9 @@ public:
 
     [[nodiscard]] int windowTF() const override;
 
-    [[nodiscard]] QPointF tapPoint() const override { return mTap; }
+    [[nodiscard]] QPointF tapPoint() const override { return mState.mTapPoint; }
 
-    void setTapPoint(QPointF point) override { mTap = point; }
+    void setTapPoint(QPointF point) override { mState.mTapPoint = point; }
 
     [[nodiscard]] BarDrawSize barDrawSize() const override { return mSession.drawnBarSize(); }
 
@@ -81,8 +82,8 @@ public:
 private:
     ChartWindowSetting mSetting;
     std::unique_ptr<Symbol> mSymbol;
+    ChartWindowState mState; // the crosshair; no symbol box, no gesture under way
     ChartSession mSession;
-    QPointF mTap;
     QString mStatusText;
     bool mLoading = false;
 };
