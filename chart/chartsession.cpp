@@ -6,8 +6,13 @@
 #include "core/appdata.h"
 #include "core/datetime.h"
 #include "core/logging.h"
+#include "core/stophandle.h"
 #include "core/symbol.h"
+#include "core/symbolservices.h"
 #include "core/symbolwindow.h"
+#include "core/translations.h"
+#include "net/livestream.h"
+#include "net/session.h"
 #include "platform/formfactor.h"
 
 #include <algorithm>
@@ -41,6 +46,14 @@ int panelCount(const Symbol &symbol) {
     return static_cast<int>(std::count_if(indicators.begin(), indicators.end(), [](const Indicator *indicator) {
         return indicator->mEnabled && !indicator->usePriceWindow();
     }));
+}
+
+QCoro::Task<bool> loadSymbol(Symbol &symbol) {
+    if (!symbolServices().loadData) {
+        spdlog::error("loadData for {}: no history loader installed", symbol.mName);
+        co_return false;
+    }
+    co_return co_await symbolServices().loadData(symbol);
 }
 
 } // namespace
@@ -586,4 +599,75 @@ void ChartSession::crosshairTo(int64_t dateTime) {
                                                       pixPerBar(), mSetting.currentHeight, dateTime);
     // A short series lies after empty slots: the crosshair moves with its bars.
     mState.mTapPoint = point ? *point + QPointF(xOfBar(mSymbol.mDrawBarIdx), 0.0) : QPointF();
+}
+
+// --- the data ---
+
+QCoro::Task<> ChartSession::loadData() {
+    if (!mSymbol.mT1Bars.empty()) {
+        co_return;
+    }
+    const std::shared_ptr<StopHandle> shared = sharedLoop();
+    Symbol &symbol = mSymbol;
+    const std::weak_ptr<int> alive = symbol.aliveToken();
+    const std::weak_ptr<int> self = mAlive;
+    symbol.mTF = shownTF();
+    showLoading(true, text(u"msg", u"downloading_data"));
+    const bool ok = co_await loadSymbol(symbol);
+    if (self.expired() || alive.expired()) {
+        co_return;
+    }
+    if (!ok) {
+        spdlog::error("loadData for {} failed", symbol.mName);
+        co_await loadSymbol(symbol);
+        if (self.expired() || alive.expired()) {
+            co_return;
+        }
+    }
+    symbol.mLoadingData = false;
+    showLoading(false, QString());
+    historyLoaded();
+    if (ok) {
+        startOrShareLoop(shared);
+    }
+    if (symbolServices().getSymInfo) {
+        symbolServices().getSymInfo(symbol);
+    }
+    if (symbol.mWindow != nullptr) {
+        symbol.mWindow->redraw();
+    }
+}
+
+// The update loop handle of another chart on the same symbol name, whose symbol is saved first so
+// that this one reads what it has; none when no other chart has one.
+std::shared_ptr<StopHandle> ChartSession::sharedLoop() const {
+    for (ChartSession *other : peers ? peers() : std::vector<ChartSession *>{}) {
+        Symbol &symbol = other->symbol();
+        if (other != this && symbol.mName == mSymbol.mName && symbol.mUpdaterScheduler) {
+            symbol.save2File();
+            return symbol.mUpdaterScheduler;
+        }
+    }
+    return nullptr;
+}
+
+void ChartSession::showLoading(bool loading, const QString &status) {
+    if (mSymbol.mWindow != nullptr) {
+        mSymbol.mWindow->setStatusText(status);
+        mSymbol.mWindow->setLoading(loading);
+    }
+}
+
+void ChartSession::startOrShareLoop(std::shared_ptr<StopHandle> shared) {
+    QString none;
+    QString &unsubscribe = unsubName ? unsubName() : none;
+    if (shared) {
+        mSymbol.mUpdaterScheduler = std::move(shared);
+        if (!unsubscribe.isEmpty()) {
+            unsubCmd(unsubscribe);
+        }
+    } else {
+        mSymbol.mUpdaterScheduler = startUpdateLoop(mSymbol, unsubscribe);
+    }
+    unsubscribe.clear();
 }

@@ -13,10 +13,13 @@
 #include "chart/chartwindowstate.h"
 #include "chart/viewport.h"
 
+#include <QCoro/QCoroTask>
 #include <QSizeF>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +27,7 @@
 inline constexpr double ZOOM_STEP = 1.25;
 
 class ChartWindowSetting;
+class StopHandle;
 class Symbol;
 
 class ChartSession {
@@ -44,8 +48,18 @@ public:
     // Only the crosshair moved: the view repaints it over the chart it kept.
     std::function<void()> onCrosshairMoved;
     // The models of every chart window the manager lists, this one among them: they share the
-    // crosshair's time.
+    // crosshair's time and a symbol's update loop.
     std::function<std::vector<ChartSession *>()> peers;
+    // The wire name of the previous symbol, which the window keeps when it changes the symbol: it is
+    // unsubscribed once the new symbol's data arrive.
+    std::function<QString &()> unsubName;
+
+    // --- the data ---
+
+    // Loads the history when the symbol has none (the window shows the wait meanwhile), then
+    // shares the update loop of another chart on the same name or starts one, whose first command
+    // carries the previous symbol's name.
+    QCoro::Task<> loadData();
 
     // --- the pointer: taps, the long press, hovering and leaving ---
 
@@ -185,6 +199,9 @@ private:
     void syncCrosshairs(int64_t barIndex);
     void crosshairMoved();
     [[nodiscard]] int shownTF() const;
+    [[nodiscard]] std::shared_ptr<StopHandle> sharedLoop() const;
+    void showLoading(bool loading, const QString &status);
+    void startOrShareLoop(std::shared_ptr<StopHandle> shared);
     [[nodiscard]] PriceScale fittedPrices(const Viewport &viewport) const;
     [[nodiscard]] Viewport viewportFor(double width) const;
     void setBarWidth(double width);
@@ -204,4 +221,5 @@ private:
     std::optional<ChartFrame> mFrame;
     ChartFrame mLast;                                       // the last frame resolved, for hit tests
     std::optional<std::pair<double, double>> mManualPrices; // a range set by hand (lo, hi)
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0); // a load checks it after every wait
 };

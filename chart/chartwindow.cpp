@@ -18,7 +18,6 @@
 #include "core/translations.h"
 #include "core/windowregistry.h"
 #include "net/livestream.h"
-#include "net/session.h"
 #include "platform/formfactor.h"
 
 #include <QKeyEvent>
@@ -55,21 +54,6 @@ QIcon heartIcon(QRgb colour) {
     return QIcon(pixmap);
 }
 
-// Another window on the same symbol name whose symbol already has an update loop handle.
-ChartWindow *windowSharingLoop(const ChartWindow &self, const QString &name) {
-    if (appData.mMdiController == nullptr) {
-        return nullptr;
-    }
-    for (SymbolWindow *window : appData.mMdiController->windows()) {
-        auto *chart = dynamic_cast<ChartWindow *>(window);
-        if (chart != nullptr && chart != &self && chart->symbol()->mName == name &&
-            chart->symbol()->mUpdaterScheduler) {
-            return chart;
-        }
-    }
-    return nullptr;
-}
-
 // The models of the chart windows the manager lists.
 std::vector<ChartSession *> chartSessions() {
     std::vector<ChartSession *> sessions;
@@ -81,14 +65,6 @@ std::vector<ChartSession *> chartSessions() {
         }
     }
     return sessions;
-}
-
-QCoro::Task<bool> loadSymbol(Symbol &symbol) {
-    if (!symbolServices().loadData) {
-        spdlog::error("loadData for {}: no history loader installed", symbol.mName);
-        co_return false;
-    }
-    co_return co_await symbolServices().loadData(symbol);
 }
 
 } // namespace
@@ -128,6 +104,7 @@ void ChartWindow::buildFrame() {
     mSession->onUserAction = [this](int64_t tick) { mGoLiveCounter = tick; };
     mSession->onCrosshairMoved = [this] { refreshCrosshair(); };
     mSession->peers = chartSessions;
+    mSession->unsubName = [this]() -> QString & { return mUnsubName; };
     mHeader = new ChartHeader(*this, mFrame);
     mBody = new ChartBody(*this, mFrame);
     column->addWidget(mHeader);
@@ -259,51 +236,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
 }
 
 QCoro::Task<> ChartWindow::loadData() {
-    if (!mSymbol->mT1Bars.empty()) {
-        co_return;
-    }
-    std::shared_ptr<StopHandle> shared;
-    if (ChartWindow *other = windowSharingLoop(*this, mSymbol->mName)) {
-        shared = other->symbol()->mUpdaterScheduler;
-        other->symbol()->save2File();
-    }
-    Symbol &symbol = *mSymbol;
-    const std::weak_ptr<int> alive = symbol.aliveToken();
-    const QPointer<ChartWindow> self(this);
-    symbol.mTF = getTimeframe();
-    mStatusText = text(u"msg", u"downloading_data");
-    mLoading = true;
-    refresh();
-    const bool ok = co_await loadSymbol(symbol);
-    if (!self || alive.expired()) {
-        co_return;
-    }
-    if (!ok) {
-        spdlog::error("loadData for {} failed", symbol.mName);
-        co_await loadSymbol(symbol);
-        if (!self || alive.expired()) {
-            co_return;
-        }
-    }
-    symbol.mLoadingData = false;
-    mStatusText.clear();
-    mLoading = false;
-    mSession->historyLoaded();
-    if (ok) {
-        if (shared) {
-            symbol.mUpdaterScheduler = shared;
-            if (!mUnsubName.isEmpty()) {
-                unsubCmd(mUnsubName);
-            }
-        } else {
-            symbol.mUpdaterScheduler = startUpdateLoop(symbol, mUnsubName);
-        }
-        mUnsubName.clear();
-    }
-    if (symbolServices().getSymInfo) {
-        symbolServices().getSymInfo(symbol);
-    }
-    refresh();
+    return mSession->loadData();
 }
 
 void ChartWindow::setTF(const QString &code) {
