@@ -281,7 +281,6 @@ std::optional<Failure> exportChart(const QString &dataDir, const ChartExport &re
     if (std::optional<Failure> failure = chooseIndicators(chart.chartSymbol(), request, setting)) {
         return failure;
     }
-    chart.session().showFrom(setting.firstBarTime);
     if (request.drawings) {
         chart.setDrawings(readDrawings(setting.sym));
     }

@@ -2,8 +2,8 @@
 
 // One chart window: a rounded frame with a shadow and eight resize handles around a 50-pixel
 // header (symbol box, timeframe picker, settings and new-chart buttons, close or menu button) and
-// the chart body. It owns its Symbol and its setting, loads the symbol's history and starts (or
-// shares) the symbol's update loop.
+// the chart body. It owns its Symbol, its setting and the chart's model (ChartSession), which
+// loads the symbol's history and starts (or shares) the symbol's update loop.
 //
 // The window manager installs the callbacks; without one the window moves itself and closes by
 // deleting itself.

@@ -23,6 +23,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -242,6 +244,74 @@ TEST_F(RunningProgram, CtrlQQuitsWithTheSettingsWritten) {
     }
     setPreferencesFile({});
     appData.mAppDocDir.clear();
+}
+
+// A window left scrolled back to older bars opens at the same first bar when the program starts
+// again, and stores it again on the way out (a live window would store none).
+TEST_F(RunningProgram, AWindowScrolledBackReopensAtItsFirstBar) {
+    {
+        QProcess first; // downloads the history
+        startProgram(first);
+        ASSERT_TRUE(waitUntil([this] { return lastMinute() > 0; })) << log().toStdString();
+        terminate(first);
+    }
+    QFile minutes(dataDir() + QStringLiteral("/VN30F1M"));
+    ASSERT_TRUE(minutes.open(QIODevice::ReadOnly));
+    const std::vector<Record> records = decodeRecords(minutes.readAll());
+    ASSERT_GT(records.size(), 600U);
+    // A five-minute chart of wide bars (so that it cannot show them all) from about the twentieth
+    // bar on: the stored time lies inside a bar, so the first bar after it is the one shown.
+    const int64_t from = records[100].dateTime();
+    const int64_t before = records[110].dateTime();
+    const auto storedText = [this] {
+        return QJsonDocument::fromJson(storedWindows().toUtf8()).object().value(QStringLiteral("0")).toString();
+    };
+    // Edited as text: a reading of the whole would write "0.0" as "0", which the window refuses.
+    QString window = storedText();
+    ASSERT_TRUE(window.startsWith(QLatin1Char('{')) && window.contains(QStringLiteral(R"("tf":"D1")")))
+        << storedWindows().toStdString();
+    window.replace(QStringLiteral(R"("tf":"D1")"), QStringLiteral(R"("tf":"m5")"));
+    window.insert(1, QStringLiteral(R"("barWidth":20.0,"firstBarTime":%1,)").arg(from));
+    {
+        QSettings store(settingsPath(), QSettings::IniFormat);
+        const QJsonObject windows{{QStringLiteral("0"), window}};
+        store.setValue(QStringLiteral("chartWindows"),
+                       QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
+    }
+    // The second start in this process, so that the chart it shows can be read.
+    appData.mAppDocDir = dataDir();
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
+    setPreferencesFile(settingsPath());
+    installIndicatorFactory();
+    installSymbolLoader();
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+    {
+        MyApp root;
+        root.resize(1400, 900);
+        root.show();
+        auto *home = qobject_cast<MyHomePage *>(root.centralWidget());
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(waitUntil([home] {
+            return home->windowManager() != nullptr && home->windowManager()->activeWindow() != nullptr &&
+                   !home->windowManager()->activeWindow()->mLoading &&
+                   !home->windowManager()->activeWindow()->symbol()->getDrawBars().empty();
+        }));
+        ChartWindow &shown = *home->windowManager()->activeWindow();
+        shown.body()->grab();
+        const Symbol &symbol = *shown.symbol();
+        ASSERT_GE(symbol.mDrawBarIdx, 0);
+        const int64_t first = symbol.getDrawBars().at(static_cast<size_t>(symbol.mDrawBarIdx)).mDateTime;
+        EXPECT_FALSE(symbol.mLive);
+        EXPECT_GE(first, from);
+        EXPECT_LT(first, before) << "the first five-minute bar after the stored time";
+    } // closing the main window writes the settings, as quitting does
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
+    const QJsonObject reopened = QJsonDocument::fromJson(storedText().toUtf8()).object();
+    EXPECT_EQ(reopened.value(QStringLiteral("tf")).toString(), QStringLiteral("m5"));
+    const auto stored = static_cast<int64_t>(reopened.value(QStringLiteral("firstBarTime")).toDouble());
+    EXPECT_GE(stored, from) << storedWindows().toStdString();
+    EXPECT_LT(stored, before) << "stored again as shown";
 }
 
 TEST_F(RunningProgram, DamagedWindowListStartsWithTheDefaultWindow) {
