@@ -3,14 +3,11 @@
 #include "chart/chartframe.h"
 #include "chart/drawingstore.h"
 #include "chart/priceframe.h"
-#include "core/logging.h"
 #include "core/symbol.h"
 #include "core/symbolwindow.h"
 #include "core/translations.h"
 
 #include <QApplication>
-
-#include <cmath>
 
 namespace {
 
