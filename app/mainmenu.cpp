@@ -7,6 +7,7 @@
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
 #include "chart/chartwindow.h"
+#include "chart/linkgroup.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
 #include "core/detached.h"
@@ -131,6 +132,7 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::Timeframe:
         if (active != nullptr) {
             active->setTF(shortcut.tf);
+            followTimeframe(*active, shortcut.tf);
             appData.mToSaveSetting = true;
         }
         break;

@@ -5,6 +5,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
@@ -523,6 +524,7 @@ void ChartBody::pickSuggestion(const QString &name) {
         startDetached(mWindow.setSymbol(name), QStringLiteral("setSymbol"));
         appData.mToSaveSetting = true;
     }
+    followSymbol(mWindow, name);
     mWindow.refresh();
 }
 
