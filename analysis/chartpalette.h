@@ -61,13 +61,12 @@ struct ChartPalette {
     QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
     QRgb mTipText = 0xFF212121;
 
-    // --- Window links ---
+    // --- Window links and the replay bar ---
     // The link groups' colours, in group order (group 1 first); each stands out on the header.
     std::array<QRgb, 5> mLinkGroups{0xFFE53935, 0xFFFB8C00, 0xFFFFEB3B, 0xFF43A047, 0xFF8E24AA};
-    QRgb mLinkNone = 0xFF000000;     // the link marker of a window in no group
-    QRgb mReplayBar = 0xFF37474F;    // the replay bar under the menu
-    QRgb mReplayText = 0xFFFFFFFF;   // its texts and buttons
-    QRgb mReplayBanner = 0xCC37474F; // the "replay" strip over a chart in replay
+    QRgb mLinkNone = 0xFF000000;   // the link marker of a window in no group
+    QRgb mReplayBar = 0xFF37474F;  // the replay bar across the bottom of the page
+    QRgb mReplayText = 0xFFFFFFFF; // its texts and buttons
 
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices

@@ -9,6 +9,7 @@
 #include "chart/chartwindow.h"
 #include "chart/linkgroup.h"
 #include "chart/mdicontroller.h"
+#include "chart/replaybar.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -102,6 +103,11 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
         break;
     case Command::AnalyticsPage:
         openReplacing(window, ANALYTICS_PAGE);
+        break;
+    case Command::Replay:
+        if (active != nullptr) {
+            startReplayHere(*active);
+        }
         break;
     case Command::Tile:
         onManager(&MdiController::tile);

@@ -8,6 +8,7 @@
 #include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
+#include "chart/replaybar.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
 #include "core/appdata.h"
@@ -52,7 +53,6 @@ constexpr int SUGGEST_MARGIN = 60;
 constexpr int SUGGEST_FONT = 13;
 constexpr int SPINNER_RADIUS = 30;
 constexpr int ICON_PX = 24;
-constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
 constexpr double WHEEL_EIGHTHS_PER_BAR = 8.0; // a wheel notch (120) scrolls 15 bars
 constexpr double WHEEL_NOTCH = 120.0;
 constexpr double HOVER_JITTER = 1.0;
@@ -235,7 +235,7 @@ void ChartBody::syncZoomButtons() {
 }
 
 void ChartBody::syncNotice() {
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     const std::vector<Bar> &bars = symbol.getDrawBars();
     QString notice;
     QString style = QStringLiteral("background: #ff5252; color: white; border-radius: 6px;");
@@ -297,8 +297,9 @@ void ChartBody::paintEvent(QPaintEvent *) {
         canvas.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
         return;
     }
-    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
-    const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
+    ChartSession &session = mWindow.session();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const ChartView view{session.setting(),   session.symbol(), mWindow.tapPoint(),
                          mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
     mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
     logFirstChart(*symbol);
@@ -364,7 +365,7 @@ void ChartBody::scaleUpdate(double scale, double focalX) {
         state.mScaleAcc = state.mScaleAcc == 0.0 ? scale : (state.mScaleAcc + scale) / 2;
         return;
     }
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     if (symbol.mT1Bars.empty()) {
         return;
     }
@@ -421,7 +422,7 @@ void ChartBody::hover(QPointF pos) {
     }
     state.mTapPoint = pos;
     mWindow.session().resolveFirst();
-    const Symbol &symbol = *mWindow.symbol();
+    const Symbol &symbol = mWindow.session().symbol();
     const int64_t i = mWindow.session().barAt(pos.x());
     if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
         syncCrosshairs(i);
@@ -435,7 +436,7 @@ void ChartBody::syncCrosshairs(int64_t barIndex) {
     if (windows.size() < 2) {
         return;
     }
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     const int64_t t =
         barStartTime(symbol.getDrawBars()[static_cast<size_t>(barIndex)].mDateTime, mWindow.getTimeframe());
     const int64_t local = symbol.isFx() ? addMinutes(t, FOREX_SHIFT_MINUTES) : t;
@@ -474,7 +475,7 @@ void ChartBody::applyStep(ViewStep step) {
 }
 
 void ChartBody::loadOlder() {
-    if (mOlderLoading) {
+    if (mOlderLoading || mWindow.replay() != nullptr) { // a replay shows the minutes it cut, no more
         return;
     }
     mOlderLoading = true;
@@ -777,6 +778,10 @@ void ChartBody::keyStep(int64_t bars) {
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
+    if (replayKey(mWindow, *event)) {
+        event->accept();
+        return;
+    }
     ChartSession &session = mWindow.session();
     switch (event->key()) {
     case Qt::Key_Left:

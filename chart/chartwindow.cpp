@@ -5,6 +5,9 @@
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
 #include "chart/chartsession.h"
+#include "chart/replaybar.h"
+#include "chart/replayclock.h"
+#include "chart/replayview.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -185,6 +188,27 @@ void ChartWindow::moveSelf(double dx, double dy) {
     raise();
 }
 
+ChartSession &ChartWindow::session() const {
+    return mReplay ? mReplay->session() : *mSession;
+}
+
+void ChartWindow::beginReplay(std::unique_ptr<ReplayView> view) {
+    mReplay = std::move(view);
+    state.mTapPoint = QPointF();
+    mSession->invalidate();
+    refresh();
+}
+
+void ChartWindow::endReplay() {
+    if (!mReplay) {
+        return;
+    }
+    mReplay.reset();
+    state.mTapPoint = QPointF();
+    mSession->invalidate();
+    refresh();
+}
+
 QLineEdit *ChartWindow::symBox() const {
     return mHeader->symBox();
 }
@@ -217,6 +241,7 @@ void ChartWindow::depthChanged() {
 // --- the symbol and its data ---
 
 QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
+    endReplay(); // the copy shows the old instrument
     setting.sym = name;
     mFullInfoTick = appData.mTick;
     if (!mSymbolSet) {
@@ -298,6 +323,7 @@ void ChartWindow::setTF(const QString &code) {
         spdlog::error("setTF: no timeframe {}", code);
         return;
     }
+    endReplay(); // the copy is folded into the old timeframe
     setting.tf = code;
     mSession->autoPrices();
     startDetached(
@@ -378,23 +404,25 @@ void ChartWindow::leaveSymBox() {
 }
 
 bool ChartWindow::logPriceScale() const {
-    return mSession->logPrices();
+    return session().logPrices();
 }
 
 BarDrawSize ChartWindow::barDrawSize() const {
-    return mSession->drawnBarSize();
+    return session().drawnBarSize();
 }
 
 double ChartWindow::getPixPerBar() const {
-    return mSession->pixPerBar();
+    return session().pixPerBar();
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    mSession->resolveFirst();
-    const std::optional<QPointF> point = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(),
+    ChartSession &shown = session();
+    shown.resolveFirst();
+    const Symbol &symbol = shown.symbol();
+    const std::optional<QPointF> point = crosshairFor(symbol.getDrawBars(), symbol.mDrawBarIdx, getTimeframe(),
                                                       getPixPerBar(), setting.currentHeight, dateTime);
     // A short series lies after empty slots: the crosshair moves with its bars.
-    state.mTapPoint = point ? *point + QPointF(mSession->xOfBar(mSymbol->mDrawBarIdx), 0.0) : QPointF();
+    state.mTapPoint = point ? *point + QPointF(shown.xOfBar(symbol.mDrawBarIdx), 0.0) : QPointF();
 }
 
 // --- header actions ---
@@ -434,6 +462,12 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
     }
     connect(menu->addAction(text(u"menu", u"new_chart")), &QAction::triggered, this, &ChartWindow::newChart);
     connect(menu->addAction(text(u"menu", u"reset_view")), &QAction::triggered, this, &ChartWindow::resetView);
+    const double bodyX = mBody->mapFromGlobal(globalPos).x();
+    connect(menu->addAction(text(u"menu", u"replay_from_here")), &QAction::triggered, this, [this, bodyX] {
+        if (const std::optional<int64_t> at = replayStartTime(*this, bodyX)) {
+            startReplay(*this, *at);
+        }
+    });
     menu->addSeparator();
     mBody->addPriceScaleEntries(*menu);
     menu->addSeparator();
@@ -484,9 +518,9 @@ void ChartWindow::addDepthEntry(QMenu &menu) {
 
 void ChartWindow::resetView() {
     mGoLiveCounter = appData.mTick;
-    mSession->autoPrices();
-    mSymbol->mDrawBarIdx = SHOW_LATEST;
-    mSymbol->mLive = true;
+    session().autoPrices();
+    session().symbol().mDrawBarIdx = SHOW_LATEST;
+    session().symbol().mLive = true;
     state.mTapPoint = QPointF();
     refresh();
 }

@@ -26,6 +26,7 @@ class ChartSession;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
+class ReplayView;
 class ResizeHandle;
 class Symbol;
 
@@ -142,8 +143,16 @@ public:
     // Moves and sizes the widget to the setting's geometry.
     void applyGeometry();
 
-    // The model of this window's chart.
-    [[nodiscard]] ChartSession &session() const { return *mSession; }
+    // The model of this window's chart: during a bar replay the replay's, over its copy of the
+    // symbol and of the setting.
+    [[nodiscard]] ChartSession &session() const;
+
+    // A bar replay (chart/replayclock.h): the window shows the view until endReplay, which gives
+    // back the live chart; a symbol or timeframe change also ends it.
+    void beginReplay(std::unique_ptr<ReplayView> view);
+    void endReplay();
+
+    [[nodiscard]] ReplayView *replay() const { return mReplay.get(); }
 
     [[nodiscard]] ChartHeader *header() const { return mHeader; }
 
@@ -188,6 +197,7 @@ private:
 
     std::unique_ptr<Symbol> mSymbol;
     std::unique_ptr<ChartSession> mSession;
+    std::unique_ptr<ReplayView> mReplay; // before the live parts it copies from, gone before them
     QWidget *mFrame = nullptr;
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;
