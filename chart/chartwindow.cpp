@@ -311,6 +311,7 @@ QCoro::Task<> ChartWindow::loadData() {
     if (symbolServices().getSymInfo) {
         symbolServices().getSymInfo(symbol);
     }
+    replayClock().join(*this);
     refresh();
 }
 
@@ -331,6 +332,7 @@ void ChartWindow::setTF(const QString &code) {
             const std::weak_ptr<int> alive = symbol.aliveToken();
             co_await symbol.setTF(tf);
             if (window && !alive.expired()) {
+                replayClock().join(*window);
                 window->refresh();
             }
         }(this, *mSymbol, *minutes),

@@ -148,7 +148,8 @@ public:
     [[nodiscard]] ChartSession &session() const;
 
     // A bar replay (chart/replayclock.h): the window shows the view until endReplay, which gives
-    // back the live chart; a symbol or timeframe change also ends it.
+    // back the live chart. A symbol or timeframe change ends it; once loaded, the window joins the
+    // running replay again at the clock's minute.
     void beginReplay(std::unique_ptr<ReplayView> view);
     void endReplay();
 

@@ -112,6 +112,20 @@ void ReplayClock::stop() {
     Q_EMIT changed();
 }
 
+void ReplayClock::join(ChartWindow &window) {
+    if (!mRunning || window.replay() != nullptr) {
+        return;
+    }
+    Symbol &live = *window.symbol();
+    std::unique_ptr<ReplayView> view =
+        ReplayView::cut(live, window.getTimeframe(), window.setting, stampOf(mNow, live.isFx()), &window);
+    if (view) {
+        window.beginReplay(std::move(view));
+        mWindows.emplace_back(&window);
+        Q_EMIT changed();
+    }
+}
+
 std::vector<ChartWindow *> ReplayClock::windows() const {
     std::vector<ChartWindow *> open;
     for (const QPointer<ChartWindow> &window : mWindows) {

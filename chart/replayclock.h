@@ -40,6 +40,10 @@ public:
     // Back to live: every window shows its live chart, with the minutes that came meanwhile.
     void stop();
 
+    // A window that loaded another symbol or timeframe (or opened) while the replay runs takes
+    // part in it from the clock's minute; nothing when none runs or the window is in it.
+    void join(ChartWindow &window);
+
     // One bar of the active window's timeframe; false once every minute has been shown.
     bool step();
 

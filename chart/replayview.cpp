@@ -57,6 +57,17 @@ std::vector<Bar> fileMinutes(const QString &name, int64_t from, size_t before) {
     return bars;
 }
 
+// What the chart writes beside the bars: the instrument's description and its marked days.
+void copyDescription(const Symbol &live, Symbol &copy) {
+    copy.mInfo1 = live.mInfo1;
+    copy.mInfo2 = live.mInfo2;
+    copy.mInfo3 = live.mInfo3;
+    copy.mInfo4 = live.mInfo4;
+    copy.mBuyListDays = live.mBuyListDays;
+    copy.mSellListDays = live.mSellListDays;
+    copy.mDsDays = live.mDsDays;
+}
+
 } // namespace
 
 std::vector<Bar> replayMinutes(const Symbol &live, int64_t from, size_t before) {
@@ -82,44 +93,13 @@ ReplayView::~ReplayView() = default;
 std::unique_ptr<ReplayView> ReplayView::cut(const Symbol &live, int tf, const ChartWindowSetting &setting, int64_t at,
                                             SymbolWindow *window) {
     try {
-        const std::vector<Bar> &drawn = tf == 1 ? live.mT1Bars : live.mTnBars;
-        const auto after = std::upper_bound(drawn.begin(), drawn.end(), at,
-                                            [](int64_t t, const Bar &bar) { return t < bar.mDateTime; });
-        if (after == drawn.begin()) {
+        std::unique_ptr<ReplayView> view(new ReplayView(live, tf, setting));
+        if (!view->takeBars(live, at)) {
             spdlog::info("replay {}: no bar at or before {}", live.mName, at);
             return nullptr;
         }
-        const Bar &forming = *(after - 1);
-        std::unique_ptr<ReplayView> view(new ReplayView(live, tf, setting));
         Symbol &copy = *view->mCopy;
-        copy.mIsFx = live.mIsFx;
-        copy.mTF = tf;
-        copy.mLoadedMore = true; // the copy grows for the whole replay; a cut would reset its indicators
-        copy.mInfo1 = live.mInfo1;
-        copy.mInfo2 = live.mInfo2;
-        copy.mInfo3 = live.mInfo3;
-        copy.mInfo4 = live.mInfo4;
-        copy.mBuyListDays = live.mBuyListDays;
-        copy.mSellListDays = live.mSellListDays;
-        copy.mDsDays = live.mDsDays;
-        const std::vector<Bar> minutes = replayMinutes(live, forming.mDateTime, tf == 1 ? MINUTE_HISTORY : 0);
-        const size_t shown = countBefore(minutes, at + 1);
-        // A one-minute chart shows as much history before the start as the live one keeps.
-        const size_t kept = tf == 1 ? std::min(shown, std::max(live.mT1Bars.size(), MINUTE_HISTORY)) : shown;
-        copy.mT1Bars.assign(minutes.begin() + static_cast<std::ptrdiff_t>(shown - kept),
-                            minutes.begin() + static_cast<std::ptrdiff_t>(shown));
-        view->mFeed.assign(minutes.begin() + static_cast<std::ptrdiff_t>(shown), minutes.end());
-        if (tf != 1) {
-            copy.mTnBars.assign(drawn.begin(), after - 1);
-            const bool fx = copy.isFx();
-            for (size_t k = countBefore(copy.mT1Bars, forming.mDateTime); k < copy.mT1Bars.size(); ++k) {
-                addBar2TnBarList(copy.mT1Bars[k], tf, copy.mTnBars, fx);
-            }
-        }
-        if (copy.mT1Bars.empty() || copy.getDrawBars().empty()) {
-            spdlog::info("replay {}: no minutes at or before {}", live.mName, at);
-            return nullptr;
-        }
+        copyDescription(live, copy);
         applyIdcSetting(getIdcSetting(live.mIndicators), copy.mIndicators);
         copy.mWindow = window;
         copy.resetIndicators();
@@ -133,6 +113,37 @@ std::unique_ptr<ReplayView> ReplayView::cut(const Symbol &live, int tf, const Ch
         spdlog::error("replay {}: {}", live.mName, error.what());
         return nullptr;
     }
+}
+
+// The live bars of the timeframe before the one forming at `at`, that bar folded from its minutes
+// up to `at`, and the later minutes as the feed. A one-minute chart takes the minutes alone.
+bool ReplayView::takeBars(const Symbol &live, int64_t at) {
+    Symbol &copy = *mCopy;
+    copy.mIsFx = live.mIsFx;
+    copy.mTF = mTf;
+    copy.mLoadedMore = true; // the copy grows for the whole replay; a cut would reset its indicators
+    const std::vector<Bar> &drawn = live.mTnBars;
+    const auto after =
+        std::upper_bound(drawn.begin(), drawn.end(), at, [](int64_t t, const Bar &bar) { return t < bar.mDateTime; });
+    if (mTf != 1 && after == drawn.begin()) {
+        return false;
+    }
+    const int64_t from = mTf == 1 ? at : (after - 1)->mDateTime;
+    const std::vector<Bar> minutes = replayMinutes(live, from, mTf == 1 ? MINUTE_HISTORY : 0);
+    const size_t shown = countBefore(minutes, at + 1);
+    // A one-minute chart shows as much history before the start as the live one keeps.
+    const size_t kept = mTf == 1 ? std::min(shown, std::max(live.mT1Bars.size(), MINUTE_HISTORY)) : shown;
+    copy.mT1Bars.assign(minutes.begin() + static_cast<std::ptrdiff_t>(shown - kept),
+                        minutes.begin() + static_cast<std::ptrdiff_t>(shown));
+    mFeed.assign(minutes.begin() + static_cast<std::ptrdiff_t>(shown), minutes.end());
+    if (mTf != 1) {
+        copy.mTnBars.assign(drawn.begin(), after - 1);
+        const bool fx = copy.isFx();
+        for (size_t k = countBefore(copy.mT1Bars, from); k < copy.mT1Bars.size(); ++k) {
+            addBar2TnBarList(copy.mT1Bars[k], mTf, copy.mTnBars, fx);
+        }
+    }
+    return !copy.mT1Bars.empty() && !copy.getDrawBars().empty();
 }
 
 bool ReplayView::advanceTo(int64_t until) {

@@ -48,6 +48,7 @@ public:
 
 private:
     ReplayView(const Symbol &live, int tf, const ChartWindowSetting &setting);
+    bool takeBars(const Symbol &live, int64_t at);
 
     std::unique_ptr<Symbol> mCopy;
     ChartWindowSetting mSetting;

@@ -17,6 +17,7 @@
 #include "core/replaystate.h"
 #include "core/savecoalescer.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTimeEdit>
 #include <QToolButton>
 
@@ -241,6 +242,51 @@ TEST_F(ReplayWindowTest, AnM5AndAnH1WindowStayOnOneClockEachInItsTimeframe) {
     replayClock().stop();
     EXPECT_EQ(&hourly.session().symbol(), hourly.symbol()) << "back to live";
     EXPECT_FALSE(replayActive());
+}
+
+TEST_F(ReplayWindowTest, AWorldSymbolFollowsTheClockSevenHoursBehind) {
+    const QString local = QStringLiteral("VNM");
+    ASSERT_TRUE(writeHistory(mDir.path(), local, minutesOfDays(daysEndingAt(QDate::currentDate(), 3), false), false));
+    ChartWindow &world = open(WORLD, QStringLiteral("m1"));
+    ChartWindow &vietnam = open(local, QStringLiteral("m5"));
+    const int64_t today = ymdOf(QDate::currentDate());
+
+    struct Case {
+        int64_t at; // Vietnamese time
+        int64_t worldShown;
+    };
+
+    const Case cases[] = {{today * 1000000 + 100400, today * 1000000 + 30400},
+                          {today * 1000000 + 90400, today * 1000000 + 20400}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(startReplay(vietnam, c.at));
+        ASSERT_NE(world.replay(), nullptr);
+        EXPECT_EQ(world.replay()->shownUntil(), c.worldShown) << c.at;
+        EXPECT_EQ(vietnam.replay()->shownUntil(), c.at) << c.at;
+        ASSERT_TRUE(replayClock().step()) << "one m5 bar of the active window";
+        EXPECT_EQ(vietnam.replay()->shownUntil(), c.at + 500) << c.at;
+        EXPECT_EQ(world.replay()->shownUntil(), c.worldShown + 500) << c.at;
+    }
+}
+
+TEST_F(ReplayWindowTest, AWindowThatChangesItsTimeframeOrSymbolRejoinsAtTheClock) {
+    ChartWindow &window = open(WORLD, QStringLiteral("m5"));
+    ChartWindow &other = open(WORLD2, QStringLiteral("m1"));
+    ASSERT_TRUE(startReplayHere(window));
+    replayClock().step();
+    const int64_t shown = window.replay()->shownUntil();
+    window.setTF(QStringLiteral("m15"));
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.replay() != nullptr; }));
+    EXPECT_EQ(window.replay()->timeframe(), 15);
+    EXPECT_EQ(window.replay()->shownUntil(), shown) << "at the clock's minute";
+    EXPECT_EQ(dt::minute(window.session().symbol().getDrawBars().back().mDateTime) % 15, 0);
+    QCoro::waitFor(other.setSymbol(WORLD));
+    ASSERT_NE(other.replay(), nullptr);
+    EXPECT_EQ(other.replay()->shownUntil(), shown);
+    EXPECT_EQ(other.session().symbol().mName, WORLD);
+    replayClock().stop();
+    EXPECT_EQ(window.replay(), nullptr);
+    EXPECT_EQ(other.replay(), nullptr);
 }
 
 TEST_F(ReplayWindowTest, LiveMinutesDuringAReplayWaitAndNoHistoryFileChangesUntilItEnds) {
