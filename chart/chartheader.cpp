@@ -187,6 +187,10 @@ void ChartHeader::sync() {
         mShownLink = mWindow.setting.linkGroup;
         mLink->setIcon(linkIcon(mShownLink));
     }
+    if (mShownReplay != (mWindow.replay() != nullptr)) {
+        mShownReplay = !mShownReplay;
+        update();
+    }
     fitSymBox();
 }
 
@@ -285,9 +289,11 @@ void ChartHeader::takeEntry() {
     mWindow.body()->pickSuggestion(name);
 }
 
+// A window in a replay shows the past: its header takes the replay's colour, so that no one
+// takes its chart for the live one.
 void ChartHeader::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(BLUE_ACCENT));
+    painter.fillRect(rect(), QColor::fromRgba(mShownReplay ? chartPalette().mReplayHeader : BLUE_ACCENT));
 }
 
 void ChartHeader::mousePressEvent(QMouseEvent *event) {

@@ -58,9 +58,10 @@ private:
     QToolButton *mSettings = nullptr;
     QToolButton *mNewChart = nullptr;
     QToolButton *mLink = nullptr;
-    int mShownLink = -1;   // the group the marker's icon shows
-    QPointF mLast;         // global pointer position of the last drag step
-    bool mDragged = false; // the press became a drag: its release does not raise
+    int mShownLink = -1;       // the group the marker's icon shows
+    bool mShownReplay = false; // the header is painted in the replay's colour
+    QPointF mLast;             // global pointer position of the last drag step
+    bool mDragged = false;     // the press became a drag: its release does not raise
 };
 
 // The width of the symbol box for a text of that measured width.

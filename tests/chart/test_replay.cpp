@@ -3,6 +3,7 @@
 // the alerts' flag keep what they must.
 
 #include "../core/historyfiles.h"
+#include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
 #include "analysis/indicatorfactory.h"
 #include "analysis/patterns.h"
@@ -338,6 +339,8 @@ TEST_F(ReplayWindowTest, TheChartKeysAndTheBarDriveTheReplay) {
     auto *bar = mHost.findChild<ReplayBar *>();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
+    const auto headerColour = [&window] { return window.header()->grab().toImage().pixelColor(4, 25).rgba(); };
+    EXPECT_EQ(headerColour(), chartPalette().mReplayHeader) << "a window in replay says so in its header";
     bar->stepButton()->click();
     EXPECT_EQ(window.session().symbol().getDrawBars().size(), liveBars - REPLAY_DEFAULT_BARS_BACK + 2);
     const int64_t clock = replayClock().now();
@@ -355,6 +358,7 @@ TEST_F(ReplayWindowTest, TheChartKeysAndTheBarDriveTheReplay) {
     EXPECT_FALSE(replayClock().running());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(window.session().symbol().getDrawBars().size(), liveBars);
+    EXPECT_NE(headerColour(), chartPalette().mReplayHeader);
 }
 
 } // namespace
