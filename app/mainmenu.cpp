@@ -7,7 +7,9 @@
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
 #include "chart/chartwindow.h"
+#include "chart/linkgroup.h"
 #include "chart/mdicontroller.h"
+#include "chart/replaybar.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -102,6 +104,11 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::AnalyticsPage:
         openReplacing(window, ANALYTICS_PAGE);
         break;
+    case Command::Replay:
+        if (active != nullptr) {
+            startReplayHere(*active);
+        }
+        break;
     case Command::Tile:
         onManager(&MdiController::tile);
         break;
@@ -131,6 +138,7 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::Timeframe:
         if (active != nullptr) {
             active->setTF(shortcut.tf);
+            followTimeframe(*active, shortcut.tf);
             appData.mToSaveSetting = true;
         }
         break;

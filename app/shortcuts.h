@@ -17,6 +17,7 @@ enum class Command {
     FullScreen,
     TradesPage,
     AnalyticsPage,
+    Replay,
     Tile,
     Cascade,
     Maximise,

@@ -6,8 +6,10 @@
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/drawingeditor.h"
+#include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
+#include "chart/replaybar.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
 #include "core/appdata.h"
@@ -220,7 +222,7 @@ void ChartBody::syncZoomButtons() {
 }
 
 void ChartBody::syncNotice() {
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     const std::vector<Bar> &bars = symbol.getDrawBars();
     QString notice;
     QString style = QStringLiteral("background: #ff5252; color: white; border-radius: 6px;");
@@ -282,9 +284,10 @@ void ChartBody::paintEvent(QPaintEvent *) {
         canvas.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
         return;
     }
-    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
-    const ChartView view{mWindow.setting,
-                         *symbol,
+    ChartSession &session = mWindow.session();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const ChartView view{session.setting(),
+                         session.symbol(),
                          mWindow.tapPoint(),
                          mWindow.mStatusText,
                          mWindow.mLoading,
@@ -348,7 +351,7 @@ void ChartBody::scaleUpdate(double scale, double focalX) {
         state.mScaleAcc = state.mScaleAcc == 0.0 ? scale : (state.mScaleAcc + scale) / 2;
         return;
     }
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     if (symbol.mT1Bars.empty()) {
         return;
     }
@@ -415,7 +418,7 @@ void ChartBody::applyStep(ViewStep step) {
 }
 
 void ChartBody::loadOlder() {
-    if (mOlderLoading) {
+    if (mOlderLoading || mWindow.replay() != nullptr) { // a replay shows the minutes it cut, no more
         return;
     }
     mOlderLoading = true;
@@ -465,6 +468,7 @@ void ChartBody::pickSuggestion(const QString &name) {
         startDetached(mWindow.setSymbol(name), QStringLiteral("setSymbol"));
         appData.mToSaveSetting = true;
     }
+    followSymbol(mWindow, name);
     mWindow.refresh();
 }
 
@@ -733,7 +737,8 @@ void ChartBody::keyStep(int64_t bars) {
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
-    if (mWindow.drawingEditor().key(event->key(), event->modifiers())) {
+    // A drawing tool takes Escape before the replay does: the first Escape ends the tool.
+    if (mWindow.drawingEditor().key(event->key(), event->modifiers()) || replayKey(mWindow, *event)) {
         event->accept();
         return;
     }
