@@ -5,6 +5,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/legends.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
@@ -312,6 +313,21 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
     }
 }
 
+bool ChartBody::openLegendAt(QPointF pos) {
+    Symbol *symbol = mWindow.symbol();
+    if (symbol == nullptr || mWindow.state.mMenuOpen || !mWindow.onOpenIndicator) {
+        return false;
+    }
+    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
+    const ChartView view{mWindow.setting, *symbol, mWindow.tapPoint(), {}, mWindow.mLoading, mWindow.toShowFullInfo()};
+    const std::optional<QString> indicator = legendAt(layoutLegends(view, frame), pos);
+    if (!indicator) {
+        return false;
+    }
+    mWindow.onOpenIndicator(*indicator);
+    return true;
+}
+
 void ChartBody::resizeEvent(QResizeEvent *) {
     mWindow.session().resize(QSizeF(size()));
     placeOverlays();
@@ -337,6 +353,9 @@ void ChartBody::tapUp(QPointF pos) {
             signIn(mWindow);
             return;
         }
+    }
+    if (mWindow.state.mSuggestions.isEmpty() && openLegendAt(pos)) {
+        return;
     }
     if (!mWindow.state.mSuggestions.isEmpty()) {
         mWindow.leaveSymBox();

@@ -103,6 +103,8 @@ private:
     void buildOverlays();
     void placeOverlays();
     void logFirstChart(const Symbol &symbol);
+    // A tap on a legend line opens its indicator's parameters; false when pos is on none.
+    bool openLegendAt(QPointF pos);
     void syncDepth();
     void syncZoomButtons();
     void syncNotice();

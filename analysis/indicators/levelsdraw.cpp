@@ -20,3 +20,12 @@ void LevelsIndicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, 
         }
     });
 }
+
+// The levels belong to the timeframe, not to a bar: every bar shows the same ones.
+std::vector<Indicator::LegendValue> LevelsIndicator::legendValues(size_t /*slot*/) const {
+    std::vector<LegendValue> values;
+    for (const double level : mLevels) {
+        values.push_back({QString(), level, mColor});
+    }
+    return values;
+}
