@@ -175,6 +175,9 @@ public:
     std::function<void()> onOpenSignIn;
     // Installed by the desktop's window manager: fill the page, or restore the window's place.
     std::function<void()> onMaximise;
+    // Installed by the data window: any window's chart changed or its crosshair moved.
+    inline static std::function<void(ChartWindow &)> onShown;
+
     // Installed by the shell: save the chart as an image.
     std::function<void()> onExportImage;
 
