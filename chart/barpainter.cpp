@@ -171,21 +171,8 @@ public:
         , mPalette(chartPalette())
         , mLabel(mPalette.textFont(mPalette.mTagSize), mPalette.mText)
         , mTag(mPalette.textFont(mPalette.mTagSize), mPalette.mTagText)
-        , mInfoLine(mPalette.textFont(mPalette.mInfoLineSize), mPalette.mText) {
-        const LabelMetrics metrics = labelMetrics();
-        const BarDrawSize &size = frame.barSize;
-        mFrame.width = frame.chartWidth;
-        mFrame.height = frame.layout.priceHeight;
-        mFrame.fullHeight = frame.body.height();
-        mFrame.labelWidth = metrics.width;
-        mFrame.labelHeight = metrics.height;
-        mFrame.pixPerBar = size.mPixPerBar;
-        mFrame.wickOffset = size.mWickOffset;
-        mFrame.bodyWidth = size.mBodyWidth;
-        mFrame.leadX = frame.leadX();
-        mFrame.scale = frame.prices;
-        mFrame.first = frame.viewport.first;
-        mFrame.count = frame.viewport.count;
+        , mInfoLine(mPalette.textFont(mPalette.mInfoLineSize), mPalette.mText)
+        , mFrame(priceFrameOf(frame)) {
         mTF = getTF(view.setting.tf).value_or(1);
     }
 
@@ -241,7 +228,6 @@ public:
         }
         if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair) {
             drawPatternNames(mCanvas, mSymbol, mBars, mFrame, *crosshair);
-            drawPatternTip(mCanvas, mSymbol, mBars, mFrame, mView.tapPoint);
         }
     }
 
@@ -256,9 +242,6 @@ private:
         for (int i = 0; i < mFrame.count; ++i) {
             mVolumeMax = std::max(mVolumeMax, static_cast<double>(drawn(i).mVol));
         }
-        mFrame.lo = mFrame.scale.lo;
-        mFrame.hi = mFrame.scale.hi;
-        mFrame.k = mFrame.height / (mFrame.scale.along(mFrame.hi) - mFrame.scale.along(mFrame.lo));
     }
 
     // A price as the label column shows it: the price, or its percent above the first visible close.

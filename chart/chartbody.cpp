@@ -8,6 +8,8 @@
 #include "chart/legends.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
+#include "chart/patternmarks.h"
+#include "chart/priceframe.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
 #include "core/appdata.h"
@@ -34,6 +36,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -445,7 +448,22 @@ void ChartBody::hover(QPointF pos) {
         syncCrosshairs(i);
     }
     mWindow.refreshCrosshair();
+    showPatternTip(pos);
     userAction();
+}
+
+void ChartBody::showPatternTip(QPointF pos) {
+    Symbol *symbol = mWindow.symbol();
+    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
+    const std::optional<QString> tip =
+        symbol != nullptr && frame.drawable
+            ? patternTipAt(patternSpots(*symbol, symbol->getDrawBars(), priceFrameOf(frame)), pos)
+            : std::nullopt;
+    if (tip) {
+        QToolTip::showText(mapToGlobal(pos.toPoint()), *tip, this);
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 void ChartBody::syncCrosshairs(int64_t barIndex) {

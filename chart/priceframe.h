@@ -2,6 +2,8 @@
 
 // The geometry of one paint of the price area: its size, the bars in view and the price scale.
 
+#include "analysis/indicatorpainting.h"
+#include "chart/chartframe.h"
 #include "chart/chartgeometry.h"
 
 #include <cstdint>
@@ -32,3 +34,25 @@ struct PriceFrame {
 
     [[nodiscard]] double wick(int i) const { return leadX + i * pixPerBar + wickOffset; }
 };
+
+// The price area of a resolved frame, its scale as the frame fitted (or set) it.
+inline PriceFrame priceFrameOf(const ChartFrame &chart) {
+    const LabelMetrics metrics = labelMetrics();
+    PriceFrame frame;
+    frame.width = chart.chartWidth;
+    frame.height = chart.layout.priceHeight;
+    frame.fullHeight = chart.body.height();
+    frame.labelWidth = metrics.width;
+    frame.labelHeight = metrics.height;
+    frame.pixPerBar = chart.barSize.mPixPerBar;
+    frame.wickOffset = chart.barSize.mWickOffset;
+    frame.bodyWidth = chart.barSize.mBodyWidth;
+    frame.leadX = chart.leadX();
+    frame.scale = chart.prices;
+    frame.first = chart.viewport.first;
+    frame.count = chart.viewport.count;
+    frame.lo = chart.prices.lo;
+    frame.hi = chart.prices.hi;
+    frame.k = frame.height / (frame.scale.along(frame.hi) - frame.scale.along(frame.lo));
+    return frame;
+}
