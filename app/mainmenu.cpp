@@ -232,9 +232,10 @@ void setDataWindowShown(QMainWindow &window, bool shown) {
     if (panel == nullptr) {
         panel = new DataWindow(&window);
         window.addDockWidget(Qt::RightDockWidgetArea, panel);
-        // The panel's own close button counts as the menu entry does.
-        QObject::connect(panel->toggleViewAction(), &QAction::toggled, panel, [](bool visible) {
-            if (appData.mDataWindowShown != visible) {
+        // The panel's own close button counts as the menu entry does; the panel going with the
+        // main window at the quit does not.
+        QObject::connect(panel->toggleViewAction(), &QAction::toggled, panel, [&window](bool visible) {
+            if (window.isVisible() && appData.mDataWindowShown != visible) {
                 appData.mDataWindowShown = visible;
                 appData.mToSaveSetting = true;
             }

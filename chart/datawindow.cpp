@@ -26,7 +26,7 @@ namespace {
 constexpr QRgb TABLE_BACKGROUND = 0xFFFFFFFF;
 constexpr QRgb TEXT = 0xFF000000;
 constexpr int DAILY = 1440;
-constexpr int MIN_WIDTH = 200;
+constexpr int MIN_WIDTH = 280;
 
 QString twoDigits(int64_t value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -110,7 +110,10 @@ DataWindow::DataWindow(QWidget *parent)
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     mTable->horizontalHeader()->hide();
     mTable->verticalHeader()->hide();
-    mTable->horizontalHeader()->setStretchLastSection(true);
+    // Names as wide as they need, the values in the rest: nothing is cut off or scrolled sideways.
+    mTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    mTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    mTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mTable->setSelectionMode(QAbstractItemView::NoSelection);
     mTable->setFocusPolicy(Qt::NoFocus);
@@ -162,5 +165,4 @@ void DataWindow::fill(const std::vector<DataRow> &rows) {
         mTable->setItem(row, 0, name);
         mTable->setItem(row, 1, value);
     }
-    mTable->resizeColumnToContents(0);
 }
