@@ -166,6 +166,20 @@ TEST_F(ChartPainterTest, OfflineGreysTheLastPriceAndShowsTheBanner) {
     EXPECT_LT(qGray(banner), 100) << "the banner's dark strip at the top";
     EXPECT_GT(qGray(live.pixel(5, 3)), 200) << "no banner while live";
     EXPECT_TRUE(matchesGolden(live, QStringLiteral("candles_volume"))) << "live, the chart is the plain one";
+
+    // The volume line moves under the banner: no black text on the strip, all of it below.
+    const int strip = static_cast<int>(*appData.mHLabel);
+    const auto blackIn = [&offline](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                count += qGray(offline.pixel(x, y)) < 40 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blackIn(0, strip), 0) << "nothing of the volume line on the banner";
+    EXPECT_GT(blackIn(strip, 2 * strip + 4), 20) << "the volume line under it";
 }
 
 // WCAG's relative luminance of an opaque colour.
