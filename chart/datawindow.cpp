@@ -123,13 +123,16 @@ DataWindow::DataWindow(QWidget *parent)
     // turn of the event loop, however many reports came.
     const QPointer<DataWindow> self(this);
     ChartWindow::onShown = [self](ChartWindow &window) {
-        if (self && self->isVisible() && &window == frontChartWindow()) {
-            QTimer::singleShot(0, self, [self] {
-                if (self) {
-                    self->showChart(frontChartWindow());
-                }
-            });
+        if (!self || !self->isVisible() || self->mPending || &window != frontChartWindow()) {
+            return;
         }
+        self->mPending = true;
+        QTimer::singleShot(0, self, [self] {
+            if (self) {
+                self->mPending = false;
+                self->showChart(frontChartWindow());
+            }
+        });
     };
 }
 

@@ -47,4 +47,5 @@ private:
     void fill(const std::vector<DataRow> &rows);
 
     QTableWidget *mTable = nullptr;
+    bool mPending = false; // a fill is scheduled for this turn of the event loop
 };
