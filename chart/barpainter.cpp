@@ -326,8 +326,9 @@ private:
         }
     }
 
-    // While offline: a thin strip across the top of the body (the text lines move under it), and the time of
-    // the last data boxed left of the greyed last-price tag, over the bars that would cross it.
+    // While offline: a thin strip across the top of the body, the text lines moved under it, and
+    // the time of the last data boxed left of the greyed last-price tag, over the bars that would
+    // cross it.
     void drawOfflineBanner() {
         const std::optional<OfflineTexts> offline = offlineTexts();
         if (!offline) {
@@ -423,7 +424,9 @@ private:
         const QString sign = change > 0.0 ? QStringLiteral("+") : QString();
         const QString text = sign + formatDecimal(change, decimals) + QStringLiteral(" (") + sign +
                              QString::number(change / previous * 100.0, 'f', 2) + QStringLiteral("%)");
-        const QRgb colour = change > 0.0 ? mPalette.mPriceUp : (change < 0.0 ? mPalette.mPriceDown : mPalette.mText);
+        const QRgb sense = change > 0.0 ? mPalette.mPriceUp : (change < 0.0 ? mPalette.mPriceDown : mPalette.mText);
+        // As text the tag colours need more contrast than as a filled tag.
+        const QRgb colour = readableColour(sense, mPalette.mBodyBackground);
         TextStyle(mPalette.textFont(mPalette.mInfoLineSize), colour).draw(mCanvas, at, text);
     }
 
