@@ -7,6 +7,7 @@
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
 #include "chart/chartwindow.h"
+#include "chart/datawindow.h"
 #include "chart/linkgroup.h"
 #include "chart/mdicontroller.h"
 #include "chart/replaybar.h"
@@ -108,6 +109,9 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
         if (active != nullptr) {
             startReplayHere(*active);
         }
+        break;
+    case Command::DataWindow:
+        setDataWindowShown(window, !appData.mDataWindowShown);
         break;
     case Command::Tile:
         onManager(&MdiController::tile);
@@ -226,6 +230,30 @@ void installMainMenu(QMainWindow &window) {
         buildMenuBar(window, entries);
     }
     installPageKeys(window);
+}
+
+void setDataWindowShown(QMainWindow &window, bool shown) {
+    if (isMobile()) {
+        return; // a phone's page has no room beside its charts
+    }
+    auto *panel = window.findChild<DataWindow *>();
+    if (panel == nullptr) {
+        panel = new DataWindow(&window);
+        window.addDockWidget(Qt::RightDockWidgetArea, panel);
+        // The panel's own close button counts as the menu entry does; the panel going with the
+        // main window at the quit does not.
+        QObject::connect(panel->toggleViewAction(), &QAction::toggled, panel, [&window](bool visible) {
+            if (window.isVisible() && appData.mDataWindowShown != visible) {
+                appData.mDataWindowShown = visible;
+                appData.mToSaveSetting = true;
+            }
+        });
+    }
+    panel->setVisible(shown);
+    if (appData.mDataWindowShown != shown) {
+        appData.mDataWindowShown = shown;
+        appData.mToSaveSetting = true;
+    }
 }
 
 void quitProgram(QMainWindow &window) {

@@ -71,6 +71,7 @@ std::vector<Shortcut> shortcutTable() {
         {Command::TradesPage, MenuName::View, keys("Ctrl+Shift+T"), text(u"menu", u"trades"), {}, {}},
         {Command::AnalyticsPage, MenuName::View, keys("Ctrl+Shift+A"), text(u"menu", u"analytics"), {}, {}},
         {Command::Replay, MenuName::View, keys("Shift+R"), text(u"menu", u"replay"), {}, {}},
+        {Command::DataWindow, MenuName::View, keys("Ctrl+Shift+D"), text(u"menu", u"data_window"), {}, {}},
         {Command::Tile, MenuName::Window, {}, text(u"menu", u"tile"), {}, {}},
         {Command::Cascade, MenuName::Window, {}, text(u"menu", u"cascade"), {}, {}},
         {Command::Maximise, MenuName::Window, {}, text(u"menu", u"maximise"), {}, {}},

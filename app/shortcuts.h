@@ -18,6 +18,7 @@ enum class Command {
     TradesPage,
     AnalyticsPage,
     Replay,
+    DataWindow,
     Tile,
     Cascade,
     Maximise,

@@ -6,9 +6,12 @@
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/drawingeditor.h"
+#include "chart/legends.h"
 #include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
+#include "chart/patternmarks.h"
+#include "chart/priceframe.h"
 #include "chart/replaybar.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
@@ -36,6 +39,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -306,6 +310,22 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
     }
 }
 
+bool ChartBody::openLegendAt(QPointF pos) {
+    if (mWindow.state.mMenuOpen || !mWindow.onOpenIndicator) {
+        return false;
+    }
+    ChartSession &session = mWindow.session();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const ChartView view{session.setting(), session.symbol(),  mWindow.tapPoint(),
+                         {},                mWindow.mLoading, mWindow.toShowFullInfo()};
+    const std::optional<QString> indicator = legendAt(layoutLegends(view, frame), pos);
+    if (!indicator) {
+        return false;
+    }
+    mWindow.onOpenIndicator(*indicator);
+    return true;
+}
+
 void ChartBody::resizeEvent(QResizeEvent *) {
     mWindow.session().resize(QSizeF(size()));
     placeOverlays();
@@ -326,6 +346,9 @@ void ChartBody::tapUp(QPointF pos) {
     const ChartSession::Tap tap = mWindow.session().tapUp(pos);
     if (tap == ChartSession::Tap::SignIn) {
         signIn(mWindow);
+        return;
+    }
+    if (tap == ChartSession::Tap::Crosshair && openLegendAt(pos)) {
         return;
     }
     if (tap == ChartSession::Tap::LeaveSymBox) {
@@ -398,6 +421,21 @@ void ChartBody::scroll(double deltaY) {
 
 void ChartBody::hover(QPointF pos) {
     mWindow.session().hover(pos);
+    showPatternTip(pos);
+}
+
+void ChartBody::showPatternTip(QPointF pos) {
+    ChartSession &session = mWindow.session();
+    Symbol &symbol = session.symbol();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const std::optional<QString> tip =
+        frame.drawable ? patternTipAt(patternSpots(symbol, symbol.getDrawBars(), priceFrameOf(frame)), pos)
+                       : std::nullopt;
+    if (tip) {
+        QToolTip::showText(mapToGlobal(pos.toPoint()), *tip, this);
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 void ChartBody::exit() {

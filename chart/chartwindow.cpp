@@ -227,6 +227,9 @@ void ChartWindow::setStatusText(const QString &text) {
     mStatusText = text;
     mBody->invalidateChart();
     mBody->update();
+    if (onShown) {
+        onShown(*this);
+    }
 }
 
 void ChartWindow::setLoading(bool loading) {
@@ -358,6 +361,9 @@ void ChartWindow::refresh() {
 
 void ChartWindow::refreshCrosshair() {
     mBody->update();
+    if (onShown) {
+        onShown(*this);
+    }
 }
 
 // The chart takes the focus rather than nobody: a window left without a focus widget gets the box

@@ -191,9 +191,14 @@ public:
     // that signs in (account or pairing) when no token is stored.
     std::function<void(const ChartWindowSetting &)> onNewChart;
     std::function<void(Symbol &)> onOpenSettings;
+    // Open the parameter page of the indicator with that display name (a click on its legend).
+    std::function<void(const QString &indicator)> onOpenIndicator;
     std::function<void()> onOpenSignIn;
     // Installed by the desktop's window manager: fill the page, or restore the window's place.
     std::function<void()> onMaximise;
+    // Installed by the data window: any window's chart changed or its crosshair moved.
+    inline static std::function<void(ChartWindow &)> onShown;
+
     // Installed by the shell: save the chart as an image.
     std::function<void()> onExportImage;
 
