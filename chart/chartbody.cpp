@@ -310,20 +310,15 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
     }
 }
 
-bool ChartBody::openLegendAt(QPointF pos) {
+std::optional<QString> ChartBody::legendIndicatorAt(QPointF pos) {
     if (mWindow.state.mMenuOpen || !mWindow.onOpenIndicator) {
-        return false;
+        return std::nullopt;
     }
     ChartSession &session = mWindow.session();
     const ChartFrame &frame = session.frame(QSizeF(size()));
-    const ChartView view{session.setting(), session.symbol(),  mWindow.tapPoint(),
-                         {},                mWindow.mLoading, mWindow.toShowFullInfo()};
-    const std::optional<QString> indicator = legendAt(layoutLegends(view, frame), pos);
-    if (!indicator) {
-        return false;
-    }
-    mWindow.onOpenIndicator(*indicator);
-    return true;
+    const ChartView view{session.setting(), session.symbol(),        mWindow.tapPoint(), {},
+                         mWindow.mLoading,  mWindow.toShowFullInfo()};
+    return legendAt(layoutLegends(view, frame), pos);
 }
 
 void ChartBody::resizeEvent(QResizeEvent *) {
@@ -343,12 +338,14 @@ void ChartBody::tapDown(QPointF pos) {
 }
 
 void ChartBody::tapUp(QPointF pos) {
-    const ChartSession::Tap tap = mWindow.session().tapUp(pos);
+    const std::optional<QString> legend = legendIndicatorAt(pos);
+    const ChartSession::Tap tap = mWindow.session().tapUp(pos, legend.has_value());
     if (tap == ChartSession::Tap::SignIn) {
         signIn(mWindow);
         return;
     }
-    if (tap == ChartSession::Tap::Crosshair && openLegendAt(pos)) {
+    if (tap == ChartSession::Tap::Legend) {
+        mWindow.onOpenIndicator(*legend);
         return;
     }
     if (tap == ChartSession::Tap::LeaveSymBox) {

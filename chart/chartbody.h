@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <optional>
 #include <utility>
 
 struct ChartFrame;
@@ -108,8 +109,9 @@ private:
     void logFirstChart(const Symbol &symbol);
     // The names and senses of the patterns of the mark under the pointer, as a tooltip.
     void showPatternTip(QPointF pos);
-    // A tap on a legend line opens its indicator's parameters; false when pos is on none.
-    bool openLegendAt(QPointF pos);
+    // The indicator of the legend line at pos, whose parameters a tap there opens; none when pos
+    // is on no line (or the window opens no indicator pages).
+    std::optional<QString> legendIndicatorAt(QPointF pos);
     void syncDepth();
     void syncZoomButtons();
     void syncNotice();

@@ -530,13 +530,16 @@ bool ChartSession::onOfflineGlyph(QPointF pos) const {
     return right - 2 * w < pos.x() && pos.x() < right - w && pos.y() < w;
 }
 
-ChartSession::Tap ChartSession::tapUp(QPointF pos) {
+ChartSession::Tap ChartSession::tapUp(QPointF pos, bool onLegend) {
     userAction();
     if (onOfflineGlyph(pos)) {
         return Tap::SignIn;
     }
     if (!mState.mSuggestions.isEmpty()) {
         return Tap::LeaveSymBox;
+    }
+    if (onLegend) {
+        return Tap::Legend;
     }
     mState.mTapPoint = pos;
     return Tap::Crosshair;

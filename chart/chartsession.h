@@ -68,10 +68,11 @@ public:
         SignIn,      // it hit the offline glyph: sign in, nothing else
         LeaveSymBox, // suggestions were shown: they close, the keys go to the chart
         Crosshair,   // the crosshair moved to the tap
+        Legend,      // it hit a legend line (onLegend): the view opens its indicator, the crosshair stays
     };
 
     void tapDown(QPointF pos);
-    Tap tapUp(QPointF pos);
+    Tap tapUp(QPointF pos, bool onLegend = false);
 
     // Where the watchlist menu of a press held still opens: at the press.
     [[nodiscard]] QPointF longPress() const { return mState.mLastTapDown; }

@@ -151,8 +151,10 @@ void DataWindow::showChart(ChartWindow *window) {
         return;
     }
     ChartBody &body = *window->body();
-    const ChartFrame &frame = window->session().frame(QSizeF(body.size()));
-    const ChartView view{window->setting, *window->symbol(), window->tapPoint(), {}, false, window->toShowFullInfo()};
+    // During a replay the session is the replay's: its symbol and setting are the ones shown.
+    ChartSession &session = window->session();
+    const ChartFrame &frame = session.frame(QSizeF(body.size()));
+    const ChartView view{session.setting(), session.symbol(), window->tapPoint(), {}, false, window->toShowFullInfo()};
     fill(dataRows(view, frame));
 }
 

@@ -64,9 +64,8 @@ bool ReplayClock::start(ChartWindow &active, int64_t at) {
         const int64_t clock = clockOf(at, isWorld(active));
         for (ChartWindow *window : pageWindows()) {
             Symbol &live = *window->symbol();
-            std::unique_ptr<ReplayView> view =
-                ReplayView::cut(live, window->getTimeframe(), window->setting, stampOf(clock, live.isFx()), window,
-                                &window->state);
+            std::unique_ptr<ReplayView> view = ReplayView::cut(live, window->getTimeframe(), window->setting,
+                                                               stampOf(clock, live.isFx()), window, &window->state);
             if (view) {
                 window->beginReplay(std::move(view));
                 mWindows.emplace_back(window);
@@ -118,9 +117,8 @@ void ReplayClock::join(ChartWindow &window) {
         return;
     }
     Symbol &live = *window.symbol();
-    std::unique_ptr<ReplayView> view =
-        ReplayView::cut(live, window.getTimeframe(), window.setting, stampOf(mNow, live.isFx()), &window,
-                        &window.state);
+    std::unique_ptr<ReplayView> view = ReplayView::cut(live, window.getTimeframe(), window.setting,
+                                                       stampOf(mNow, live.isFx()), &window, &window.state);
     if (view) {
         window.beginReplay(std::move(view));
         mWindows.emplace_back(&window);

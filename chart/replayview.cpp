@@ -106,7 +106,8 @@ std::unique_ptr<ReplayView> ReplayView::cut(const Symbol &live, int tf, const Ch
         copy.updateIndicators();
         view->mShownUntil = copy.mT1Bars.back().mDateTime;
         view->mSetting.firstBarTime = 0;
-        view->mSession = std::make_unique<ChartSession>(view->mSetting, copy, state != nullptr ? *state : view->mOwnState);
+        view->mSession =
+            std::make_unique<ChartSession>(view->mSetting, copy, state != nullptr ? *state : view->mOwnState);
         view->mSession->autoPrices();
         return view;
     } catch (const std::exception &error) {
