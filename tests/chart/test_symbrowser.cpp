@@ -9,6 +9,7 @@
 #include "chart/taprow.h"
 #include "chart/watchlistpage.h"
 #include "chartwindowfixture.h"
+#include "core/searchtext.h"
 #include "core/symbolservices.h"
 
 #include <QBuffer>
@@ -33,7 +34,9 @@ const QByteArray SYMINFO = "AAA,An Phat Plastic,x,HOSE,y\n"
                            "FPT,FPT Corp,x,HOSE,y\n"
                            "ABC,Short line,x\n"
                            "IDI,IDI Corp,x,HNX,y\n"
-                           "VNM,Vinamilk, Vietnam Dairy,x,HOSE,y\n";
+                           "VNM,Vinamilk, Vietnam Dairy,x,HOSE,y\n"
+                           "HPG,Tập đoàn Hòa Phát,x,HOSE,y\n"
+                           "DXG,Đất Xanh,x,HOSE,y\n";
 
 const QStringList VN_NAMES{QStringLiteral("VN30F2501"), QStringLiteral("VNIndex"),  QStringLiteral("CFPT2403"),
                            QStringLiteral("CFPT2501"),  QStringLiteral("CACB2402"), QStringLiteral("CFPTABCD"),
@@ -131,10 +134,10 @@ TEST(SymInfoStateTest, TheCatalogueFillsEverySectionFromTheFileAndTheLists) {
     const SymInfoState state = loaded();
     EXPECT_EQ(state.names(SymCategory::VnStocks),
               (QStringList{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("FPT"), QStringLiteral("IDI"),
-                           QStringLiteral("VNM")}));
-    ASSERT_EQ(state.mVnStocks.size(), 5U);
-    EXPECT_EQ(state.mVnStocks.back().longName, QStringLiteral("Vinamilk Vietnam Dairy"));
-    EXPECT_EQ(state.mVnStocks.back().detail, QStringLiteral("HOSE"));
+                           QStringLiteral("VNM"), QStringLiteral("HPG"), QStringLiteral("DXG")}));
+    ASSERT_EQ(state.mVnStocks.size(), 7U);
+    EXPECT_EQ(state.mVnStocks.at(4).longName, QStringLiteral("Vinamilk Vietnam Dairy"));
+    EXPECT_EQ(state.mVnStocks.at(4).detail, QStringLiteral("HOSE"));
     EXPECT_EQ(state.names(SymCategory::VnIndexDeriv),
               (QStringList{QStringLiteral("VN30F2501"), QStringLiteral("VNIndex")}));
     EXPECT_EQ(state.names(SymCategory::Warrants),
@@ -152,15 +155,55 @@ TEST(SymInfoStateTest, TheCatalogueFillsEverySectionFromTheFileAndTheLists) {
               (QStringList{QStringLiteral("CFPT2501"), QStringLiteral("CFPT2403")}));
 }
 
-// No letter "I": a stock starting with it is under no letter; the others are sorted by name.
-TEST(SymInfoStateTest, StocksAreListedUnderTheirLetterExceptI) {
+// The stocks are one list by name, indexed by the initial letters they have ("I" among them).
+TEST(SymInfoStateTest, StocksAreOneListByNameIndexedByTheirLetters) {
     const SymInfoState state = loaded();
-    EXPECT_EQ(std::find(ALPHABETS.begin(), ALPHABETS.end(), 'I'), ALPHABETS.end());
-    EXPECT_EQ(ALPHABETS.size(), 25U);
-    const std::vector<StockEntry> under = state.stocksUnder(QLatin1Char('A'));
-    ASSERT_EQ(under.size(), 2U);
-    EXPECT_EQ(under[0].name, QStringLiteral("AAA"));
-    EXPECT_EQ(under[1].name, QStringLiteral("ACB"));
+    QStringList names;
+    for (const StockEntry &stock : state.stocksMatching(QString())) {
+        names << stock.name;
+    }
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("DXG"), QStringLiteral("FPT"),
+                           QStringLiteral("HPG"), QStringLiteral("IDI"), QStringLiteral("VNM")}));
+    EXPECT_EQ(initialLetters(state.stocksMatching(QString())), (QList<QChar>{u'A', u'D', u'F', u'H', u'I', u'V'}));
+}
+
+struct SearchCase {
+    QString typed;
+    QStringList matches; // every section's matches, in page order
+    std::optional<QString> opened;
+};
+
+// The search ignores case and the marks of Vietnamese letters, "đ" included, in names and long
+// names alike; a name typed in full opens that name before the ones containing it.
+TEST(SymInfoStateTest, TheSearchFindsNamesAndLongNamesWithOrWithoutDiacritics) {
+    const SymInfoState state = loaded();
+    const std::vector<SearchCase> cases{
+        {QStringLiteral("vinamilk"), {QStringLiteral("VNM")}, QStringLiteral("VNM")},
+        {QStringLiteral("VINAMILK "), {QStringLiteral("VNM")}, QStringLiteral("VNM")},
+        {QStringLiteral("hoa phat"), {QStringLiteral("HPG")}, QStringLiteral("HPG")},
+        {QStringLiteral("Hòa Phát"), {QStringLiteral("HPG")}, QStringLiteral("HPG")},
+        {QStringLiteral("tap doan"), {QStringLiteral("HPG")}, QStringLiteral("HPG")},
+        {QStringLiteral("dat xanh"), {QStringLiteral("DXG")}, QStringLiteral("DXG")},
+        {QStringLiteral("ĐẤT"), {QStringLiteral("DXG")}, QStringLiteral("DXG")},
+        {QStringLiteral("usd"),
+         {QStringLiteral("EUR-USD"), QStringLiteral("BTC-USD"), QStringLiteral("XAU-USD")},
+         QStringLiteral("EUR-USD")},
+        {QStringLiteral("fpt"),
+         {QStringLiteral("CFPT2501"), QStringLiteral("CFPT2403"), QStringLiteral("CFPTABCD"), QStringLiteral("FPT")},
+         QStringLiteral("FPT")},
+        {QStringLiteral("zzz"), {}, std::nullopt},
+    };
+    for (const SearchCase &c : cases) {
+        const QString folded = searchFolded(c.typed);
+        QStringList matches;
+        for (int i = 0; i < SYM_CATEGORIES; ++i) {
+            matches << state.matching(static_cast<SymCategory>(i), folded);
+        }
+        EXPECT_EQ(matches, c.matches) << c.typed.toStdString();
+        EXPECT_EQ(state.firstMatch(folded), c.opened) << c.typed.toStdString();
+    }
+    EXPECT_EQ(state.firstMatch(QString()), std::nullopt) << "an empty search opens nothing";
 }
 
 // An unreadable info file ends the load: no section at all.
@@ -212,21 +255,41 @@ TEST_F(SymbolPagesTest, SectionsOpenOnATapAndStayOpenAcrossPages) {
     again->close();
 }
 
-// A warrant underlying opens its warrants, a letter its stocks; a second tap closes them again.
-TEST_F(SymbolPagesTest, UnderlyingsAndLettersOpenTheirEntries) {
+// A warrant underlying opens its warrants, a second tap closes them again; the stocks stand in one
+// list under an index of their letters.
+TEST_F(SymbolPagesTest, UnderlyingsOpenTheirWarrantsAndStocksFormOneList) {
     appData.mSymInfoView.mCollapsed.fill(false);
     auto *page = new SymInfo(&mHost);
     EXPECT_EQ(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
     tap(findRow(*page, QStringLiteral("base_FPT")));
     EXPECT_NE(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
     EXPECT_EQ(findRow(*page, QStringLiteral("pick_CACB2402")), nullptr);
-    tap(findRow(*page, QStringLiteral("letter_A")));
-    EXPECT_NE(findRow(*page, QStringLiteral("pick_ACB")), nullptr);
-    EXPECT_EQ(findRow(*page, QStringLiteral("pick_FPT")), nullptr);
-    EXPECT_EQ(findRow(*page, QStringLiteral("letter_I")), nullptr);
-    tap(findRow(*page, QStringLiteral("letter_A")));
-    EXPECT_EQ(findRow(*page, QStringLiteral("pick_ACB")), nullptr);
+    tap(findRow(*page, QStringLiteral("base_FPT")));
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
+    for (const char *name : {"pick_AAA", "pick_DXG", "pick_IDI", "pick_VNM", "index_A", "index_I", "index_V"}) {
+        EXPECT_NE(page->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    }
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("index_B")), nullptr) << "no stock starts with B";
     page->close();
+}
+
+// Typing filters every section, collapsed ones too, by name and long name; Enter opens the first
+// match in the topmost window and closes the page.
+TEST_F(SymbolPagesTest, TypingFiltersTheSectionsAndEnterOpensTheFirstMatch) {
+    ChartWindow &top = open(WORLD);
+    QPointer<SymInfo> page = new SymInfo(&mHost);
+    QTest::keyClicks(page->searchField(), QStringLiteral("hoa phat"));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_HPG")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_VNM")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("caption_forex")), nullptr) << "a section without matches hides";
+    page->searchField()->clear();
+    QTest::keyClicks(page->searchField(), QStringLiteral("gbp"));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_GBP-USD")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_EUR-USD")), nullptr);
+    QTest::keyClick(page->searchField(), Qt::Key_Return);
+    EXPECT_EQ(top.symBox()->text(), WORLD2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "the page closed";
 }
 
 // A pick shows the symbol in the topmost window only, and the page closes.
