@@ -1,5 +1,6 @@
 #include "syminfopage.h"
 
+#include "chart/quotetext.h"
 #include "chart/symbolpick.h"
 #include "chart/taprow.h"
 #include "core/appdata.h"
@@ -57,7 +58,35 @@ SymInfo::SymInfo(QWidget *host)
         mState.load(file, appData.mSymsName, appData.mFxSymsName);
     }
     addSearchField();
+    followQuotes();
     rebuild();
+}
+
+void SymInfo::followQuotes() {
+    QStringList stored;
+    for (int i = 0; i < SYM_CATEGORIES; ++i) {
+        for (const QString &name : mState.names(static_cast<SymCategory>(i))) {
+            const std::optional<QString> path = symbolFilePath(name);
+            if (path && QFile::exists(*path)) {
+                stored << name;
+            }
+        }
+    }
+    mQuotes.setNames(stored);
+    connect(&mQuotes, &WatchQuotes::changed, this, &SymInfo::showQuote);
+}
+
+// A row with a stored history shows its last price and change at the right.
+void SymInfo::showQuote(const QString &name) {
+    auto *row = findChild<TapRow *>(QStringLiteral("pick_") + name);
+    const std::optional<Quote> quote = mQuotes.quote(name).mQuote;
+    if (row == nullptr || !quote) {
+        return;
+    }
+    const QString change = changeText(quote);
+    row->setTrailing(lastText(quote) +
+                         (change.isEmpty() ? QString() : QStringLiteral("  %1 (%2)").arg(change, percentText(quote))),
+                     changeColour(quote));
 }
 
 void SymInfo::addSearchField() {
@@ -139,6 +168,7 @@ void SymInfo::addNames(const QStringList &names, const QFont &font, QRgb colour,
         row->setObjectName(QStringLiteral("pick_") + name);
         row->onTap = [this, name] { pick(name); };
         addRow(row);
+        showQuote(name);
     }
 }
 
@@ -164,11 +194,17 @@ void SymInfo::addStocks(const std::vector<StockEntry> &stocks, bool indexed) {
     for (const StockEntry &stock : stocks) {
         auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
         entry->setObjectName(QStringLiteral("pick_") + stock.name);
-        entry->setSubtitle(stock.longName, QFont(), GREY);
+        const bool quoted = mQuotes.quote(stock.name).mQuote.has_value();
+        // A quote takes the right side; the exchange then follows the long name.
+        entry->setSubtitle(quoted && !stock.detail.isEmpty()
+                               ? stock.longName + QStringLiteral(" \u00B7 ") + stock.detail
+                               : stock.longName,
+                           QFont(), GREY);
         entry->setTrailing(stock.detail);
         const QString name = stock.name;
         entry->onTap = [this, name] { pick(name); };
         addRow(entry);
+        showQuote(name);
     }
 }
 

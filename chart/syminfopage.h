@@ -6,6 +6,7 @@
 
 #include "chart/settingspage.h"
 #include "chart/syminfostate.h"
+#include "chart/watchquotes.h"
 
 class QLineEdit;
 
@@ -32,8 +33,11 @@ private:
     void addLetterIndex(const QList<QChar> &letters);
     void scrollToLetter(QChar letter);
     void pickFirstMatch();
+    void followQuotes();
+    void showQuote(const QString &name);
     void pick(const QString &name);
 
     SymInfoState mState;
     QLineEdit *mSearch = nullptr;
+    WatchQuotes mQuotes; // of the names whose history is on disk
 };

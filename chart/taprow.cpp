@@ -73,6 +73,13 @@ void TapRow::setTrailing(const QString &text) {
     mTrailing->setVisible(!text.isEmpty());
 }
 
+void TapRow::setTrailing(const QString &text, QRgb colour) {
+    QPalette palette = mTrailing->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    mTrailing->setPalette(palette);
+    setTrailing(text);
+}
+
 void TapRow::setIcon(char32_t glyph, QRgb colour) {
     mIcon->setText(QString::fromUcs4(&glyph, 1));
     QPalette palette = mIcon->palette();

@@ -19,6 +19,7 @@ public:
 
     void setSubtitle(const QString &text, const QFont &font, QRgb colour);
     void setTrailing(const QString &text);
+    void setTrailing(const QString &text, QRgb colour);
     void setIcon(char32_t glyph, QRgb colour);
 
     // A press and release without a swipe.

@@ -9,6 +9,7 @@
 #include "chart/taprow.h"
 #include "chart/watchlistpage.h"
 #include "chartwindowfixture.h"
+#include "core/barfile.h"
 #include "core/searchtext.h"
 #include "core/symbolservices.h"
 
@@ -290,6 +291,40 @@ TEST_F(SymbolPagesTest, TypingFiltersTheSectionsAndEnterOpensTheFirstMatch) {
     EXPECT_EQ(top.symBox()->text(), WORLD2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull()) << "the page closed";
+}
+
+namespace {
+
+// The texts of a row's labels.
+QStringList rowTexts(QWidget &page, const QString &name) {
+    QStringList texts;
+    if (auto *row = page.findChild<TapRow *>(name)) {
+        for (const QLabel *label : row->findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+void writeMinutes(const QString &dir, const QString &name, const std::vector<Bar> &bars) {
+    QFile file(QDir(dir).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serialize(bars));
+}
+
+} // namespace
+
+// A stock with its history on disk shows its last price and its change against the session
+// before; one without a history keeps its exchange at the right.
+TEST_F(SymbolPagesTest, BrowserRowsShowTheStoredLastPriceAndChange) {
+    writeMinutes(mDir.path(), QStringLiteral("VNM"),
+                 {Bar(20240607, 144500, 10.0, 10.1, 9.9, 10.0, 20), Bar(20240610, 90000, 10.4, 10.6, 10.3, 10.5, 30)});
+    appData.mSymInfoView.mCollapsed.fill(false);
+    auto *page = new SymInfo(&mHost);
+    EXPECT_TRUE(rowTexts(*page, QStringLiteral("pick_VNM")).contains(QStringLiteral("10.5  +0.5 (+5.00%)")))
+        << rowTexts(*page, QStringLiteral("pick_VNM")).join(u'|').toStdString();
+    EXPECT_TRUE(rowTexts(*page, QStringLiteral("pick_ACB")).contains(QStringLiteral("HOSE")));
+    page->close();
 }
 
 // A pick shows the symbol in the topmost window only, and the page closes.
