@@ -22,6 +22,9 @@ public:
     void setTrailing(const QString &text, QRgb colour);
     void setIcon(char32_t glyph, QRgb colour);
 
+    // Lays a colour behind the text at the right for a moment, to show that it changed.
+    void flashTrailing(QRgb colour);
+
     // A press and release without a swipe.
     std::function<void()> onTap;
     // A horizontal drag over a third of the width, once the row has slid out and folded up;

@@ -3,6 +3,8 @@
 // open and close, a pick that switches the topmost chart window and closes the page, a swipe that
 // removes a watchlist entry and stores the list.
 
+#include "analysis/chartpalette.h"
+#include "analysis/indicatorpainting.h"
 #include "chart/symbolformations.h"
 #include "chart/syminfopage.h"
 #include "chart/syminfostate.h"
@@ -12,6 +14,7 @@
 #include "core/barfile.h"
 #include "core/searchtext.h"
 #include "core/symbolservices.h"
+#include "livechannel.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -346,26 +349,54 @@ TEST_F(SymbolPagesTest, WatchlistRowsShowTheDashboardValuesOrADash) {
     appData.mWatchList = {QStringLiteral("FPT"), WORLD};
     auto *page = new WatchList(&mHost);
     const auto subtitleOf = [page](const QString &name) {
-        QStringList texts;
-        for (const QLabel *label : findRow(*page, QStringLiteral("watch_") + name)->findChildren<QLabel *>()) {
-            texts << label->text();
-        }
-        return texts;
+        return rowTexts(*page, QStringLiteral("watch_") + name).join(u'|');
     };
-    EXPECT_TRUE(subtitleOf(QStringLiteral("FPT")).contains(QString::fromUtf8(NO_VALUE)));
+    EXPECT_TRUE(subtitleOf(QStringLiteral("FPT")).contains(QStringLiteral("FPT Corp\n") + QString::fromUtf8(NO_VALUE)))
+        << "the short name, then the formations";
     EXPECT_TRUE(subtitleOf(WORLD).contains(text(u"msg", u"no_fx_alert")));
     page->close();
     installFormationsReader([](const QString &name) -> std::optional<QString> {
         return name == QLatin1String("FPT") ? QStringLiteral("Hammer (D1)") : QString();
     });
     auto *filled = new WatchList(&mHost);
-    QStringList texts;
-    for (const QLabel *label : findRow(*filled, QStringLiteral("watch_FPT"))->findChildren<QLabel *>()) {
-        texts << label->text();
-    }
-    EXPECT_TRUE(texts.contains(QStringLiteral("Hammer (D1)")));
+    const QStringList texts = rowTexts(*filled, QStringLiteral("watch_FPT"));
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Hammer (D1)")));
     EXPECT_TRUE(texts.contains(QString::fromUcs4(U"\uE002", 1))) << "the warning icon";
     filled->close();
+}
+
+// Each row carries its short name and its quote: a window's symbol live, with its change in the
+// palette's colour, flashing when a live bar moves it; a symbol nothing keeps live says so.
+TEST_F(SymbolPagesTest, WatchlistRowsShowLiveQuotesAndSayNotLive) {
+    LiveChannel live;
+    ChartWindow &window = open(WORLD);
+    writeMinutes(mDir.path(), QStringLiteral("VNM"),
+                 {Bar(20240607, 144500, 10.0, 10.1, 9.9, 10.0, 20), Bar(20240610, 90000, 10.4, 10.6, 10.3, 10.5, 30)});
+    appData.mWatchList = {WORLD, QStringLiteral("VNM")};
+    auto *page = new WatchList(&mHost);
+    const auto trailing = [page](const QString &name) {
+        return page->findChild<TapRow *>(QStringLiteral("watch_") + name)
+            ->findChild<QLabel *>(QStringLiteral("trailing"));
+    };
+    EXPECT_TRUE(
+        rowTexts(*page, QStringLiteral("watch_VNM")).join(u'|').contains(QStringLiteral("Vinamilk Vietnam Dairy")));
+    EXPECT_EQ(trailing(QStringLiteral("VNM"))->text(), QStringLiteral("10.5\n") + text(u"msg", u"not_live"));
+    EXPECT_FALSE(trailing(WORLD)->text().contains(text(u"msg", u"not_live")));
+    EXPECT_FALSE(trailing(WORLD)->autoFillBackground());
+
+    Symbol &symbol = *window.symbol();
+    Bar rising = symbol.mT1Bars.back();
+    rising.mClose *= 1.05;
+    rising.mVol += 5; // a forming minute only grows
+    rising.mHigh = rising.mClose;
+    symbol.addBars(std::vector<Bar>{rising}, false);
+    const QString before = trailing(WORLD)->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trailing(WORLD)->text() != before; }, WatchQuotes::TICK_MS * 8));
+    EXPECT_TRUE(trailing(WORLD)->text().startsWith(formatLabel(rising.mClose)));
+    EXPECT_TRUE(trailing(WORLD)->autoFillBackground()) << "the new price flashes";
+    EXPECT_EQ(trailing(WORLD)->palette().color(QPalette::WindowText), QColor::fromRgba(chartPalette().mPriceUp));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !trailing(WORLD)->autoFillBackground(); })) << "briefly";
+    page->close();
 }
 
 // A swipe removes the entry and stores the list; a tap on a symbol some window shows only closes
