@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
+#include "app/watchlistdock.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
@@ -101,6 +102,9 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
         break;
     case Command::AnalyticsPage:
         openReplacing(window, ANALYTICS_PAGE);
+        break;
+    case Command::Watchlist:
+        toggleWatchlistDock(window);
         break;
     case Command::Tile:
         onManager(&MdiController::tile);

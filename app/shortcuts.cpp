@@ -56,6 +56,7 @@ std::vector<Shortcut> shortcutTable() {
         {Command::FullScreen, MenuName::View, keys("F11"), text(u"menu", u"full_screen"), {}, {}},
         {Command::TradesPage, MenuName::View, keys("Ctrl+Shift+T"), text(u"menu", u"trades"), {}, {}},
         {Command::AnalyticsPage, MenuName::View, keys("Ctrl+Shift+A"), text(u"menu", u"analytics"), {}, {}},
+        {Command::Watchlist, MenuName::View, keys("Alt+W"), text(u"menu", u"watchlist_panel"), {}, {}},
         {Command::Tile, MenuName::Window, {}, text(u"menu", u"tile"), {}, {}},
         {Command::Cascade, MenuName::Window, {}, text(u"menu", u"cascade"), {}, {}},
         {Command::Maximise, MenuName::Window, {}, text(u"menu", u"maximise"), {}, {}},
