@@ -129,6 +129,7 @@ WatchlistPanel::WatchlistPanel(QWidget *parent)
         mTable->setHorizontalHeaderItem(i, new QTableWidgetItem(headerText(i)));
     }
     mTable->verticalHeader()->hide();
+    mTable->setWordWrap(false); // one line a row: a long name is cut with an ellipsis
     mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mTable->setSelectionMode(QAbstractItemView::SingleSelection);
     mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,8 +140,9 @@ WatchlistPanel::WatchlistPanel(QWidget *parent)
     mTable->horizontalHeader()->setSectionsClickable(true);
     mTable->horizontalHeader()->setSortIndicatorShown(true);
     mTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the user's order first
+    // The long name gives way first, so the numbers stay readable in a narrow panel.
     mTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    mTable->horizontalHeader()->setStretchLastSection(true);
+    mTable->horizontalHeader()->setSectionResizeMode(static_cast<int>(WatchColumn::Name), QHeaderView::Stretch);
     mTable->installEventFilter(this);
     column->addWidget(mTable, 1);
 
@@ -265,13 +267,15 @@ void WatchlistPanel::showQuote(const QString &name) {
         setCell(cell(WatchColumn::Change), changeText(q), q ? q->change() : std::nullopt, colour);
         setCell(cell(WatchColumn::Percent), percentText(q), q ? q->changePercent() : std::nullopt, colour);
     }
-    const QRgb plain = chartPalette().mText;
+    const QRgb plain = quote.mLive ? chartPalette().mText : chartPalette().mStaleText;
     setCell(cell(WatchColumn::Volume), volumeText(q), q ? std::optional(double(q->mVolume)) : std::nullopt, plain);
     setCell(cell(WatchColumn::High), q ? formatLabel(q->mHigh) : QString(), q ? std::optional(q->mHigh) : std::nullopt,
             plain);
     setCell(cell(WatchColumn::Low), q ? formatLabel(q->mLow) : QString(), q ? std::optional(q->mLow) : std::nullopt,
             plain);
-    cell(WatchColumn::Formations)->setText(symbolFormations(name).value_or(QString()));
+    const QString formations = symbolFormations(name).value_or(QString());
+    cell(WatchColumn::Formations)->setText(formations);
+    cell(WatchColumn::Formations)->setToolTip(formations); // the column may cut a long text
     const auto shown = mShownLast.find(name);
     if (q && quote.mLive && shown != mShownLast.end() && *shown != q->mLast) {
         QColor flash = QColor::fromRgba(q->mLast > *shown ? chartPalette().mPriceUp : chartPalette().mPriceDown);
