@@ -31,7 +31,7 @@ constexpr int NAME_INSET = 22;
 constexpr int SUB_NAME_INSET = 28;
 constexpr int CAPTION_INSET = 12;
 constexpr int SEARCH_MARGIN = 8;
-constexpr int INDEX_COLUMNS = 13;            // two lines of letters fit a phone's width
+constexpr int INDEX_COLUMNS = 10;            // the lines of letters fit a phone's width
 constexpr char32_t EXPAND_GLYPH = 0xE5CF;    // expand more
 constexpr char32_t COLLAPSED_GLYPH = 0xE5CC; // chevron right
 
