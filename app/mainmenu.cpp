@@ -104,7 +104,12 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
         openReplacing(window, ANALYTICS_PAGE);
         break;
     case Command::Watchlist:
-        toggleWatchlistDock(window);
+        // A phone has no room beside its charts: the key opens its watchlist page instead.
+        if (isMobile()) {
+            openReplacing(window, WATCHLIST_PAGE);
+        } else {
+            toggleWatchlistDock(window);
+        }
         break;
     case Command::Tile:
         onManager(&MdiController::tile);

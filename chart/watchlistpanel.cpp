@@ -177,11 +177,10 @@ WatchlistPanel::WatchlistPanel(QWidget *parent)
     connect(&mQuotes, &WatchQuotes::changed, this, &WatchlistPanel::showQuote);
     mSync.setInterval(SYNC_MS);
     connect(&mSync, &QTimer::timeout, this, [this] {
-        if (isVisible() && shownSymbols() != mShownNames) {
+        if (shownSymbols() != mShownNames) {
             rebuild();
         }
     });
-    mSync.start();
     reload();
 }
 
@@ -420,6 +419,19 @@ bool WatchlistPanel::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void WatchlistPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    mSync.start();
+    rebuild();
+}
+
+void WatchlistPanel::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    mSync.stop();
+    mQuotes.setNames({});
+    mShownNames.clear();
 }
 
 void WatchlistPanel::store() {

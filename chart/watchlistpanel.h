@@ -60,6 +60,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A hidden panel follows nothing: its ticks stop until it shows again.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QStringList &symbols(int list);
