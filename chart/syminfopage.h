@@ -39,5 +39,5 @@ private:
 
     SymInfoState mState;
     QLineEdit *mSearch = nullptr;
-    WatchQuotes mQuotes; // of the names whose history is on disk
+    WatchQuotes mQuotes{LiveHold::Observe}; // of the names whose history is on disk
 };

@@ -48,8 +48,9 @@ bool WatchQuote::operator==(const WatchQuote &other) const {
            a.mLow == b.mLow && a.mDateTime == b.mDateTime;
 }
 
-WatchQuotes::WatchQuotes(QObject *parent)
-    : QObject(parent) {
+WatchQuotes::WatchQuotes(LiveHold hold, QObject *parent)
+    : QObject(parent)
+    , mHold(hold) {
     mTick.setInterval(TICK_MS);
     connect(&mTick, &QTimer::timeout, this, &WatchQuotes::refresh);
 }
@@ -62,6 +63,7 @@ void WatchQuotes::setNames(const QStringList &names) {
     for (const QString &name : names) {
         if (!mFollowed.contains(name)) {
             Followed &followed = mFollowed[name];
+            followed.mKept = mHold == LiveHold::Hold ? keepLive(name) : nullptr;
             followed.mSession = storedSession(name);
             follow(followed, name);
         }

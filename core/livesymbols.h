@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Symbol;
 
@@ -18,3 +19,13 @@ void installLiveSymbolFinder(LiveSymbolFinder finder);
 
 // The Symbol kept loaded under the name, or null when nothing keeps it.
 const Symbol *liveSymbol(const QString &name);
+
+// Asks the service that keeps symbols live without a window to keep this one: a handle that keeps
+// it while someone holds it, or null when it cannot (over the server's symbol limit). Without a
+// service every answer is null, and only the windows' symbols are live.
+using LiveKeeper = std::function<std::shared_ptr<void>(const QString &name)>;
+
+// Installs the service's keeper; an empty one removes it.
+void installLiveKeeper(LiveKeeper keeper);
+
+std::shared_ptr<void> keepLive(const QString &name);

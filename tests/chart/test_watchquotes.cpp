@@ -2,6 +2,7 @@
 // the coalescing tick (one change however many bars came in between), and not live while no
 // window keeps the symbol or the connection is down.
 
+#include "chart/watchlistpage.h"
 #include "chart/watchquotes.h"
 #include "chartwindowfixture.h"
 #include "core/livesymbols.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using WatchQuotesTest = ChartWindowTest;
 
@@ -63,4 +66,62 @@ TEST_F(WatchQuotesTest, AnInstalledFinderKeepsASymbolLiveWithoutAWindow) {
     quotes.refresh();
     EXPECT_TRUE(quotes.quote(WORLD).mLive);
     EXPECT_FALSE(quotes.quote(WORLD2).mLive);
+}
+
+namespace {
+
+// A stand-in for the service that keeps windowless symbols live, with a limit of two symbols.
+class TwoSymbolService {
+public:
+    TwoSymbolService() {
+        installLiveKeeper([this](const QString &name) -> std::shared_ptr<void> {
+            if (mKept.size() >= 2) {
+                return nullptr; // over the limit
+            }
+            auto symbol = std::make_shared<Symbol>(name);
+            symbol->mT1Bars = {Bar(20240104, 144500, 10, 10, 10, 10, 1), Bar(20240105, 90000, 11, 11, 11, 11, 2)};
+            mKept[name] = symbol;
+            return std::shared_ptr<void>(symbol.get(), [this, name](void *) { mKept.erase(name); });
+        });
+        installLiveSymbolFinder([this](const QString &name) -> const Symbol * {
+            const auto kept = mKept.find(name);
+            return kept == mKept.end() ? nullptr : kept->second.get();
+        });
+    }
+
+    ~TwoSymbolService() {
+        installLiveKeeper({});
+        installLiveSymbolFinder({});
+    }
+
+    TwoSymbolService(const TwoSymbolService &) = delete;
+    TwoSymbolService &operator=(const TwoSymbolService &) = delete;
+
+    std::map<QString, std::shared_ptr<Symbol>> mKept;
+};
+
+} // namespace
+
+// The first two names are kept live by the service; the third is over its limit and its row says
+// "not live" rather than a price; names the list drops are given back.
+TEST_F(WatchQuotesTest, ARowPastTheServersLimitSaysNotLive) {
+    LiveChannel live;
+    TwoSymbolService service;
+    WatchQuotes quotes;
+    const QStringList names{QStringLiteral("ACB"), QStringLiteral("BID"), QStringLiteral("CTG")};
+    quotes.setNames(names);
+    EXPECT_TRUE(quotes.quote(names[0]).mLive);
+    EXPECT_TRUE(quotes.quote(names[1]).mLive);
+    EXPECT_DOUBLE_EQ(quotes.quote(names[1]).mQuote.value_or(Quote{}).mLast, 11.0);
+    EXPECT_DOUBLE_EQ(quotes.quote(names[1]).mQuote.value_or(Quote{}).change().value_or(0), 1.0);
+    const WatchQuote past = quotes.quote(names[2]);
+    EXPECT_FALSE(past.mLive);
+    EXPECT_EQ(watchQuoteText(past), text(u"msg", u"not_live"));
+    quotes.setNames({names[0]});
+    EXPECT_EQ(service.mKept.size(), 1U) << "the dropped name is given back";
+    WatchQuotes browser(LiveHold::Observe);
+    browser.setNames(names);
+    EXPECT_EQ(service.mKept.size(), 1U) << "an observer asks the service for nothing";
+    EXPECT_TRUE(browser.quote(names[0]).mLive) << "but sees what it keeps";
+    EXPECT_FALSE(browser.quote(names[1]).mLive);
 }
