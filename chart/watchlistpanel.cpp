@@ -101,6 +101,15 @@ void setCell(QTableWidgetItem *cell, const QString &shown, std::optional<double>
     cell->setForeground(QColor::fromRgba(colour));
 }
 
+// The symbols of a list by its place: 0 the first, stored under "watchlist"; a place past the
+// lists reads the first.
+QStringList &symbols(int list) {
+    if (list <= 0 || list > static_cast<int>(appData.mOtherWatchLists.size())) {
+        return appData.mWatchList;
+    }
+    return appData.mOtherWatchLists.at(static_cast<size_t>(list - 1)).mSymbols;
+}
+
 } // namespace
 
 WatchlistPanel::WatchlistPanel(QWidget *parent)
@@ -184,15 +193,8 @@ WatchlistPanel::WatchlistPanel(QWidget *parent)
     reload();
 }
 
-QStringList &WatchlistPanel::symbols(int list) {
-    if (list <= 0 || list > static_cast<int>(appData.mOtherWatchLists.size())) {
-        return appData.mWatchList;
-    }
-    return appData.mOtherWatchLists.at(static_cast<size_t>(list - 1)).mSymbols;
-}
-
 QStringList WatchlistPanel::shownSymbols() const {
-    return const_cast<WatchlistPanel *>(this)->symbols(mList);
+    return symbols(mList);
 }
 
 void WatchlistPanel::reload() {

@@ -65,7 +65,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QStringList &symbols(int list);
     void fillListNames();
     void rebuild();
     void showQuote(const QString &name);
