@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
+#include "app/watchlistdock.h"
 #include "chart/chartwindow.h"
 #include "chart/datawindow.h"
 #include "chart/linkgroup.h"
@@ -112,6 +113,14 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
         break;
     case Command::DataWindow:
         setDataWindowShown(window, !appData.mDataWindowShown);
+        break;
+    case Command::Watchlist:
+        // A phone has no room beside its charts: the key opens its watchlist page instead.
+        if (isMobile()) {
+            openReplacing(window, WATCHLIST_PAGE);
+        } else {
+            toggleWatchlistDock(window);
+        }
         break;
     case Command::Tile:
         onManager(&MdiController::tile);

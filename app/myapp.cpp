@@ -3,6 +3,7 @@
 #include "app/customerror.h"
 #include "app/mainmenu.h"
 #include "app/myhomepage.h"
+#include "app/watchlistdock.h"
 #include "core/translations.h"
 
 namespace {
@@ -31,6 +32,7 @@ MyApp::MyApp(PageBuilder homePage, QWidget *parent)
     allTranslations().setOnLocaleChangedCallback(keepSupportedLanguage);
     setCentralWidget(buildOrError(QStringLiteral("the home page"), homePage ? homePage : buildHomePage, this));
     installMainMenu(*this);
+    restoreWatchlistDock(*this);
     // A page over the main window hands the keys back to it as it closes; the home page passes
     // them on to the active chart.
     setFocusProxy(centralWidget());

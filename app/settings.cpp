@@ -270,6 +270,20 @@ std::optional<QStringList> storedNames(QSettings &store, const char *key) {
     return names;
 }
 
+// The lists after the first; a damaged value is logged and removed, and leaves one list.
+void readWatchLists(QSettings &store) {
+    const std::optional<QString> text = stored<QString>(store, "watchlists");
+    if (!text) {
+        return;
+    }
+    if (const std::optional<StoredWatchLists> lists = parseWatchLists(*text)) {
+        appData.mWatchListName = lists->mFirstName;
+        appData.mOtherWatchLists = lists->mOthers;
+    } else {
+        store.remove(QStringLiteral("watchlists"));
+    }
+}
+
 void readPreferences(QSettings &store) {
     appData.mSignalsNotiOption = storedFlag(store, "signalsOption").value_or(appData.mSignalsNotiOption);
     appData.mVNSignalsNotiOption = storedFlag(store, "vnSignalsOption").value_or(appData.mVNSignalsNotiOption);
@@ -290,6 +304,7 @@ void readPreferences(QSettings &store) {
     appData.mLastRefreshAnaSiggen =
         storedNumber<int>(store, "lastRefreshAnaSiggen", 0, LAST_DAY).value_or(appData.mLastRefreshAnaSiggen);
     appData.mWatchList = storedNames(store, "watchlist").value_or(appData.mWatchList);
+    readWatchLists(store);
     // The candle colours the settings page chose; a legacy settings file may set them later.
     if (const std::optional<QRgb> up = storedColour(store, "upBarColor")) {
         appData.setUpBarColor(*up);
@@ -437,6 +452,10 @@ void writeAll(QSettings &store) {
     }
     if (store.value(QStringLiteral("watchlist")).toStringList() != appData.mWatchList) {
         store.setValue(QStringLiteral("watchlist"), appData.mWatchList);
+    }
+    if (!appData.mOtherWatchLists.empty() || !appData.mWatchListName.isEmpty() ||
+        store.contains(QStringLiteral("watchlists"))) {
+        writeWhenChanged(store, "watchlists", watchListsText({appData.mWatchListName, appData.mOtherWatchLists}));
     }
     writeNumberWhenChanged(store, "showDekstopTip", appData.mShowDekstopTip);
     writeWhenChanged(store, "upBarColor", colourText(appData.mUpBarColor));

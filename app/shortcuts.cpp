@@ -72,6 +72,7 @@ std::vector<Shortcut> shortcutTable() {
         {Command::AnalyticsPage, MenuName::View, keys("Ctrl+Shift+A"), text(u"menu", u"analytics"), {}, {}},
         {Command::Replay, MenuName::View, keys("Shift+R"), text(u"menu", u"replay"), {}, {}},
         {Command::DataWindow, MenuName::View, keys("Ctrl+Shift+D"), text(u"menu", u"data_window"), {}, {}},
+        {Command::Watchlist, MenuName::View, keys("Alt+W"), text(u"menu", u"watchlist_panel"), {}, {}},
         {Command::Tile, MenuName::Window, {}, text(u"menu", u"tile"), {}, {}},
         {Command::Cascade, MenuName::Window, {}, text(u"menu", u"cascade"), {}, {}},
         {Command::Maximise, MenuName::Window, {}, text(u"menu", u"maximise"), {}, {}},

@@ -19,6 +19,7 @@ enum class Command {
     AnalyticsPage,
     Replay,
     DataWindow,
+    Watchlist,
     Tile,
     Cascade,
     Maximise,

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,17 +82,17 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
     barRow->addWidget(styledLabel(title, boldFont(TITLE_FONT), 0xFFFFFFFF, bar), 1);
     column->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget(scroll);
+    mScroll = new QScrollArea(this);
+    mScroll->setWidgetResizable(true);
+    mScroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(mScroll);
     list->setAutoFillBackground(true);
     mRows = new QVBoxLayout(list);
     mRows->setContentsMargins(0, 0, 0, 0);
     mRows->setSpacing(0);
     mRows->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    mScroll->setWidget(list);
+    column->addWidget(mScroll, 1);
 
     if (host != nullptr) {
         setGeometry(host->rect());
@@ -113,6 +114,15 @@ void SettingsPage::addRow(QWidget *row) {
     }
     row->setMinimumHeight(ROW_MIN_PX);
     mRows->insertWidget(mRows->count() - 1, row);
+}
+
+void SettingsPage::setHeader(QWidget *header) {
+    auto *column = qobject_cast<QVBoxLayout *>(layout());
+    column->insertWidget(1, header); // under the title bar
+}
+
+void SettingsPage::scrollToRow(const QWidget *row) {
+    mScroll->verticalScrollBar()->setValue(row->y());
 }
 
 void SettingsPage::clearRows() {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -44,6 +45,12 @@ protected:
     // Removes every row.
     void clearRows();
 
+    // A widget between the title bar and the list that stays while the list scrolls.
+    void setHeader(QWidget *header);
+
+    // Scrolls the list so that the row stands at its top.
+    void scrollToRow(const QWidget *row);
+
     // A page of text rather than a list leaves the dividers out.
     void setDividers(bool shown) { mDividers = shown; }
 
@@ -55,6 +62,7 @@ protected:
 private:
     QToolButton *mBack = nullptr;
     QVBoxLayout *mRows = nullptr;
+    QScrollArea *mScroll = nullptr;
     bool mClosed = false;
     bool mDividers = true;
 };

@@ -1,16 +1,21 @@
 #include "syminfopage.h"
 
+#include "chart/quotetext.h"
 #include "chart/symbolpick.h"
 #include "chart/taprow.h"
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "core/logging.h"
+#include "core/searchtext.h"
 #include "core/symbolfile.h"
 #include "core/translations.h"
 
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +30,8 @@ constexpr int CAPTION_SIZE = 16;
 constexpr int NAME_INSET = 22;
 constexpr int SUB_NAME_INSET = 28;
 constexpr int CAPTION_INSET = 12;
+constexpr int SEARCH_MARGIN = 8;
+constexpr int INDEX_COLUMNS = 10;            // the lines of letters fit a phone's width
 constexpr char32_t EXPAND_GLYPH = 0xE5CF;    // expand more
 constexpr char32_t COLLAPSED_GLYPH = 0xE5CC; // chevron right
 
@@ -50,13 +57,59 @@ SymInfo::SymInfo(QWidget *host)
     } else {
         mState.load(file, appData.mSymsName, appData.mFxSymsName);
     }
+    addSearchField();
+    followQuotes();
     rebuild();
+}
+
+void SymInfo::followQuotes() {
+    QStringList stored;
+    for (int i = 0; i < SYM_CATEGORIES; ++i) {
+        for (const QString &name : mState.names(static_cast<SymCategory>(i))) {
+            const std::optional<QString> path = symbolFilePath(name);
+            if (path && QFile::exists(*path)) {
+                stored << name;
+            }
+        }
+    }
+    mQuotes.setNames(stored);
+    connect(&mQuotes, &WatchQuotes::changed, this, &SymInfo::showQuote);
+}
+
+// A row with a stored history shows its last price and change at the right.
+void SymInfo::showQuote(const QString &name) {
+    auto *row = findChild<TapRow *>(QStringLiteral("pick_") + name);
+    const std::optional<Quote> quote = mQuotes.quote(name).mQuote;
+    if (row == nullptr || !quote) {
+        return;
+    }
+    const QString change = changeText(quote);
+    row->setTrailing(lastText(quote) +
+                         (change.isEmpty() ? QString() : QStringLiteral("  %1 (%2)").arg(change, percentText(quote))),
+                     changeColour(quote));
+}
+
+void SymInfo::addSearchField() {
+    auto *box = new QWidget(this);
+    auto *row = new QVBoxLayout(box);
+    row->setContentsMargins(SEARCH_MARGIN, SEARCH_MARGIN, SEARCH_MARGIN, SEARCH_MARGIN);
+    mSearch = new QLineEdit(box);
+    mSearch->setObjectName(QStringLiteral("symbolSearch"));
+    mSearch->setPlaceholderText(text(u"msg", u"search_symbols"));
+    mSearch->setClearButtonEnabled(true);
+    row->addWidget(mSearch);
+    setHeader(box);
+    // The search field holds no rows, so the list is rebuilt at once on every key.
+    connect(mSearch, &QLineEdit::textChanged, this, &SymInfo::rebuild);
+    connect(mSearch, &QLineEdit::returnPressed, this, &SymInfo::pickFirstMatch);
+    mSearch->setFocus();
 }
 
 void SymInfo::rebuild() {
     clearRows();
+    const QString query = searchFolded(mSearch->text());
     for (int i = 0; i < SYM_CATEGORIES; ++i) {
-        addSection(static_cast<SymCategory>(i));
+        addSection(static_cast<SymCategory>(i), query);
     }
 }
 
@@ -65,21 +118,25 @@ void SymInfo::scheduleRebuild() {
     QTimer::singleShot(0, this, &SymInfo::rebuild);
 }
 
-void SymInfo::addSection(SymCategory category) {
-    const QStringList names = mState.names(category);
+void SymInfo::addSection(SymCategory category, const QString &query) {
+    const QStringList names = mState.matching(category, query);
     if (names.isEmpty()) {
         return;
     }
     addCaption(category, static_cast<int>(names.size()));
-    if (collapsed(category)) {
+    const bool searching = !query.isEmpty();
+    // While searching every section shows its matches: a hit hidden behind a caption is no hit.
+    if (!searching && collapsed(category)) {
         return;
     }
-    if (category == SymCategory::Warrants) {
+    if (category == SymCategory::VnStocks) {
+        addStocks(mState.stocksMatching(query), !searching);
+    } else if (category == SymCategory::Warrants && !searching) {
         addWarrants();
-    } else if (category == SymCategory::VnStocks) {
-        addStocks();
+    } else if (category == SymCategory::Warrants) {
+        addNames(names, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
     } else {
-        addNames(names);
+        addNames(names, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
     }
 }
 
@@ -105,12 +162,13 @@ void SymInfo::addCaption(SymCategory category, int count) {
     addRow(box);
 }
 
-void SymInfo::addNames(const QStringList &names) {
+void SymInfo::addNames(const QStringList &names, const QFont &font, QRgb colour, int inset) {
     for (const QString &name : names) {
-        auto *row = new TapRow(name, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
+        auto *row = new TapRow(name, font, colour, inset);
         row->setObjectName(QStringLiteral("pick_") + name);
         row->onTap = [this, name] { pick(name); };
         addRow(row);
+        showQuote(name);
     }
 }
 
@@ -123,40 +181,65 @@ void SymInfo::addWarrants() {
             scheduleRebuild();
         };
         addRow(row);
-        if (mState.mOpenWarrantBase != base) {
-            continue;
-        }
-        for (const QString &code : mState.warrantsOf(base)) {
-            auto *warrant = new TapRow(code, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
-            warrant->setObjectName(QStringLiteral("pick_") + code);
-            warrant->onTap = [this, code] { pick(code); };
-            addRow(warrant);
+        if (mState.mOpenWarrantBase == base) {
+            addNames(mState.warrantsOf(base), boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
         }
     }
 }
 
-void SymInfo::addStocks() {
-    for (const char letter : ALPHABETS) {
-        const QChar initial = QLatin1Char(letter);
-        auto *row = new TapRow(initial, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
-        row->setObjectName(QStringLiteral("letter_") + initial);
-        row->onTap = [this, initial] {
-            mState.mOpenLetter = mState.mOpenLetter == initial ? std::nullopt : std::optional<QChar>(initial);
-            scheduleRebuild();
-        };
-        addRow(row);
-        if (mState.mOpenLetter != initial) {
-            continue;
+void SymInfo::addStocks(const std::vector<StockEntry> &stocks, bool indexed) {
+    if (indexed) {
+        addLetterIndex(initialLetters(stocks));
+    }
+    for (const StockEntry &stock : stocks) {
+        auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
+        entry->setObjectName(QStringLiteral("pick_") + stock.name);
+        const bool quoted = mQuotes.quote(stock.name).mQuote.has_value();
+        // A quote takes the right side; the exchange then follows the long name.
+        entry->setSubtitle(quoted && !stock.detail.isEmpty()
+                               ? stock.longName + QStringLiteral(" \u00B7 ") + stock.detail
+                               : stock.longName,
+                           QFont(), GREY);
+        entry->setTrailing(stock.detail);
+        const QString name = stock.name;
+        entry->onTap = [this, name] { pick(name); };
+        addRow(entry);
+        showQuote(name);
+    }
+}
+
+void SymInfo::addLetterIndex(const QList<QChar> &letters) {
+    auto *index = new QWidget;
+    auto *grid = new QGridLayout(index);
+    grid->setContentsMargins(NAME_INSET, 0, NAME_INSET, 0);
+    for (int i = 0; i < letters.size(); ++i) {
+        auto *button = new QToolButton(index);
+        const QChar letter = letters.at(i);
+        button->setObjectName(QStringLiteral("index_") + letter);
+        button->setText(letter);
+        button->setFont(boldPixels(NAME_SIZE));
+        button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(QColor::fromRgba(INDIGO).name()));
+        connect(button, &QToolButton::clicked, this, [this, letter] { scrollToLetter(letter); });
+        grid->addWidget(button, i / INDEX_COLUMNS, i % INDEX_COLUMNS);
+    }
+    addRow(index);
+}
+
+void SymInfo::scrollToLetter(QChar letter) {
+    for (const StockEntry &stock : mState.stocksMatching(QString())) {
+        if (stock.name.startsWith(letter)) {
+            if (const auto *row = findChild<TapRow *>(QStringLiteral("pick_") + stock.name)) {
+                scrollToRow(row);
+            }
+            return;
         }
-        for (const StockEntry &stock : mState.stocksUnder(initial)) {
-            auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
-            entry->setObjectName(QStringLiteral("pick_") + stock.name);
-            entry->setSubtitle(stock.longName, QFont(), GREY);
-            entry->setTrailing(stock.detail);
-            const QString name = stock.name;
-            entry->onTap = [this, name] { pick(name); };
-            addRow(entry);
-        }
+    }
+}
+
+void SymInfo::pickFirstMatch() {
+    if (const std::optional<QString> name = mState.firstMatch(searchFolded(mSearch->text()))) {
+        pick(*name);
     }
 }
 

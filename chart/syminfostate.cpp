@@ -1,6 +1,7 @@
 #include "syminfostate.h"
 
 #include "core/logging.h"
+#include "core/searchtext.h"
 #include "core/syminfo.h"
 
 #include <QSet>
@@ -180,13 +181,53 @@ QStringList SymInfoState::names(SymCategory category) const {
     return mLists.at(static_cast<size_t>(category));
 }
 
-std::vector<StockEntry> SymInfoState::stocksUnder(QChar letter) const {
+QList<QChar> initialLetters(const std::vector<StockEntry> &sorted) {
+    QList<QChar> letters;
+    for (const StockEntry &stock : sorted) {
+        if (!stock.name.isEmpty() && (letters.isEmpty() || letters.back() != stock.name.front())) {
+            letters << stock.name.front();
+        }
+    }
+    return letters;
+}
+
+QStringList SymInfoState::matching(SymCategory category, const QString &foldedQuery) const {
+    if (category == SymCategory::VnStocks) {
+        QStringList names;
+        for (const StockEntry &stock : stocksMatching(foldedQuery)) {
+            names << stock.name;
+        }
+        return names;
+    }
+    QStringList names = mLists.at(static_cast<size_t>(category));
+    names.removeIf([&foldedQuery](const QString &name) { return !matchesSearch(foldedQuery, name); });
+    return names;
+}
+
+std::vector<StockEntry> SymInfoState::stocksMatching(const QString &foldedQuery) const {
     std::vector<StockEntry> stocks;
     std::copy_if(mVnStocks.begin(), mVnStocks.end(), std::back_inserter(stocks),
-                 [letter](const StockEntry &stock) { return stock.name.startsWith(letter); });
+                 [&foldedQuery](const StockEntry &s) { return matchesSearch(foldedQuery, s.name, s.longName); });
     std::stable_sort(stocks.begin(), stocks.end(),
                      [](const StockEntry &a, const StockEntry &b) { return a.name < b.name; });
     return stocks;
+}
+
+std::optional<QString> SymInfoState::firstMatch(const QString &foldedQuery) const {
+    if (foldedQuery.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<QString> first;
+    for (int i = 0; i < SYM_CATEGORIES; ++i) {
+        for (const QString &name : matching(static_cast<SymCategory>(i), foldedQuery)) {
+            // A typed name wins over the names that merely contain it ("FPT" before "CFPT2501").
+            if (searchFolded(name) == foldedQuery) {
+                return name;
+            }
+            first = first.value_or(name);
+        }
+    }
+    return first;
 }
 
 QStringList SymInfoState::warrantsOf(const QString &base) const {

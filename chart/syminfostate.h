@@ -11,10 +11,6 @@
 #include <optional>
 #include <vector>
 
-// The initial letters that index the Vietnamese stocks: "A" to "Z" without "I".
-inline constexpr std::array<char, 25> ALPHABETS{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'J', 'K', 'L', 'M', 'N',
-                                                'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
-
 // The sections of the browser, in the order they are shown.
 enum class SymCategory {
     VnIndexDeriv,
@@ -56,6 +52,9 @@ QStringList sortedWarrants(QStringList warrants);
 // The underlyings of sorted warrant codes, in order of first appearance.
 QStringList warrantBases(const QStringList &sorted);
 
+// The initial letters of stocks sorted by name, each once, in order: the stock list's index.
+QList<QChar> initialLetters(const std::vector<StockEntry> &sorted);
+
 class SymInfoState {
 public:
     // Fills the categories; false (every category empty, logged) when the info file is unreadable.
@@ -64,8 +63,16 @@ public:
     // The names of a section; for the Vietnamese stocks their names in file order.
     [[nodiscard]] QStringList names(SymCategory category) const;
 
-    // The stocks starting with the letter, by name.
-    [[nodiscard]] std::vector<StockEntry> stocksUnder(QChar letter) const;
+    // The names of a section that match a folded search text (`searchFolded`), in the section's
+    // order; the Vietnamese stocks by name.
+    [[nodiscard]] QStringList matching(SymCategory category, const QString &foldedQuery) const;
+
+    // The Vietnamese stocks whose name or long name match, by name.
+    [[nodiscard]] std::vector<StockEntry> stocksMatching(const QString &foldedQuery) const;
+
+    // The name a search opens: the one typed in full, else the first the page lists (sections in
+    // their order); none for an empty search or no match.
+    [[nodiscard]] std::optional<QString> firstMatch(const QString &foldedQuery) const;
 
     // The warrants of an underlying, in their sorted order.
     [[nodiscard]] QStringList warrantsOf(const QString &base) const;
@@ -73,5 +80,4 @@ public:
     std::array<QStringList, SYM_CATEGORIES> mLists; // by SymCategory; VnStocks holds the names
     std::vector<StockEntry> mVnStocks;
     std::optional<QString> mOpenWarrantBase;
-    std::optional<QChar> mOpenLetter;
 };

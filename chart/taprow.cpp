@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -20,6 +21,8 @@ constexpr int ICON_PX = 22;
 constexpr QRgb SWIPE_BACKGROUND = 0xFFFF5252; // red accent
 constexpr int SLIDE_MS = 200;
 constexpr int SHRINK_MS = 300;
+constexpr int FLASH_MS = 600;
+constexpr int FLASH_ALPHA = 64;
 
 // The row takes the presses and swipes, not its texts.
 QLabel *colouredLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
@@ -53,6 +56,8 @@ TapRow::TapRow(const QString &title, const QFont &font, QRgb colour, int inset, 
     texts->addWidget(mSubtitle);
     line->addLayout(texts, 1);
     mTrailing = colouredLabel(QString(), QFont(), 0xFF616161, mContent);
+    mTrailing->setObjectName(QStringLiteral("trailing"));
+    mTrailing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mTrailing->hide();
     line->addWidget(mTrailing);
     outer->addWidget(mContent);
@@ -71,6 +76,23 @@ void TapRow::setSubtitle(const QString &text, const QFont &font, QRgb colour) {
 void TapRow::setTrailing(const QString &text) {
     mTrailing->setText(text);
     mTrailing->setVisible(!text.isEmpty());
+}
+
+void TapRow::setTrailing(const QString &text, QRgb colour) {
+    QPalette palette = mTrailing->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    mTrailing->setPalette(palette);
+    setTrailing(text);
+}
+
+void TapRow::flashTrailing(QRgb colour) {
+    QColor behind = QColor::fromRgba(colour);
+    behind.setAlpha(FLASH_ALPHA);
+    mTrailing->setAutoFillBackground(true);
+    QPalette palette = mTrailing->palette();
+    palette.setColor(QPalette::Window, behind);
+    mTrailing->setPalette(palette);
+    QTimer::singleShot(FLASH_MS, mTrailing, [label = mTrailing] { label->setAutoFillBackground(false); });
 }
 
 void TapRow::setIcon(char32_t glyph, QRgb colour) {

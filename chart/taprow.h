@@ -19,7 +19,11 @@ public:
 
     void setSubtitle(const QString &text, const QFont &font, QRgb colour);
     void setTrailing(const QString &text);
+    void setTrailing(const QString &text, QRgb colour);
     void setIcon(char32_t glyph, QRgb colour);
+
+    // Lays a colour behind the text at the right for a moment, to show that it changed.
+    void flashTrailing(QRgb colour);
 
     // A press and release without a swipe.
     std::function<void()> onTap;

@@ -1,14 +1,21 @@
 #include "watchlistpage.h"
 
+#include "analysis/chartpalette.h"
+#include "analysis/indicatorpainting.h"
+#include "chart/quotetext.h"
 #include "chart/symbolformations.h"
 #include "chart/symbolpick.h"
+#include "chart/syminfostate.h"
 #include "chart/taprow.h"
 #include "core/appdata.h"
+#include "core/appfiles.h"
 #include "core/logging.h"
+#include "core/symbolfile.h"
 #include "core/symbolservices.h"
 #include "core/translations.h"
 #include "platform/formfactor.h"
 
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -35,8 +42,43 @@ QFont titleFont() {
 
 } // namespace
 
+QHash<QString, QString> symbolShortNames() {
+    QHash<QString, QString> names;
+    const std::optional<QString> path = appFilePath(SYMINFO_FILE);
+    if (!path || !QFile::exists(*path)) {
+        return names;
+    }
+    QFile file(*path);
+    SymInfoState state;
+    state.load(file, {}, {});
+    for (const StockEntry &stock : state.mVnStocks) {
+        names.insert(stock.name, stock.longName);
+    }
+    return names;
+}
+
+QString watchQuoteText(const WatchQuote &quote) {
+    if (!quote.mQuote) {
+        return quote.mLive ? QString::fromUtf8(NO_VALUE) : text(u"msg", u"not_live");
+    }
+    if (!quote.mLive) {
+        // The stored price is no current one: it says so rather than pass for live.
+        return lastText(quote.mQuote) + QStringLiteral("\n") + text(u"msg", u"not_live");
+    }
+    const QString change = changeText(quote.mQuote);
+    const QString first =
+        change.isEmpty() ? lastText(quote.mQuote)
+                         : QStringLiteral("%1  %2  %3").arg(lastText(quote.mQuote), change, percentText(quote.mQuote));
+    return first + QLatin1Char('\n') +
+           text(u"msg", u"quote_line")
+               .arg(volumeText(quote.mQuote), formatLabel(quote.mQuote->mHigh), formatLabel(quote.mQuote->mLow));
+}
+
 WatchList::WatchList(QWidget *host)
-    : SettingsPage(QStringLiteral("Watchlist"), host) {
+    : SettingsPage(QStringLiteral("Watchlist"), host)
+    , mShortNames(symbolShortNames()) {
+    mQuotes.setNames(appData.mWatchList);
+    connect(&mQuotes, &WatchQuotes::changed, this, &WatchList::showQuote);
     rebuild();
 }
 
@@ -50,6 +92,7 @@ void WatchList::rebuild() {
     for (const QString &name : appData.mWatchList) {
         addEntry(name);
     }
+    mQuotes.setNames(appData.mWatchList);
 }
 
 void WatchList::addHint(const QString &key) {
@@ -70,10 +113,31 @@ void WatchList::addEntry(const QString &name) {
     if (isFx(name)) {
         subtitle = text(u"msg", u"no_fx_alert");
     }
-    row->setSubtitle(subtitle, QFont(), GREY);
+    const QString shortName = mShortNames.value(name);
+    row->setSubtitle(shortName.isEmpty() ? subtitle : shortName + QLatin1Char('\n') + subtitle, QFont(), GREY);
     row->onTap = [this, name] { pick(name); };
     row->onSwipe = [this, name] { remove(name); };
     addRow(row);
+    mShownLast.remove(name); // a new row does not flash
+    showQuote(name);
+}
+
+void WatchList::showQuote(const QString &name) {
+    auto *row = findChild<TapRow *>(QStringLiteral("watch_") + name);
+    if (row == nullptr) {
+        return;
+    }
+    const WatchQuote quote = mQuotes.quote(name);
+    const QRgb colour = quote.mLive ? changeColour(quote.mQuote) : chartPalette().mStaleText;
+    row->setTrailing(watchQuoteText(quote), colour);
+    if (!quote.mQuote) {
+        return;
+    }
+    const auto shown = mShownLast.find(name);
+    if (shown != mShownLast.end() && *shown != quote.mQuote->mLast && quote.mLive) {
+        row->flashTrailing(quote.mQuote->mLast > *shown ? chartPalette().mPriceUp : chartPalette().mPriceDown);
+    }
+    mShownLast.insert(name, quote.mQuote->mLast);
 }
 
 void WatchList::remove(const QString &name) {

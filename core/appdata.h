@@ -8,6 +8,7 @@
 // their headers. The chart windows are reached through WindowRegistry.
 
 #include "core/marketrecords.h"
+#include "core/watchlists.h"
 
 #include <QMetaObject>
 #include <QRgb>
@@ -86,8 +87,10 @@ public:
     int mAdjUpdatedYmd = 0;
     std::map<QString, std::shared_ptr<SymLevels>> mSymLevels;
     std::shared_ptr<SiteDashboard> mDashboard;
-    QStringList mWatchList;
-    QStringList mSymHistory; // newest last
+    QStringList mWatchList;                  // the first watchlist, stored under "watchlist"
+    QString mWatchListName;                  // its name; empty: the translated default
+    std::vector<NamedList> mOtherWatchLists; // the lists after it
+    QStringList mSymHistory;                 // newest last
 
     // --- Signals, analytics and topics ---
     QStringList mGenSigs;

@@ -410,6 +410,48 @@ TEST_F(SettingsTest, TheDataWindowsOpenStateComesBackAfterARestart) {
     }
 }
 
+// Several named lists survive a restart: the first under "watchlist" as before, its name and
+// the others beside it; a damaged value costs the other lists, never the first.
+TEST_F(SettingsTest, SeveralNamedWatchlistsComeBackAfterARestart) {
+    appData.mWatchList = {QStringLiteral("FPT"), QStringLiteral("VNM")};
+    appData.mWatchListName = QStringLiteral("Banks, mostly");
+    appData.mOtherWatchLists = {{QStringLiteral("Tech"), {QStringLiteral("CMG"), QStringLiteral("EUR-USD")}},
+                                {QStringLiteral("Empty"), {}}};
+    const std::vector<NamedList> others = appData.mOtherWatchLists;
+    appData.mToSaveSetting = true;
+    ASSERT_TRUE(writeSettings());
+    appData.mWatchList.clear();
+    appData.mWatchListName.clear();
+    appData.mOtherWatchLists.clear();
+    readBack();
+    EXPECT_EQ(appData.mWatchList, (QStringList{QStringLiteral("FPT"), QStringLiteral("VNM")}));
+    EXPECT_EQ(appData.mWatchListName, QStringLiteral("Banks, mostly"));
+    EXPECT_EQ(appData.mOtherWatchLists, others);
+
+    for (const char *damaged :
+         {"{\"firstName\": \"A\", \"others\": [{\"name\": 1, \"symbols\": []}]}",
+          "{\"firstName\": \"A\", \"others\": [{\"name\": \"B\", \"symbols\": [2]}]}", "[1, 2]", "not json"}) {
+        SCOPED_TRACE(damaged);
+        openPreferences()->setValue(QStringLiteral("watchlists"), QString::fromLatin1(damaged));
+        appData.mOtherWatchLists.clear();
+        appData.mWatchListName.clear();
+        readBack();
+        EXPECT_TRUE(appData.mOtherWatchLists.empty());
+        EXPECT_EQ(appData.mWatchList, (QStringList{QStringLiteral("FPT"), QStringLiteral("VNM")}));
+        EXPECT_FALSE(openPreferences()->contains(QStringLiteral("watchlists"))) << "removed from the store";
+    }
+    appData.mWatchList.clear();
+}
+
+// A stored list keeps only names that could name a symbol file, each once.
+TEST(WatchListsTest, AStoredListDropsNamesThatNameNoSymbol) {
+    const std::optional<StoredWatchLists> lists = parseWatchLists(QStringLiteral(
+        R"({"firstName": "", "others": [{"name": "T", "symbols": ["FPT", "../x", "FPT", "VNM.m15", "VNM"]}]})"));
+    ASSERT_TRUE(lists.has_value());
+    ASSERT_EQ(lists->mOthers.size(), 1U);
+    EXPECT_EQ(lists->mOthers[0].mSymbols, (QStringList{QStringLiteral("FPT"), QStringLiteral("VNM")}));
+}
+
 TEST_F(SettingsTest, SymbolHistoryIsCutToItsLast25OnlyBeyond30) {
     for (const int count : {30, 31}) {
         QStringList names;

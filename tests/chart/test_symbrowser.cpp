@@ -3,13 +3,18 @@
 // open and close, a pick that switches the topmost chart window and closes the page, a swipe that
 // removes a watchlist entry and stores the list.
 
+#include "analysis/chartpalette.h"
+#include "analysis/indicatorpainting.h"
 #include "chart/symbolformations.h"
 #include "chart/syminfopage.h"
 #include "chart/syminfostate.h"
 #include "chart/taprow.h"
 #include "chart/watchlistpage.h"
 #include "chartwindowfixture.h"
+#include "core/barfile.h"
+#include "core/searchtext.h"
 #include "core/symbolservices.h"
+#include "livechannel.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -33,7 +38,9 @@ const QByteArray SYMINFO = "AAA,An Phat Plastic,x,HOSE,y\n"
                            "FPT,FPT Corp,x,HOSE,y\n"
                            "ABC,Short line,x\n"
                            "IDI,IDI Corp,x,HNX,y\n"
-                           "VNM,Vinamilk, Vietnam Dairy,x,HOSE,y\n";
+                           "VNM,Vinamilk, Vietnam Dairy,x,HOSE,y\n"
+                           "HPG,Tập đoàn Hòa Phát,x,HOSE,y\n"
+                           "DXG,Đất Xanh,x,HOSE,y\n";
 
 const QStringList VN_NAMES{QStringLiteral("VN30F2501"), QStringLiteral("VNIndex"),  QStringLiteral("CFPT2403"),
                            QStringLiteral("CFPT2501"),  QStringLiteral("CACB2402"), QStringLiteral("CFPTABCD"),
@@ -131,10 +138,10 @@ TEST(SymInfoStateTest, TheCatalogueFillsEverySectionFromTheFileAndTheLists) {
     const SymInfoState state = loaded();
     EXPECT_EQ(state.names(SymCategory::VnStocks),
               (QStringList{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("FPT"), QStringLiteral("IDI"),
-                           QStringLiteral("VNM")}));
-    ASSERT_EQ(state.mVnStocks.size(), 5U);
-    EXPECT_EQ(state.mVnStocks.back().longName, QStringLiteral("Vinamilk Vietnam Dairy"));
-    EXPECT_EQ(state.mVnStocks.back().detail, QStringLiteral("HOSE"));
+                           QStringLiteral("VNM"), QStringLiteral("HPG"), QStringLiteral("DXG")}));
+    ASSERT_EQ(state.mVnStocks.size(), 7U);
+    EXPECT_EQ(state.mVnStocks.at(4).longName, QStringLiteral("Vinamilk Vietnam Dairy"));
+    EXPECT_EQ(state.mVnStocks.at(4).detail, QStringLiteral("HOSE"));
     EXPECT_EQ(state.names(SymCategory::VnIndexDeriv),
               (QStringList{QStringLiteral("VN30F2501"), QStringLiteral("VNIndex")}));
     EXPECT_EQ(state.names(SymCategory::Warrants),
@@ -152,15 +159,55 @@ TEST(SymInfoStateTest, TheCatalogueFillsEverySectionFromTheFileAndTheLists) {
               (QStringList{QStringLiteral("CFPT2501"), QStringLiteral("CFPT2403")}));
 }
 
-// No letter "I": a stock starting with it is under no letter; the others are sorted by name.
-TEST(SymInfoStateTest, StocksAreListedUnderTheirLetterExceptI) {
+// The stocks are one list by name, indexed by the initial letters they have ("I" among them).
+TEST(SymInfoStateTest, StocksAreOneListByNameIndexedByTheirLetters) {
     const SymInfoState state = loaded();
-    EXPECT_EQ(std::find(ALPHABETS.begin(), ALPHABETS.end(), 'I'), ALPHABETS.end());
-    EXPECT_EQ(ALPHABETS.size(), 25U);
-    const std::vector<StockEntry> under = state.stocksUnder(QLatin1Char('A'));
-    ASSERT_EQ(under.size(), 2U);
-    EXPECT_EQ(under[0].name, QStringLiteral("AAA"));
-    EXPECT_EQ(under[1].name, QStringLiteral("ACB"));
+    QStringList names;
+    for (const StockEntry &stock : state.stocksMatching(QString())) {
+        names << stock.name;
+    }
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("AAA"), QStringLiteral("ACB"), QStringLiteral("DXG"), QStringLiteral("FPT"),
+                           QStringLiteral("HPG"), QStringLiteral("IDI"), QStringLiteral("VNM")}));
+    EXPECT_EQ(initialLetters(state.stocksMatching(QString())), (QList<QChar>{u'A', u'D', u'F', u'H', u'I', u'V'}));
+}
+
+struct SearchCase {
+    QString typed;
+    QStringList matches; // every section's matches, in page order
+    std::optional<QString> opened;
+};
+
+// The search ignores case and the marks of Vietnamese letters, "đ" included, in names and long
+// names alike; a name typed in full opens that name before the ones containing it.
+TEST(SymInfoStateTest, TheSearchFindsNamesAndLongNamesWithOrWithoutDiacritics) {
+    const SymInfoState state = loaded();
+    const std::vector<SearchCase> cases{
+        {QStringLiteral("vinamilk"), {QStringLiteral("VNM")}, QStringLiteral("VNM")},
+        {QStringLiteral("VINAMILK "), {QStringLiteral("VNM")}, QStringLiteral("VNM")},
+        {QStringLiteral("hoa phat"), {QStringLiteral("HPG")}, QStringLiteral("HPG")},
+        {QStringLiteral("Hòa Phát"), {QStringLiteral("HPG")}, QStringLiteral("HPG")},
+        {QStringLiteral("tap doan"), {QStringLiteral("HPG")}, QStringLiteral("HPG")},
+        {QStringLiteral("dat xanh"), {QStringLiteral("DXG")}, QStringLiteral("DXG")},
+        {QStringLiteral("ĐẤT"), {QStringLiteral("DXG")}, QStringLiteral("DXG")},
+        {QStringLiteral("usd"),
+         {QStringLiteral("EUR-USD"), QStringLiteral("BTC-USD"), QStringLiteral("XAU-USD")},
+         QStringLiteral("EUR-USD")},
+        {QStringLiteral("fpt"),
+         {QStringLiteral("CFPT2501"), QStringLiteral("CFPT2403"), QStringLiteral("CFPTABCD"), QStringLiteral("FPT")},
+         QStringLiteral("FPT")},
+        {QStringLiteral("zzz"), {}, std::nullopt},
+    };
+    for (const SearchCase &c : cases) {
+        const QString folded = searchFolded(c.typed);
+        QStringList matches;
+        for (int i = 0; i < SYM_CATEGORIES; ++i) {
+            matches << state.matching(static_cast<SymCategory>(i), folded);
+        }
+        EXPECT_EQ(matches, c.matches) << c.typed.toStdString();
+        EXPECT_EQ(state.firstMatch(folded), c.opened) << c.typed.toStdString();
+    }
+    EXPECT_EQ(state.firstMatch(QString()), std::nullopt) << "an empty search opens nothing";
 }
 
 // An unreadable info file ends the load: no section at all.
@@ -212,20 +259,74 @@ TEST_F(SymbolPagesTest, SectionsOpenOnATapAndStayOpenAcrossPages) {
     again->close();
 }
 
-// A warrant underlying opens its warrants, a letter its stocks; a second tap closes them again.
-TEST_F(SymbolPagesTest, UnderlyingsAndLettersOpenTheirEntries) {
+// A warrant underlying opens its warrants, a second tap closes them again; the stocks stand in one
+// list under an index of their letters.
+TEST_F(SymbolPagesTest, UnderlyingsOpenTheirWarrantsAndStocksFormOneList) {
     appData.mSymInfoView.mCollapsed.fill(false);
     auto *page = new SymInfo(&mHost);
     EXPECT_EQ(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
     tap(findRow(*page, QStringLiteral("base_FPT")));
     EXPECT_NE(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
     EXPECT_EQ(findRow(*page, QStringLiteral("pick_CACB2402")), nullptr);
-    tap(findRow(*page, QStringLiteral("letter_A")));
-    EXPECT_NE(findRow(*page, QStringLiteral("pick_ACB")), nullptr);
-    EXPECT_EQ(findRow(*page, QStringLiteral("pick_FPT")), nullptr);
-    EXPECT_EQ(findRow(*page, QStringLiteral("letter_I")), nullptr);
-    tap(findRow(*page, QStringLiteral("letter_A")));
-    EXPECT_EQ(findRow(*page, QStringLiteral("pick_ACB")), nullptr);
+    tap(findRow(*page, QStringLiteral("base_FPT")));
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_CFPT2501")), nullptr);
+    for (const char *name : {"pick_AAA", "pick_DXG", "pick_IDI", "pick_VNM", "index_A", "index_I", "index_V"}) {
+        EXPECT_NE(page->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    }
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("index_B")), nullptr) << "no stock starts with B";
+    page->close();
+}
+
+// Typing filters every section, collapsed ones too, by name and long name; Enter opens the first
+// match in the topmost window and closes the page.
+TEST_F(SymbolPagesTest, TypingFiltersTheSectionsAndEnterOpensTheFirstMatch) {
+    ChartWindow &top = open(WORLD);
+    QPointer<SymInfo> page = new SymInfo(&mHost);
+    QTest::keyClicks(page->searchField(), QStringLiteral("hoa phat"));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_HPG")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_VNM")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("caption_forex")), nullptr) << "a section without matches hides";
+    page->searchField()->clear();
+    QTest::keyClicks(page->searchField(), QStringLiteral("gbp"));
+    EXPECT_NE(findRow(*page, QStringLiteral("pick_GBP-USD")), nullptr);
+    EXPECT_EQ(findRow(*page, QStringLiteral("pick_EUR-USD")), nullptr);
+    QTest::keyClick(page->searchField(), Qt::Key_Return);
+    EXPECT_EQ(top.symBox()->text(), WORLD2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "the page closed";
+}
+
+namespace {
+
+// The texts of a row's labels.
+QStringList rowTexts(QWidget &page, const QString &name) {
+    QStringList texts;
+    if (auto *row = page.findChild<TapRow *>(name)) {
+        for (const QLabel *label : row->findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+void writeMinutes(const QString &dir, const QString &name, const std::vector<Bar> &bars) {
+    QFile file(QDir(dir).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serialize(bars));
+}
+
+} // namespace
+
+// A stock with its history on disk shows its last price and its change against the session
+// before; one without a history keeps its exchange at the right.
+TEST_F(SymbolPagesTest, BrowserRowsShowTheStoredLastPriceAndChange) {
+    writeMinutes(mDir.path(), QStringLiteral("VNM"),
+                 {Bar(20240607, 144500, 10.0, 10.1, 9.9, 10.0, 20), Bar(20240610, 90000, 10.4, 10.6, 10.3, 10.5, 30)});
+    appData.mSymInfoView.mCollapsed.fill(false);
+    auto *page = new SymInfo(&mHost);
+    EXPECT_TRUE(rowTexts(*page, QStringLiteral("pick_VNM")).contains(QStringLiteral("10.5  +0.5 (+5.00%)")))
+        << rowTexts(*page, QStringLiteral("pick_VNM")).join(u'|').toStdString();
+    EXPECT_TRUE(rowTexts(*page, QStringLiteral("pick_ACB")).contains(QStringLiteral("HOSE")));
     page->close();
 }
 
@@ -248,26 +349,54 @@ TEST_F(SymbolPagesTest, WatchlistRowsShowTheDashboardValuesOrADash) {
     appData.mWatchList = {QStringLiteral("FPT"), WORLD};
     auto *page = new WatchList(&mHost);
     const auto subtitleOf = [page](const QString &name) {
-        QStringList texts;
-        for (const QLabel *label : findRow(*page, QStringLiteral("watch_") + name)->findChildren<QLabel *>()) {
-            texts << label->text();
-        }
-        return texts;
+        return rowTexts(*page, QStringLiteral("watch_") + name).join(u'|');
     };
-    EXPECT_TRUE(subtitleOf(QStringLiteral("FPT")).contains(QString::fromUtf8(NO_VALUE)));
+    EXPECT_TRUE(subtitleOf(QStringLiteral("FPT")).contains(QStringLiteral("FPT Corp\n") + QString::fromUtf8(NO_VALUE)))
+        << "the short name, then the formations";
     EXPECT_TRUE(subtitleOf(WORLD).contains(text(u"msg", u"no_fx_alert")));
     page->close();
     installFormationsReader([](const QString &name) -> std::optional<QString> {
         return name == QLatin1String("FPT") ? QStringLiteral("Hammer (D1)") : QString();
     });
     auto *filled = new WatchList(&mHost);
-    QStringList texts;
-    for (const QLabel *label : findRow(*filled, QStringLiteral("watch_FPT"))->findChildren<QLabel *>()) {
-        texts << label->text();
-    }
-    EXPECT_TRUE(texts.contains(QStringLiteral("Hammer (D1)")));
+    const QStringList texts = rowTexts(*filled, QStringLiteral("watch_FPT"));
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Hammer (D1)")));
     EXPECT_TRUE(texts.contains(QString::fromUcs4(U"\uE002", 1))) << "the warning icon";
     filled->close();
+}
+
+// Each row carries its short name and its quote: a window's symbol live, with its change in the
+// palette's colour, flashing when a live bar moves it; a symbol nothing keeps live says so.
+TEST_F(SymbolPagesTest, WatchlistRowsShowLiveQuotesAndSayNotLive) {
+    LiveChannel live;
+    ChartWindow &window = open(WORLD);
+    writeMinutes(mDir.path(), QStringLiteral("VNM"),
+                 {Bar(20240607, 144500, 10.0, 10.1, 9.9, 10.0, 20), Bar(20240610, 90000, 10.4, 10.6, 10.3, 10.5, 30)});
+    appData.mWatchList = {WORLD, QStringLiteral("VNM")};
+    auto *page = new WatchList(&mHost);
+    const auto trailing = [page](const QString &name) {
+        return page->findChild<TapRow *>(QStringLiteral("watch_") + name)
+            ->findChild<QLabel *>(QStringLiteral("trailing"));
+    };
+    EXPECT_TRUE(
+        rowTexts(*page, QStringLiteral("watch_VNM")).join(u'|').contains(QStringLiteral("Vinamilk Vietnam Dairy")));
+    EXPECT_EQ(trailing(QStringLiteral("VNM"))->text(), QStringLiteral("10.5\n") + text(u"msg", u"not_live"));
+    EXPECT_FALSE(trailing(WORLD)->text().contains(text(u"msg", u"not_live")));
+    EXPECT_FALSE(trailing(WORLD)->autoFillBackground());
+
+    Symbol &symbol = *window.symbol();
+    Bar rising = symbol.mT1Bars.back();
+    rising.mClose *= 1.05;
+    rising.mVol += 5; // a forming minute only grows
+    rising.mHigh = rising.mClose;
+    symbol.addBars(std::vector<Bar>{rising}, false);
+    const QString before = trailing(WORLD)->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trailing(WORLD)->text() != before; }, WatchQuotes::TICK_MS * 8));
+    EXPECT_TRUE(trailing(WORLD)->text().startsWith(formatLabel(rising.mClose)));
+    EXPECT_TRUE(trailing(WORLD)->autoFillBackground()) << "the new price flashes";
+    EXPECT_EQ(trailing(WORLD)->palette().color(QPalette::WindowText), QColor::fromRgba(chartPalette().mPriceUp));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !trailing(WORLD)->autoFillBackground(); })) << "briefly";
+    page->close();
 }
 
 // A swipe removes the entry and stores the list; a tap on a symbol some window shows only closes
