@@ -20,10 +20,12 @@
 #include "core/translations.h"
 #include "net/appconf.h"
 #include "net/appconfrequest.h"
+#include "net/livebarwatch.h"
 #include "net/session.h"
 #include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
+#include "signals/alertannouncer.h"
 #include "signals/delayedstore.h"
 #include "signals/notificationspage.h"
 #include "signals/pushbanner.h"
@@ -66,6 +68,7 @@ void installHomeHooks(MyHomePage &page) {
     installSymbolListHook();
     installTopicHooks();
     installPushBanner(&page);
+    installPriceAlerts(&page);
     installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), [&page] { return openNotificationsPage(&page); });
 }
 
@@ -76,6 +79,7 @@ void removeHomeHooks() {
     sessionHooks().storePreference = nullptr;
     sessionHooks().readPreference = nullptr;
     sessionHooks().getTopics = nullptr;
+    installLiveBarListener(nullptr);
     installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), nullptr);
 }
 

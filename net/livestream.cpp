@@ -99,8 +99,10 @@ void applyBarBlock(const BarBlock &block) {
         completeUpdater(*symbol);
         symbol->addBars(block.mBars, !saved);
         if (!saved && !symbol->mT1Bars.empty()) {
-            // A block catches up on the minutes since the last stored one: only its newest is live.
-            announceLiveBars(symbol->mName, std::span(&symbol->mT1Bars.back(), 1));
+            // A block catches up on the minutes since the last stored one: only the move into its
+            // newest minute is live.
+            const size_t live = std::min<size_t>(symbol->mT1Bars.size(), 2);
+            announceLiveBars(symbol->mName, std::span(symbol->mT1Bars).last(live));
         }
         saved = true;
         startDetached(checkAdjustmentThenRedraw(symbol), QStringLiteral("checkAdjustment"));

@@ -1,5 +1,7 @@
 #include "signals/pricealert.h"
 
+#include "core/timeframe.h"
+
 #include <array>
 #include <utility>
 
@@ -45,4 +47,13 @@ std::optional<AlertMode> modeFromName(const QString &name) {
         return AlertMode::Every;
     }
     return std::nullopt;
+}
+
+QString timeframeCode(int minutes) {
+    for (size_t i = 0; i < TF_MINUTES.size(); ++i) {
+        if (TF_MINUTES[i] == minutes) {
+            return QString::fromLatin1(TF_CODES[i]);
+        }
+    }
+    return QStringLiteral("m1");
 }

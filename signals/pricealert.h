@@ -41,3 +41,6 @@ std::optional<AlertCondition> conditionFromName(const QString &name);
 // "once" or "every".
 QString modeName(AlertMode mode);
 std::optional<AlertMode> modeFromName(const QString &name);
+
+// The code of a timeframe's minutes ("m5"), "m1" for minutes that are no timeframe.
+QString timeframeCode(int minutes);

@@ -84,15 +84,6 @@ bool readOptional(const nlohmann::json &object, PriceAlert &alert, QString &erro
     return true;
 }
 
-std::string tfCode(int minutes) {
-    for (const char *code : TF_CODES) {
-        if (getTF(QString::fromLatin1(code)) == minutes) {
-            return code;
-        }
-    }
-    return "m1";
-}
-
 } // namespace
 
 std::string isoText(const QDateTime &time) {
@@ -129,7 +120,7 @@ nlohmann::ordered_json alertToJson(const PriceAlert &alert) {
         object["price"] = alert.mPrice;
     }
     object["mode"] = modeName(alert.mMode).toStdString();
-    object["tf"] = tfCode(alert.mTf);
+    object["tf"] = timeframeCode(alert.mTf).toStdString();
     object["enabled"] = alert.mEnabled;
     object["created"] = isoText(alert.mCreated);
     if (alert.mExpires.isValid()) {
