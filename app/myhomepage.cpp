@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/symbollists.h"
 #include "app/toast.h"
+#include "chart/alertmarks.h"
 #include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
@@ -80,6 +81,7 @@ void removeHomeHooks() {
     sessionHooks().readPreference = nullptr;
     sessionHooks().getTopics = nullptr;
     installLiveBarListener(nullptr);
+    chartAlertHooks() = ChartAlertHooks{};
     installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), nullptr);
 }
 

@@ -300,6 +300,7 @@ void ChartBody::paintEvent(QPaintEvent *) {
     const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
                          mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
     mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
+    mAlerts.paint(canvas, frame, *symbol);
     logFirstChart(*symbol);
 }
 
@@ -533,6 +534,11 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
         return;
     }
     mFling.stop();
+    if (mWindow.symbol() != nullptr &&
+        mAlerts.press(mWindow.session().frame(QSizeF(size())), *mWindow.symbol(), event->position())) {
+        event->accept();
+        return;
+    }
     tapDown(event->position());
     mDrag = Drag::Pending;
     mPressPos = event->position();
@@ -541,6 +547,10 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
 }
 
 void ChartBody::mouseMoveEvent(QMouseEvent *event) {
+    if (mAlerts.move(mWindow.session().frame(QSizeF(size())), event->position())) {
+        update();
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
         pointerMoved(event->position(), static_cast<qint64>(event->timestamp()));
     } else {
@@ -550,6 +560,10 @@ void ChartBody::mouseMoveEvent(QMouseEvent *event) {
 
 void ChartBody::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (mAlerts.release(mWindow.session().frame(QSizeF(size())), event->position())) {
+        update();
         return;
     }
     mSamples.emplace_back(static_cast<qint64>(event->timestamp()), event->position().x());
@@ -646,6 +660,10 @@ void ChartBody::addPriceScaleEntries(QMenu &menu) {
         mWindow.session().autoPrices();
         mWindow.refresh();
     });
+    if (mWindow.symbol() != nullptr) {
+        menu.addSeparator();
+        mAlerts.addMenuEntry(menu, this, *mWindow.symbol());
+    }
 }
 
 void ChartBody::pointerReleased(QPointF pos) {
@@ -776,6 +794,11 @@ void ChartBody::keyStep(int64_t bars) {
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
     ChartSession &session = mWindow.session();
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::AltModifier && mWindow.symbol() != nullptr &&
+        mAlerts.addAtCrosshair(session.frame(QSizeF(size())), *mWindow.symbol(), mWindow.tapPoint())) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         keyStep(1);
@@ -820,6 +843,7 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
 }
 
 void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
+    mAlerts.menuAt(mWindow.session().frame(QSizeF(size())), event->pos());
     if (mWindow.session().fills() && mWindow.session().onPriceColumn(event->pos())) {
         showPriceScaleMenu(event->globalPos());
         event->accept();

@@ -1,7 +1,11 @@
 #include "signals/alertannouncer.h"
 
+#include "chart/alertmarks.h"
+#include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
+#include "core/symbolwindow.h"
+#include "core/windowregistry.h"
 #include "net/livebarwatch.h"
 #include "signals/alertbook.h"
 #include "signals/alerttexts.h"
@@ -31,6 +35,43 @@ void bringToFront(QWidget *home) {
     window->activateWindow();
 }
 
+void redrawCharts() {
+    if (appData.mMdiController == nullptr) {
+        return;
+    }
+    for (SymbolWindow *window : appData.mMdiController->windows()) {
+        window->redraw();
+    }
+}
+
+std::vector<AlertMark> chartMarks(const QString &symbol) {
+    std::vector<AlertMark> marks;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const PriceAlert &alert : alertBook().alerts()) {
+        if (alert.mSymbol == symbol && !alert.isLineAlert() && !alert.expiredAt(now)) {
+            marks.push_back(AlertMark{alert.mId, alert.mPrice, alert.mEnabled});
+        }
+    }
+    return marks;
+}
+
+void installChartAlertHooks() {
+    chartAlertHooks().add = [](const QString &symbol, int tf, double price) {
+        PriceAlert alert;
+        alert.mSymbol = symbol;
+        alert.mPrice = price;
+        alert.mTf = tf;
+        alertBook().add(alert);
+    };
+    chartAlertHooks().marks = chartMarks;
+    chartAlertHooks().move = [](int id, double price) {
+        if (auto alert = alertBook().find(id); alert && price > 0) {
+            alert->mPrice = price;
+            alertBook().update(*alert);
+        }
+    };
+}
+
 } // namespace
 
 AlertAnnouncer::AlertAnnouncer(QWidget *home, QDBusConnection bus)
@@ -57,6 +98,8 @@ void installPriceAlerts(QWidget *home, QDBusConnection bus) {
     alertBook().load();
     auto *announcer = new AlertAnnouncer(home, std::move(bus));
     QObject::connect(&alertBook(), &AlertBook::fired, announcer, &AlertAnnouncer::announce);
+    QObject::connect(&alertBook(), &AlertBook::changed, announcer, redrawCharts);
+    installChartAlertHooks();
     installLiveBarListener([](const QString &name, std::span<const Bar> bars) { alertBook().onLiveBars(name, bars); });
 }
 
