@@ -137,12 +137,12 @@ TEST_F(ChartAlertsTest, AnAlertLevelIsPaintedAsADashedLineWithABell) {
     EXPECT_GT(onLine, static_cast<int>(frame.chartWidth) / 4);
     EXPECT_GT(runs, 10) << "dashed, not solid";
     int bell = 0;
-    for (int x = static_cast<int>(frame.chartWidth); x < static_cast<int>(frame.chartWidth) + 16; ++x) {
-        for (int dy = -6; dy <= 6; ++dy) {
-            bell += qAlpha(image.pixel(x, y + dy)) > 0 && qRed(image.pixel(x, y + dy)) == qRed(colour) ? 1 : 0;
-        }
+    // The bell's box at the scale's edge, and the level's tag in the price column, both in the colour.
+    for (int dx = 1; dx <= 14; ++dx) {
+        bell += image.pixel(static_cast<int>(frame.chartWidth) - dx, y - 5) == colour ? 1 : 0;
+        bell += image.pixel(static_cast<int>(frame.chartWidth) + dx, y - 5) == colour ? 1 : 0;
     }
-    EXPECT_GT(bell, 10);
+    EXPECT_GT(bell, 20);
 }
 
 } // namespace
