@@ -102,6 +102,9 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::AnalyticsPage:
         openReplacing(window, ANALYTICS_PAGE);
         break;
+    case Command::AlertsPage:
+        openReplacing(window, ALERTS_PAGE);
+        break;
     case Command::Tile:
         onManager(&MdiController::tile);
         break;

@@ -37,6 +37,7 @@ void addChartKeys(std::vector<Shortcut> &table) {
     chart("End", text(u"menu", u"key_latest"));
     chart("+", text(u"menu", u"key_zoom_in"));
     chart("-", text(u"menu", u"key_zoom_out"));
+    chart("Alt+A", text(u"menu", u"key_price_alert"));
     table.push_back(
         {Command::ChartKey, MenuName::None, {}, text(u"menu", u"key_type_symbol"), {}, QStringLiteral("A–Z, 0–9")});
     chart("Return", text(u"menu", u"key_take_symbol"));
@@ -56,6 +57,7 @@ std::vector<Shortcut> shortcutTable() {
         {Command::FullScreen, MenuName::View, keys("F11"), text(u"menu", u"full_screen"), {}, {}},
         {Command::TradesPage, MenuName::View, keys("Ctrl+Shift+T"), text(u"menu", u"trades"), {}, {}},
         {Command::AnalyticsPage, MenuName::View, keys("Ctrl+Shift+A"), text(u"menu", u"analytics"), {}, {}},
+        {Command::AlertsPage, MenuName::View, keys("Ctrl+Shift+L"), text(u"menu", u"alerts"), {}, {}},
         {Command::Tile, MenuName::Window, {}, text(u"menu", u"tile"), {}, {}},
         {Command::Cascade, MenuName::Window, {}, text(u"menu", u"cascade"), {}, {}},
         {Command::Maximise, MenuName::Window, {}, text(u"menu", u"maximise"), {}, {}},

@@ -17,6 +17,7 @@ enum class Command {
     FullScreen,
     TradesPage,
     AnalyticsPage,
+    AlertsPage,
     Tile,
     Cascade,
     Maximise,
