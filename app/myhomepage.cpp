@@ -27,6 +27,7 @@
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
 #include "signals/alertannouncer.h"
+#include "signals/alertbook.h"
 #include "signals/delayedstore.h"
 #include "signals/notificationspage.h"
 #include "signals/pushbanner.h"
@@ -82,6 +83,7 @@ void removeHomeHooks() {
     sessionHooks().getTopics = nullptr;
     installLiveBarListener(nullptr);
     chartAlertHooks() = ChartAlertHooks{};
+    alertBook().setKeepLive({});
     installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), nullptr);
 }
 

@@ -1,6 +1,8 @@
 #include "net/livebarwatch.h"
 
+#include "core/appdata.h"
 #include "core/logging.h"
+#include "net/symbolwatch.h"
 
 #include <spdlog/spdlog.h>
 
@@ -23,11 +25,16 @@ void installLiveBarListener(LiveBarListener installed) {
 }
 
 void announceLiveBars(const QString &name, std::span<const Bar> bars) {
-    if (!listener() || bars.empty()) {
+    if (bars.empty()) {
         return;
     }
     try {
-        listener()(name, bars);
+        if (appData.mWatched != nullptr) {
+            symbolWatch().barsArrived(name, bars.back());
+        }
+        if (listener()) {
+            listener()(name, bars);
+        }
     } catch (const std::exception &error) {
         spdlog::error("live bar listener {}: {}", name, error.what());
     }

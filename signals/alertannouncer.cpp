@@ -7,6 +7,7 @@
 #include "core/symbolwindow.h"
 #include "core/windowregistry.h"
 #include "net/livebarwatch.h"
+#include "net/symbolwatch.h"
 #include "signals/alertbook.h"
 #include "signals/alerttexts.h"
 #include "signals/desktopnotifier.h"
@@ -95,6 +96,8 @@ void AlertAnnouncer::announce(const AlertFiring &firing) {
 }
 
 void installPriceAlerts(QWidget *home, QDBusConnection bus) {
+    alertBook().setKeepLive(
+        [](const QString &symbol) { return symbolWatch().keepLive(symbol, QStringLiteral("price alerts")); });
     alertBook().load();
     auto *announcer = new AlertAnnouncer(home, std::move(bus));
     QObject::connect(&alertBook(), &AlertBook::fired, announcer, &AlertAnnouncer::announce);

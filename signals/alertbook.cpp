@@ -25,9 +25,43 @@ void AlertBook::load() {
     mAlerts.clear();
     mUnread.clear();
     mSeen.clear();
+    mWatches.clear();
     mLog.load();
     readAlerts();
+    syncWatches();
     Q_EMIT changed();
+}
+
+void AlertBook::setKeepLive(KeepLive keepLive) {
+    mKeepLive = std::move(keepLive);
+    mWatches.clear();
+    syncWatches();
+}
+
+// Every symbol of an alert that may still fire is kept live; the others are let go.
+void AlertBook::syncWatches() {
+    if (!mKeepLive) {
+        return;
+    }
+    const QDateTime time = now();
+    std::set<QString> wanted;
+    for (const PriceAlert &alert : mAlerts) {
+        if (alert.mEnabled && !alert.expiredAt(time)) {
+            wanted.insert(alert.mSymbol);
+        }
+    }
+    std::erase_if(mWatches, [&wanted](const auto &watch) { return !wanted.contains(watch.first); });
+    mOverLimit.clear();
+    for (const QString &symbol : wanted) {
+        if (mWatches.contains(symbol)) {
+            continue;
+        }
+        if (auto handle = mKeepLive(symbol)) {
+            mWatches[symbol] = *handle;
+        } else {
+            mOverLimit.insert(symbol);
+        }
+    }
 }
 
 void AlertBook::readAlerts() {
@@ -89,6 +123,7 @@ int AlertBook::add(PriceAlert alert) {
     }
     mAlerts.push_back(alert);
     save();
+    syncWatches();
     Q_EMIT changed();
     return alert.mId;
 }
@@ -101,6 +136,7 @@ bool AlertBook::update(const PriceAlert &alert) {
     }
     *it = alert;
     save();
+    syncWatches();
     Q_EMIT changed();
     return true;
 }
@@ -113,6 +149,7 @@ std::optional<PriceAlert> AlertBook::remove(int id) {
     PriceAlert removed = *it;
     mAlerts.erase(it);
     save();
+    syncWatches();
     Q_EMIT changed();
     return removed;
 }
@@ -124,6 +161,7 @@ void AlertBook::restore(const PriceAlert &alert) {
     mAlerts.push_back(alert);
     std::sort(mAlerts.begin(), mAlerts.end(), [](const PriceAlert &a, const PriceAlert &b) { return a.mId < b.mId; });
     save();
+    syncWatches();
     Q_EMIT changed();
 }
 
@@ -168,6 +206,7 @@ void AlertBook::judge(PriceAlert &alert, const Bar &bar, const PriceMove &move) 
     if (alert.mMode == AlertMode::Once) {
         alert.mEnabled = false;
         save();
+        syncWatches();
         Q_EMIT changed();
     }
     Q_EMIT fired(firing);

@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -51,6 +53,14 @@ public:
 
     void setLineLevel(LineLevel lineLevel) { mLineLevel = std::move(lineLevel); }
 
+    // Keeps a symbol live without a window: a handle while it is held, none over the symbol limit;
+    // installed with the watch service (net/symbolwatch.h).
+    using KeepLive = std::function<std::optional<std::shared_ptr<const QString>>(const QString &symbol)>;
+    void setKeepLive(KeepLive keepLive);
+
+    // Whether the symbol's alerts cannot be watched: the server's symbol limit is reached.
+    [[nodiscard]] bool overLimit(const QString &symbol) const { return mOverLimit.contains(symbol); }
+
     // The wall clock that expiry and the log read; tests set their own.
     void setClock(std::function<QDateTime()> clock) { mClock = std::move(clock); }
 
@@ -62,6 +72,7 @@ Q_SIGNALS:
 private:
     void readAlerts();
     void giveIds();
+    void syncWatches();
     [[nodiscard]] int nextId() const;
     void save() const;
     void judge(PriceAlert &alert, const Bar &bar, const PriceMove &move);
@@ -74,6 +85,9 @@ private:
     // Each symbol's newest minute as it was when its alerts were last judged.
     std::map<QString, Bar> mSeen;
     LineLevel mLineLevel;
+    KeepLive mKeepLive;
+    std::map<QString, std::shared_ptr<const QString>> mWatches;
+    std::set<QString> mOverLimit;
     std::function<QDateTime()> mClock;
 };
 

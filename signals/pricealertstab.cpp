@@ -35,6 +35,9 @@ QString modeText(AlertMode mode) {
 }
 
 QString stateText(const PriceAlert &alert) {
+    if (alert.mEnabled && alertBook().overLimit(alert.mSymbol)) {
+        return text(u"msg", u"alert_over_limit");
+    }
     if (alert.expiredAt(QDateTime::currentDateTime())) {
         return text(u"msg", u"alert_expired");
     }

@@ -7,6 +7,7 @@
 #include "core/protocolsettings.h"
 #include "core/symbol.h"
 #include "core/translations.h"
+#include "crossinglevel.h"
 #include "net/livebarwatch.h"
 #include "net/session.h"
 #include "sessionbus.h"
@@ -35,34 +36,6 @@ protected:
         alertBook().load(); // no folder any more: an empty book for the next test
     }
 
-    // A level the newest minute of the sample day moves through from the close before it, as the
-    // server's bars (under its fixed clock) are.
-    std::optional<double> levelCrossedAtTheEnd(const QString &name) {
-        const QString probe = QStringLiteral("level@tessaro.dev");
-        nlohmann::ordered_json login{
-            {"email", probe.toStdString()},
-            {"mobile_device_id", "level"},
-            {"desktop_id", posEncode(QString(probe + QStringLiteral("|level|G"))).toStdString()}};
-        const auto parsed = nlohmann::json::parse(
-            post(mServer.port(), QStringLiteral("/login"), login).mBody.toStdString(), nullptr, false);
-        const QByteArray token = QByteArray::fromStdString(parsed.is_object() ? parsed.value("token", "") : "");
-        nlohmann::ordered_json body{{"name", name.toStdString()}, {"date", 20240105}, {"time", 0}};
-        const HttpReply reply = post(mServer.port(), QStringLiteral("/update"), body, token);
-        const auto bars = decodeRecords(inflateStream(reply.mBody).value_or(QByteArray()));
-        if (bars.size() < 2) {
-            return std::nullopt;
-        }
-        const double before = bars[bars.size() - 2].mClose;
-        const Record &last = bars.back();
-        if (last.mHigh > before) {
-            return (before + last.mHigh) / 2;
-        }
-        if (last.mLow < before) {
-            return (before + last.mLow) / 2;
-        }
-        return std::nullopt;
-    }
-
     QWidget mHome;
 };
 
@@ -73,7 +46,7 @@ TEST_F(AlertFiringTest, LiveBarsThatCrossTheLevelShowOneDesktopNotification) {
     ASSERT_TRUE(listener.mRegistered);
 
     startServer();
-    const auto level = levelCrossedAtTheEnd(QStringLiteral("FPT"));
+    const auto level = levelCrossedAtTheEnd(mServer.port(), QStringLiteral("FPT"));
     ASSERT_TRUE(level.has_value());
     chartWith(QStringLiteral("FPT"));
     installPriceAlerts(&mHome, bus.connect(QStringLiteral("program")));
