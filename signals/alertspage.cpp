@@ -19,7 +19,9 @@ AlertsPage::AlertsPage(QWidget *home)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(titleBar(text(u"menu", u"alerts"), this));
     layout->addWidget(mTabs, 1);
-    mTabs->addTab(new PriceAlertsTab(home, mTabs), text(u"menu", u"price_alerts"));
+    auto *prices = new PriceAlertsTab(home, mTabs);
+    connect(prices, &PriceAlertsTab::firingOpened, this, &QWidget::close);
+    mTabs->addTab(prices, text(u"menu", u"price_alerts"));
     if (appData.isConnected() && appData.mTopics) {
         mIndicators = new NotificationsPage(mTabs);
         connect(mIndicators, &NotificationsPage::closed, this, &QWidget::close);

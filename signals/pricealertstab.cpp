@@ -103,6 +103,7 @@ PriceAlertsTab::PriceAlertsTab(QWidget *home, QWidget *parent)
         const int index = item->data(Qt::UserRole).toInt();
         if (index >= 0 && static_cast<size_t>(index) < entries.size()) {
             startDetached(openFiring(mHome, entries[static_cast<size_t>(index)]), QStringLiteral("openFiring"));
+            Q_EMIT firingOpened();
         }
     });
     connect(&alertBook(), &AlertBook::changed, this, &PriceAlertsTab::rebuild);

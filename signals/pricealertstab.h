@@ -31,6 +31,10 @@ public:
     void deleteChosen();
     void undoDelete();
 
+Q_SIGNALS:
+    // A log entry was opened: its chart is on its way, the page should give way to it.
+    void firingOpened();
+
 private:
     void rebuild();
     void fillRow(int row, const PriceAlert &alert);

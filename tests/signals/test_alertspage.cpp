@@ -1,6 +1,7 @@
 // The alerts page on real widgets offscreen over a book in a temporary app folder: typing, editing,
 // switching off, deleting with undo, and the two tabs.
 
+#include "../logcapture.h"
 #include "../net/sessionfixture.h"
 #include "core/appdata.h"
 #include "core/translations.h"
@@ -9,8 +10,11 @@
 #include "signals/pricealertstab.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -106,6 +110,25 @@ TEST_F(AlertsPageTest, AnAlertIsSwitchedOffEditedAndDeletedWithUndo) {
     ASSERT_EQ(alertBook().alerts().size(), 1U);
     EXPECT_DOUBLE_EQ(alertBook().alerts()[0].mPrice, 96.5);
     EXPECT_FALSE(child<QPushButton>("alertUndo")->isEnabled());
+}
+
+// A fired alert of the log opens its chart (Return, as a double click does), and the page gives
+// way to it.
+TEST_F(AlertsPageTest, OpeningALoggedFiringClosesThePage) {
+    QFile log(QDir(mDir.path()).filePath(QStringLiteral("alertlog.json")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(R"({"version": 1, "entries": [{"time": "2026-12-18T10:01:00+07:00", "alert": 4, "symbol": "VNM",
+        "condition": "crosses", "level": 61.5, "price": 61.6, "bar": 20261218100100, "tf": 5}]})");
+    log.close();
+    alertBook().load();
+    auto *list = child<QListWidget>("alertLog");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("VNM crosses 61.5")));
+    LogCapture capture;
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(capture.contains("opening the chart of price alert 4 at 20261218100100"));
+    EXPECT_FALSE(mPage->isVisible());
 }
 
 } // namespace
