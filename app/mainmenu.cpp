@@ -122,6 +122,9 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
             toggleWatchlistDock(window);
         }
         break;
+    case Command::AlertsPage:
+        openReplacing(window, ALERTS_PAGE);
+        break;
     case Command::Tile:
         onManager(&MdiController::tile);
         break;

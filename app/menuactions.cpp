@@ -62,7 +62,23 @@ QCoro::Task<> openAccount(std::function<void()> closeMenu) {
     co_await openPage(QString::fromLatin1(ACCOUNT_PAGE));
 }
 
+// A desktop's alerts page holds its price alerts, which need no sign-in; the indicator alerts
+// show there once the topics are loaded.
+QCoro::Task<> openDesktopAlerts(std::function<void()> closeMenu) {
+    if (appData.isConnected() && !appData.mTopics && !appData.mTopicsBusy && sessionHooks().getTopics) {
+        appData.mTopicsBusy = true;
+        co_await sessionHooks().getTopics();
+        appData.mTopicsBusy = false;
+    }
+    closeMenu();
+    co_await openPage(QString::fromLatin1(ALERTS_PAGE));
+}
+
 QCoro::Task<> openNotifications(std::function<void()> closeMenu) {
+    if (!isMobile()) {
+        co_await openDesktopAlerts(std::move(closeMenu));
+        co_return;
+    }
     if (!appData.isConnected()) {
         co_await alertError(QStringLiteral("notification_login_error"));
         closeMenu();

@@ -33,7 +33,7 @@ constexpr std::array<Row, 12> ROWS{{
     {"account",      "account",      VERIFIED_USER, MenuAction::Account,       {true, true},   {false, false}},
     {"syminfo",      "syminfo",      INFO,          MenuAction::SymInfo,       {true, true},   {true, true}},
     {"Watchlist",    "Watchlist",    HEART,         MenuAction::Watchlist,     {true, true},   {true, true}},
-    {"notification", "notification", ALARM,         MenuAction::Notifications, {false, true},  {false, false}},
+    {"notification", "alerts",       ALARM,         MenuAction::Notifications, {false, true},  {true, true}},
     {"trades",       "trades",       SHOPPING_CART, MenuAction::Trades,        {false, true},  {false, true}},
     {"analytics",    "analytics",    ANALYTICS,     MenuAction::Analytics,     {true, true},   {true, true}},
     {"desktop_app",  "qr_code",      QR_SCANNER,    MenuAction::Pairing,       {false, true},  {true, false}},

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/symbollists.h"
 #include "app/toast.h"
+#include "chart/alertmarks.h"
 #include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
@@ -21,10 +22,13 @@
 #include "core/translations.h"
 #include "net/appconf.h"
 #include "net/appconfrequest.h"
+#include "net/livebarwatch.h"
 #include "net/session.h"
 #include "net/sessionhooks.h"
 #include "platform/deviceinfo.h"
 #include "platform/formfactor.h"
+#include "signals/alertannouncer.h"
+#include "signals/alertbook.h"
 #include "signals/delayedstore.h"
 #include "signals/notificationspage.h"
 #include "signals/pushbanner.h"
@@ -68,6 +72,7 @@ void installHomeHooks(MyHomePage &page) {
     installSymbolListHook();
     installTopicHooks();
     installPushBanner(&page);
+    installPriceAlerts(&page);
     installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), [&page] { return openNotificationsPage(&page); });
 }
 
@@ -78,6 +83,9 @@ void removeHomeHooks() {
     sessionHooks().storePreference = nullptr;
     sessionHooks().readPreference = nullptr;
     sessionHooks().getTopics = nullptr;
+    installLiveBarListener(nullptr);
+    chartAlertHooks() = ChartAlertHooks{};
+    alertBook().setKeepLive({});
     installPageOpener(QString::fromLatin1(NOTIFICATIONS_PAGE), nullptr);
 }
 

@@ -13,6 +13,7 @@ inline constexpr const char *PAIRING_PAGE = "pairing";
 inline constexpr const char *NOTIFICATIONS_PAGE = "notifications";
 inline constexpr const char *TRADES_PAGE = "trades";
 inline constexpr const char *ANALYTICS_PAGE = "analytics";
+inline constexpr const char *ALERTS_PAGE = "alerts";
 inline constexpr const char *BROWSER_PAGE = "browser";
 inline constexpr const char *WATCHLIST_PAGE = "watchlist";
 inline constexpr const char *ABOUT_PAGE = "about";

@@ -37,6 +37,7 @@ void addChartKeys(std::vector<Shortcut> &table) {
     chart("End", text(u"menu", u"key_latest"));
     chart("+", text(u"menu", u"key_zoom_in"));
     chart("-", text(u"menu", u"key_zoom_out"));
+    chart("Alt+A", text(u"menu", u"key_price_alert"));
     table.push_back(
         {Command::ChartKey, MenuName::None, {}, text(u"menu", u"key_type_symbol"), {}, QStringLiteral("A–Z, 0–9")});
     chart("Return", text(u"menu", u"key_take_symbol"));
@@ -73,6 +74,7 @@ std::vector<Shortcut> shortcutTable() {
         {Command::Replay, MenuName::View, keys("Shift+R"), text(u"menu", u"replay"), {}, {}},
         {Command::DataWindow, MenuName::View, keys("Ctrl+Shift+D"), text(u"menu", u"data_window"), {}, {}},
         {Command::Watchlist, MenuName::View, keys("Alt+W"), text(u"menu", u"watchlist_panel"), {}, {}},
+        {Command::AlertsPage, MenuName::View, keys("Ctrl+Shift+L"), text(u"menu", u"alerts"), {}, {}},
         {Command::Tile, MenuName::Window, {}, text(u"menu", u"tile"), {}, {}},
         {Command::Cascade, MenuName::Window, {}, text(u"menu", u"cascade"), {}, {}},
         {Command::Maximise, MenuName::Window, {}, text(u"menu", u"maximise"), {}, {}},

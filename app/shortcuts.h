@@ -20,6 +20,7 @@ enum class Command {
     Replay,
     DataWindow,
     Watchlist,
+    AlertsPage,
     Tile,
     Cascade,
     Maximise,

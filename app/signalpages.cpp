@@ -7,6 +7,7 @@
 #include "core/detached.h"
 #include "core/logging.h"
 #include "net/sessionhooks.h"
+#include "signals/alertspage.h"
 #include "signals/analyticsdetail.h"
 #include "signals/analyticslist.h"
 #include "signals/tradeslist.h"
@@ -76,6 +77,12 @@ void installSignalPages(QWidget &host) {
     installPageOpener(QString::fromLatin1(ANALYTICS_PAGE), [alive]() -> QCoro::Task<> {
         if (alive) {
             co_await alive->show(new AnalyticsList());
+        }
+    });
+    QWidget *home = &host;
+    installPageOpener(QString::fromLatin1(ALERTS_PAGE), [alive, home]() -> QCoro::Task<> {
+        if (alive) {
+            co_await alive->show(new AlertsPage(home));
         }
     });
     sessionHooks().openAnalyticsDetail = [alive] {

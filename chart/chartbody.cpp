@@ -298,6 +298,7 @@ void ChartBody::paintEvent(QPaintEvent *) {
                          mWindow.toShowFullInfo(),
                          mWindow.drawingEditor().view()};
     mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
+    mAlerts.paint(canvas, frame, *symbol);
     logFirstChart(*symbol);
 }
 
@@ -514,6 +515,11 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
         return;
     }
     mFling.stop();
+    if (mWindow.symbol() != nullptr &&
+        mAlerts.press(mWindow.session().frame(QSizeF(size())), *mWindow.symbol(), event->position())) {
+        event->accept();
+        return;
+    }
     if (mWindow.drawingEditor().press(drawingFrame(), event->position(), event->modifiers())) {
         event->accept();
         return;
@@ -526,6 +532,10 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
 }
 
 void ChartBody::mouseMoveEvent(QMouseEvent *event) {
+    if (mAlerts.move(mWindow.session().frame(QSizeF(size())), event->position())) {
+        update();
+        return;
+    }
     if (mWindow.drawingEditor().move(drawingFrame(), event->position(), event->modifiers())) {
         hover(event->position());
         return;
@@ -539,6 +549,10 @@ void ChartBody::mouseMoveEvent(QMouseEvent *event) {
 
 void ChartBody::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (mAlerts.release(mWindow.session().frame(QSizeF(size())), event->position())) {
+        update();
         return;
     }
     if (mWindow.drawingEditor().release(drawingFrame(), event->position(), event->modifiers())) {
@@ -643,6 +657,10 @@ void ChartBody::addPriceScaleEntries(QMenu &menu) {
         mWindow.session().autoPrices();
         mWindow.refresh();
     });
+    if (mWindow.symbol() != nullptr) {
+        menu.addSeparator();
+        mAlerts.addMenuEntry(menu, this, *mWindow.symbol());
+    }
 }
 
 void ChartBody::pointerReleased(QPointF pos) {
@@ -778,6 +796,11 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
         return;
     }
     ChartSession &session = mWindow.session();
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::AltModifier && mWindow.symbol() != nullptr &&
+        mAlerts.addAtCrosshair(session.frame(QSizeF(size())), *mWindow.symbol(), mWindow.tapPoint())) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         keyStep(1);
@@ -822,6 +845,7 @@ void ChartBody::keyPressEvent(QKeyEvent *event) {
 }
 
 void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
+    mAlerts.menuAt(mWindow.session().frame(QSizeF(size())), event->pos());
     if (mWindow.session().fills() && mWindow.session().onPriceColumn(event->pos())) {
         showPriceScaleMenu(event->globalPos());
         event->accept();

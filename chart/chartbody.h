@@ -12,6 +12,7 @@
 // moves the crosshair of every window, and the arrow, page, Home, End, +, - and Escape keys move,
 // zoom and clear as in other charting programs.
 
+#include "chart/chartalerts.h"
 #include "chart/chartlayers.h"
 #include "chart/viewport.h"
 
@@ -141,6 +142,7 @@ private:
     QLabel *mNotice = nullptr;
     SideMenu *mMenu = nullptr;
 
+    ChartAlerts mAlerts;
     Drag mDrag = Drag::None;
     QPointF mPressPos;
     QPointF mDragPos;                               // where the last step of a drag on an axis was taken

@@ -1,6 +1,7 @@
 #include "appdata.h"
 
 #include "core/symbolwindow.h"
+#include "core/watchedsymbols.h"
 #include "core/windowregistry.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@ std::vector<Symbol *> AppData::symbols() const {
     }
     for (SymbolWindow *window : mMdiController->windows()) {
         result.push_back(window->symbol());
+    }
+    if (mWatched != nullptr) {
+        const std::vector<Symbol *> watched = mWatched->watched();
+        result.insert(result.end(), watched.begin(), watched.end());
     }
     return result;
 }

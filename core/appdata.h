@@ -29,6 +29,7 @@ class SiteDashboard;
 class Symbol;
 class SymLevels;
 class WindowRegistry;
+class WatchedSymbols;
 
 // The data host used until the configuration or the command line names another.
 inline constexpr const char *DEFAULT_DATA_HOST = "data.tessaro.app";
@@ -124,12 +125,14 @@ public:
     bool mToSaveSetting = false;
     MyHomePage *mHomeState = nullptr;
     WindowRegistry *mMdiController = nullptr; // the chart windows; their symbols are the registry
+    WatchedSymbols *mWatched = nullptr;       // symbols kept live without a window
     QString mAppDocDir;                       // the app folder; empty until known
 
     // The live connection counts as open only when both halves are present.
     [[nodiscard]] bool isConnected() const { return mChannel != nullptr && static_cast<bool>(mSubscription); }
 
-    // The Symbol of every chart window, in window order; a name occurs twice for two windows on it.
+    // The Symbol of every chart window, in window order, then the watched ones; a name occurs twice
+    // for two windows on it.
     [[nodiscard]] std::vector<Symbol *> symbols() const;
 
     // The latest user gesture over all chart windows, or 0 without windows.

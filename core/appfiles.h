@@ -27,11 +27,13 @@ inline constexpr QLatin1String MARKET_INFO_FILE("market_info");      // the stor
 inline constexpr QLatin1String LEGACY_SETTINGS_FILE("tessaro.json"); // settings of older versions
 inline constexpr QLatin1String LOG_FILE("tessaro.log");              // rotated as tessaro.1.log, ...
 inline constexpr QLatin1String QT_SETTINGS_FILE("QtProject.conf");   // the toolkit's own (a dialog's last folder)
+inline constexpr QLatin1String ALERTS_FILE("alerts.json");           // the price alerts, plain JSON the user may edit
+inline constexpr QLatin1String ALERT_LOG_FILE("alertlog.json");      // the price alerts that fired
 
 inline constexpr std::array APP_FILES{APP_CONF_FILE, LEGACY_APP_CONF_FILE, GEN_SIGS_FILE,    ANALYTICS_FILE,
                                       ACCOUNT_FILE,  ADJUSTMENT_FILE,      SYMLIST_FILE,     SYMLIST_GZ_FILE,
                                       SYMINFO_FILE,  SYMINFO_GZ_FILE,      MARKET_INFO_FILE, LEGACY_SETTINGS_FILE,
-                                      LOG_FILE,      QT_SETTINGS_FILE};
+                                      LOG_FILE,      QT_SETTINGS_FILE,     ALERTS_FILE,      ALERT_LOG_FILE};
 
 // More lines than this in GEN_SIGS_FILE and the file is deleted after reading (the lines are still
 // used): the server sends them again, and the file does not grow for ever. Memory keeps no more.

@@ -12,6 +12,7 @@
 #include "core/translations.h"
 #include "frames.h"
 #include "httprequest.h"
+#include "livebarwatch.h"
 #include "livelink.h"
 #include "platform/pushservice.h"
 #include "presenter.h"
@@ -97,6 +98,12 @@ void applyBarBlock(const BarBlock &block) {
         clearStatus(*symbol);
         completeUpdater(*symbol);
         symbol->addBars(block.mBars, !saved);
+        if (!saved && !symbol->mT1Bars.empty()) {
+            // A block catches up on the minutes since the last stored one: only the move into its
+            // newest minute is live.
+            const size_t live = std::min<size_t>(symbol->mT1Bars.size(), 2);
+            announceLiveBars(symbol->mName, std::span(symbol->mT1Bars).last(live));
+        }
         saved = true;
         startDetached(checkAdjustmentThenRedraw(symbol), QStringLiteral("checkAdjustment"));
     }
@@ -245,8 +252,12 @@ void onBarLines(const QString &text) {
         if (group == received.end() || !symbol.mUpdaterScheduler || !symbol.mUpdaterScheduler->isCompleted()) {
             continue;
         }
-        if (symbol.addBars(group->second, consumed.insert(wire).second)) {
+        const bool first = consumed.insert(wire).second;
+        if (symbol.addBars(group->second, first)) {
             redraw(symbol);
+            if (first) {
+                announceLiveBars(symbol.mName, group->second);
+            }
         }
     }
     for (const auto &[wire, bars] : received) {

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -87,12 +88,14 @@ QCoro::Task<> openAlert(QString title) {
         spdlog::info("push title names no chart: {}", printable(title.left(SHOWN_DATA)));
         co_return;
     }
+    // The last window's symbol: symbols kept live without a window come after the windows'.
     const std::vector<Symbol *> symbols = appData.symbols();
-    auto *window = symbols.empty() ? nullptr : dynamic_cast<ChartWindow *>(symbols.back()->mWindow);
+    const auto last = std::find_if(symbols.rbegin(), symbols.rend(), [](const Symbol *s) { return s->mWindow; });
+    auto *window = last == symbols.rend() ? nullptr : dynamic_cast<ChartWindow *>((*last)->mWindow);
     if (window == nullptr) {
         co_return;
     }
-    if (words[0] == symbols.back()->mName) {
+    if (words[0] == (*last)->mName) {
         window->setTF(words[1]);
         co_return;
     }

@@ -127,17 +127,16 @@ QCoro::Task<ChartWindow *> switchFrontWindow(QString name, QString timeframe) {
     co_return window.data();
 }
 
-QCoro::Task<bool> showTradeOnChart(TradeInfo info) {
+QCoro::Task<bool> showMarkOnChart(QString name, QString timeframe, int64_t dateTime, int kind) {
     try {
-        const QPointer<ChartWindow> window = co_await switchFrontWindow(info.symbol, info.timeframe);
+        const QPointer<ChartWindow> window = co_await switchFrontWindow(name, timeframe);
         if (!window) {
             co_return false;
         }
         Symbol &symbol = *window->symbol();
         const std::weak_ptr<int> alive = symbol.aliveToken();
-        const int kind = info.direction == QLatin1String("BUY") ? BUY_KIND : WARNING_KIND;
-        symbol.mSigToShow = SigInfo{info.trade.datetime, kind, info.timeframe, false};
-        co_await loadBackTo(window, symbol, dt::minuteStart(info.trade.datetime));
+        symbol.mSigToShow = SigInfo{dateTime, kind, timeframe, false};
+        co_await loadBackTo(window, symbol, dt::minuteStart(dateTime));
         if (!window || alive.expired() || !symbol.mSigToShow) {
             co_return false;
         }
@@ -146,7 +145,12 @@ QCoro::Task<bool> showTradeOnChart(TradeInfo info) {
         window->refresh();
         co_return true;
     } catch (const std::exception &error) {
-        spdlog::error("showTradeOnChart: {}", error.what());
+        spdlog::error("showMarkOnChart: {}", error.what());
         co_return false;
     }
+}
+
+QCoro::Task<bool> showTradeOnChart(TradeInfo info) {
+    const int kind = info.direction == QLatin1String("BUY") ? BUY_KIND : WARNING_KIND;
+    co_return co_await showMarkOnChart(info.symbol, info.timeframe, info.trade.datetime, kind);
 }

@@ -53,6 +53,11 @@ class ChartWindow;
 // timeframe code; the window, or null when there is none (or the code is no timeframe).
 QCoro::Task<ChartWindow *> switchFrontWindow(QString name, QString timeframe);
 
+// Switches the front chart window to the symbol and timeframe code, marks the bar at dateTime with
+// a signal mark of the kind (2 buy, 128 warning, any other an alert) and loads older history until
+// that bar is in the series. False when there is no window to switch.
+QCoro::Task<bool> showMarkOnChart(QString name, QString timeframe, int64_t dateTime, int kind);
+
 // Switches the front chart window to the trade's symbol and timeframe, marks the signal and loads
 // older history until its bar is in the series. False when there is no window to switch.
 QCoro::Task<bool> showTradeOnChart(TradeInfo info);

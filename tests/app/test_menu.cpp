@@ -56,10 +56,11 @@ QStringList keys(const std::vector<MenuEntry> &entries) {
     return list;
 }
 
-const QStringList PAGES{
-    QString::fromLatin1(ACCOUNT_PAGE),   QString::fromLatin1(PAIRING_PAGE),   QString::fromLatin1(NOTIFICATIONS_PAGE),
-    QString::fromLatin1(TRADES_PAGE),    QString::fromLatin1(ANALYTICS_PAGE), QString::fromLatin1(BROWSER_PAGE),
-    QString::fromLatin1(WATCHLIST_PAGE), QString::fromLatin1(ABOUT_PAGE),     QString::fromLatin1(CONNECTION_PAGE)};
+const QStringList PAGES{QString::fromLatin1(ACCOUNT_PAGE),       QString::fromLatin1(PAIRING_PAGE),
+                        QString::fromLatin1(NOTIFICATIONS_PAGE), QString::fromLatin1(TRADES_PAGE),
+                        QString::fromLatin1(ANALYTICS_PAGE),     QString::fromLatin1(BROWSER_PAGE),
+                        QString::fromLatin1(WATCHLIST_PAGE),     QString::fromLatin1(ABOUT_PAGE),
+                        QString::fromLatin1(CONNECTION_PAGE),    QString::fromLatin1(ALERTS_PAGE)};
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -148,10 +149,12 @@ TEST(MenuEntriesTest, EntriesFollowTheFormFactorAndTheConnection) {
           "suggestion", "share", "about"}},
         {false,
          false,
-         {"syminfo", "Watchlist", "analytics", "qr_code", "connection", "privacy", "suggestion", "share", "about"}},
+         {"syminfo", "Watchlist", "alerts", "analytics", "qr_code", "connection", "privacy", "suggestion", "share",
+          "about"}},
         {false,
          true,
-         {"syminfo", "Watchlist", "trades", "analytics", "connection", "privacy", "suggestion", "share", "about"}},
+         {"syminfo", "Watchlist", "alerts", "trades", "analytics", "connection", "privacy", "suggestion", "share",
+          "about"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(keys(menuEntries(c.phone, c.connected)), c.keys) << c.phone << c.connected;
@@ -177,6 +180,9 @@ TEST_F(MenuTest, EveryEntryOpensItsPage) {
         {MenuAction::Watchlist, false, true, QString::fromLatin1(WATCHLIST_PAGE)},
         {MenuAction::Notifications, true, true, QString::fromLatin1(NOTIFICATIONS_PAGE)},
         {MenuAction::Notifications, true, false, QString::fromLatin1(ACCOUNT_PAGE)},
+        // A desktop's price alerts need no sign-in.
+        {MenuAction::Notifications, false, false, QString::fromLatin1(ALERTS_PAGE)},
+        {MenuAction::Notifications, false, true, QString::fromLatin1(ALERTS_PAGE)},
         {MenuAction::Trades, false, true, QString::fromLatin1(TRADES_PAGE)},
         {MenuAction::Trades, false, false, QString::fromLatin1(PAIRING_PAGE)},
         {MenuAction::Trades, true, false, QString::fromLatin1(ACCOUNT_PAGE)},
@@ -202,7 +208,9 @@ TEST_F(MenuTest, EveryEntryOpensItsPage) {
 // Signed out, the trades and notification entries explain why before leading to sign-in.
 TEST_F(MenuTest, ActionsThatNeedASessionExplainWhy) {
     run(MenuAction::Trades);
+    setFormFactor(FormFactor::Phone);
     run(MenuAction::Notifications);
+    setFormFactor(FormFactor::Desktop);
     ASSERT_EQ(mPresenter->dialogs.size(), 2);
     EXPECT_TRUE(mPresenter->dialogs[0].endsWith(text(u"msg", u"trades_login_error")));
     EXPECT_TRUE(mPresenter->dialogs[1].endsWith(text(u"msg", u"notification_login_error")));
