@@ -25,6 +25,17 @@ QFont ChartPalette::iconFont(int pixelSize) const {
     return fontOf(mIconFamily, pixelSize, false);
 }
 
+QRgb ChartPalette::candleOutline(QRgb colour, double luminance) const {
+    if (luminance > mLightCandleFrom) {
+        return mLightOutline;
+    }
+    return luminance < mDarkCandleBelow ? mDarkOutline : colour;
+}
+
+ChartPalette lightChartPalette() {
+    return {};
+}
+
 const ChartPalette &chartPalette() {
     return current();
 }

@@ -43,6 +43,11 @@ struct ChartPalette {
     QRgb mOfflineBanner = 0xFF616161; // the strip across the top of the body while offline
     QRgb mOfflineBannerText = 0xFFFFFFFF;
     QRgb mLightOutline = 0xFF000000; // outline and wick of a candle too light to see
+    QRgb mDarkOutline = 0xFF000000;  // outline and wick of a candle too dark to see
+    // Candles brighter than the first or darker than the second (relative luminance) blend into
+    // the background and get an outline; a bound outside 0..1 outlines none.
+    double mLightCandleFrom = 0.8;
+    double mDarkCandleBelow = -1.0;
     QRgb mVolumeUp = 0xFF448AFF;
     QRgb mVolumeDown = 0xDD000000;
 
@@ -59,6 +64,19 @@ struct ChartPalette {
     QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
     QRgb mTipText = 0xFF212121;
 
+    // --- The depth table over the price area ---
+    QRgb mDepthFrame = 0xFF757575;
+    QRgb mDepthHeader = 0xFFFFCCBC;
+    QRgb mDepthHeaderText = 0xFF000000;
+    QRgb mDepthCell = 0xB39FA8DA;
+    QRgb mDepthCellText = 0xFF000000;
+    QRgb mDepthStaleHeader = 0xFFBDBDBD;
+    QRgb mDepthStaleHeaderText = 0xFF424242;
+    QRgb mDepthStaleCell = 0xC8E0E0E0;
+    QRgb mDepthStaleCellText = 0xFF616161;
+    QRgb mDepthStaleNote = 0xFFE0E0E0;
+    QRgb mDepthStaleNoteText = 0xFF424242;
+
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices
     int mInfoLineSize = 12;    // the OHLC and volume line
@@ -71,7 +89,13 @@ struct ChartPalette {
     // device pixel ratio of 2 as at 1 and the layout does not change with the screen.
     [[nodiscard]] QFont textFont(int pixelSize, bool bold = false) const;
     [[nodiscard]] QFont iconFont(int pixelSize) const;
+    // What outlines a candle of this colour: its own colour unless it blends into the background.
+    [[nodiscard]] QRgb candleOutline(QRgb colour, double luminance) const;
 };
+
+// The two themes' palettes: the light one is the look the program always had.
+ChartPalette lightChartPalette();
+ChartPalette darkChartPalette();
 
 // The palette in use.
 const ChartPalette &chartPalette();

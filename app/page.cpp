@@ -25,7 +25,6 @@ Page::Page(const QString &title, QWidget *parent)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(TITLE_HEIGHT);
-    bar->setStyleSheet(QStringLiteral("#titleBar { background: #37474f; } QLabel, QPushButton { color: white; }"));
     auto *barLayout = new QHBoxLayout(bar);
     auto *back = new QPushButton(QStringLiteral("←"), bar);
     back->setObjectName(QStringLiteral("back"));

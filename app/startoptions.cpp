@@ -42,9 +42,11 @@ struct ExportOptions {
                                QStringLiteral("One chart window's stored settings (JSON): paint what that window "
                                               "shows; the other flags override it, an empty SYMBOL takes its symbol."),
                                QStringLiteral("FILE")};
+    QCommandLineOption theme{QStringLiteral("theme"), QStringLiteral("Colours of the exported chart (light)."),
+                             QStringLiteral("light|dark")};
 
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting};
+        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting, theme};
     }
 };
 
@@ -110,6 +112,13 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
             return QStringLiteral("Invalid --patterns: ") + parser.value(options.patterns);
         }
         request.allPatterns = true;
+    }
+    if (parser.isSet(options.theme)) {
+        const QString theme = parser.value(options.theme);
+        if (theme != QLatin1String("light") && theme != QLatin1String("dark")) {
+            return QStringLiteral("Invalid --theme: ") + theme;
+        }
+        request.dark = theme == QLatin1String("dark");
     }
     if (parser.isSet(options.crosshair)) {
         request.crosshair = parsePoint(parser.value(options.crosshair));

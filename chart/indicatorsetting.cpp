@@ -3,6 +3,7 @@
 #include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
 #include "analysis/patterns.h"
+#include "chart/apptheme.h"
 #include "chart/chartwindow.h"
 #include "chart/colourpalette.h"
 #include "chart/indicatorparam.h"
@@ -13,6 +14,7 @@
 #include "core/translations.h"
 #include "core/windowregistry.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -78,6 +80,7 @@ void IndicatorSetting::build() {
     addSection(PALETTE_GLYPH, "bar_color", "bar_color");
     addBarColourRow("up_bar_color", true);
     addBarColourRow("down_bar_color", false);
+    addThemeRow();
     addSection(BAR_CHART_GLYPH, "indicators", "indicator");
     const int count = static_cast<int>(mWindow->symbol()->mIndicators.size());
     for (int index = 0; index < count; ++index) {
@@ -121,6 +124,20 @@ void IndicatorSetting::addBarColourRow(const char *key, bool up) {
         });
     });
     addRow(labelRow(text(u"msg", QString::fromLatin1(key)), entryFont(), ENTRY_COLOUR, button));
+}
+
+void IndicatorSetting::addThemeRow() {
+    mTheme = new QComboBox;
+    mTheme->setObjectName(QStringLiteral("theme"));
+    for (const Theme theme : {Theme::Light, Theme::Dark, Theme::System}) {
+        mTheme->addItem(themeTitle(theme), static_cast<int>(theme));
+    }
+    mTheme->setCurrentIndex(mTheme->findData(static_cast<int>(currentTheme())));
+    connect(mTheme, &QComboBox::activated, this, [this](int index) {
+        applyTheme(static_cast<Theme>(mTheme->itemData(index).toInt()));
+        appData.mToSaveSetting = true;
+    });
+    addRow(labelRow(text(u"menu", u"theme"), entryFont(), ENTRY_COLOUR, mTheme));
 }
 
 void IndicatorSetting::addIndicatorRow(int index) {

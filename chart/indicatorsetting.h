@@ -14,6 +14,7 @@
 #include <vector>
 
 class ChartWindow;
+class QComboBox;
 class QPushButton;
 class QToolButton;
 class Symbol;
@@ -42,6 +43,9 @@ public:
 
     [[nodiscard]] ToggleSwitch *allPatternsSwitch() const { return mAllPatterns; }
 
+    // Light, dark or the system's: the same choice as View > Theme.
+    [[nodiscard]] QComboBox *themeBox() const { return mTheme; }
+
     // In the pattern table's order.
     [[nodiscard]] const std::vector<ToggleSwitch *> &patternSwitches() const { return mPatternSwitches; }
 
@@ -52,6 +56,7 @@ private:
     void build();
     void addSection(char32_t icon, const char *captionKey, const char *messageKey);
     void addBarColourRow(const char *key, bool up);
+    void addThemeRow();
     void addIndicatorRow(int index);
     void addPatternRows();
     // Shows the current values again, after any change.
@@ -64,6 +69,7 @@ private:
     std::vector<ToggleSwitch *> mIndicatorSwitches;
     std::vector<QPushButton *> mIndicatorNames;
     ToggleSwitch *mAllPatterns = nullptr;
+    QComboBox *mTheme = nullptr;
     std::vector<ToggleSwitch *> mPatternSwitches;
     QPointer<IndicatorParam> mParamPage;
 };

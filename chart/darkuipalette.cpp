@@ -1,0 +1,32 @@
+#include "uipalette.h"
+
+// The widgets' night colours match the dark chart's ground, so that a page over a chart reads as
+// the same program; accents are the light ones lifted until they read on the dark ground.
+UiPalette darkUiPalette() {
+    UiPalette palette;
+    palette.mWindow = 0xFF1E222D;
+    palette.mWindowText = 0xFFD1D4DC;
+    palette.mBase = 0xFF131722;
+    palette.mText = 0xFFD1D4DC;
+    palette.mMutedText = 0xFF9598A1;
+    palette.mButton = 0xFF2A2E39;
+    palette.mButtonText = 0xFFD1D4DC;
+    palette.mHighlight = 0xFF2962FF;
+    palette.mHighlightText = 0xFFFFFFFF;
+    palette.mLink = 0xFF64B5F6;
+    palette.mDivider = 0xFF434651;
+    palette.mTitleBar = 0xFF2A2E39;
+    palette.mTitleBarText = 0xFFFFFFFF;
+    palette.mEntry = 0xFFB39DDB;
+    palette.mSection = 0xFFE0E3EB;
+    palette.mSectionIcon = 0xFF9FA8DA;
+    palette.mDisabledText = 0xFF8A8D96;
+    palette.mError = 0xFFEF5350;
+    palette.mToast = 0xFFE0E3EB;
+    palette.mToastText = 0xFF131722;
+    palette.mSwitchOnThumb = 0xFF66BB6A;
+    palette.mSwitchOnTrack = 0xFF33691E;
+    palette.mSwitchOffThumb = 0xFFBDBDBD;
+    palette.mSwitchOffTrack = 0xFF5D606B;
+    return palette;
+}

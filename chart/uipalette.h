@@ -1,0 +1,49 @@
+#pragma once
+
+// Every colour of the widgets around the chart (pages, title bars, rows, switches, toasts), in one
+// object, as the chart's colours are in ChartPalette. The application style (chart/appstyle.h)
+// turns it into Qt's palette and the one style sheet; widgets that paint themselves read it here.
+
+#include <QRgb>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+struct UiPalette {
+    QRgb mWindow = 0xFFEFEFEF; // Fusion's own light grey behind the widgets
+    QRgb mWindowText = 0xFF000000;
+    QRgb mBase = 0xFFFFFFFF; // fields, lists and page bodies
+    QRgb mText = 0xFF000000;
+    QRgb mMutedText = 0xFF616161; // subtitles, notes, the build line
+    QRgb mButton = 0xFFEFEFEF;
+    QRgb mButtonText = 0xFF000000;
+    QRgb mHighlight = 0xFF308CC6;
+    QRgb mHighlightText = 0xFFFFFFFF;
+    QRgb mLink = 0xFF1565C0;
+    QRgb mDivider = 0xFF000000; // between the rows of the settings pages
+    QRgb mTitleBar = 0xFF37474F;
+    QRgb mTitleBarText = 0xFFFFFFFF;
+    QRgb mEntry = 0xFF673AB7;   // the entries of the settings pages
+    QRgb mSection = 0xFF000000; // their section titles
+    QRgb mSectionIcon = 0xFF3F51B5;
+    QRgb mDisabledText = 0xFF757575;
+    QRgb mError = 0xFFC62828; // a refused field's frame and message
+    QRgb mToast = 0xFF323232;
+    QRgb mToastText = 0xFFFFFFFF;
+    QRgb mSwitchOnThumb = 0xFF4CAF50;
+    QRgb mSwitchOnTrack = 0xFFB2FF59;
+    QRgb mSwitchOffThumb = 0xFFFAFAFA;
+    QRgb mSwitchOffTrack = 0xFF9E9E9E;
+
+    // The colours by the names the style sheet's template writes them with ("@window@").
+    [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
+};
+
+// The two themes' widget colours: the light one is the look the program always had.
+UiPalette lightUiPalette();
+UiPalette darkUiPalette();
+
+// The widget colours in use; the theme (chart/apptheme.h) installs them.
+const UiPalette &uiPalette();
+void installUiPalette(const UiPalette &palette);
