@@ -23,21 +23,24 @@ struct ChartPalette {
     int mLabelSize = 9;
 
     // --- The price area, grids and texts ---
+    // The tags' grounds, the pivot prices, the pattern marks and the offline glyph are a shade
+    // darker than the material colours first chosen, so that their texts read at 4.5:1 (the
+    // tags' white text, the marks' codes on the body's grey).
     QRgb mBackground = 0xFFFFFFFF;     // behind a chart painted into an image
     QRgb mText = 0xFF000000;           // status text, price and time labels, OHLC line, names
     QRgb mChartFrame = 0xFF000000;     // the edges of the price area
     QRgb mDividerGrip = 0xFF424242;    // the grip lines on the divider to the panels
     QRgb mGrid = 0xFFEEEEEE;           // price and time grid lines
-    QRgb mPriceUp = 0xFF2196F3;        // last-price tag of a rising last bar
-    QRgb mPriceDown = 0xFFF44336;      // last-price tag of a falling last bar
+    QRgb mPriceUp = 0xFF1976D2;        // last-price tag of a rising last bar
+    QRgb mPriceDown = 0xFFD32F2F;      // last-price tag of a falling last bar
     QRgb mTagText = 0xFFFFFFFF;        // text on the last-price tag and the crosshair labels
     QRgb mBodyBackground = 0xFFE0E0E0; // behind a chart window's body
     // The crosshair itself, dashed: at least 3:1 in contrast to both backgrounds (5.9:1 on the
     // body's grey), so that it shows wherever it crosses.
     QRgb mCrosshairLine = 0xFF3949AB;
     QRgb mCrosshairTag = 0xFF3F51B5;  // behind the crosshair's price and date
-    QRgb mOffline = 0xFFF44336;       // the offline glyph
-    QRgb mStaleTag = 0xFF9E9E9E;      // the last-price tag while offline
+    QRgb mOffline = 0xFFD32F2F;       // the offline glyph
+    QRgb mStaleTag = 0xFF757575;      // the last-price tag while offline
     QRgb mStaleText = 0xFF616161;     // "last update" beside it
     QRgb mStaleNote = 0xFFEEEEEE;     // behind that text
     QRgb mOfflineBanner = 0xFF616161; // the strip across the top of the body while offline
@@ -55,11 +58,11 @@ struct ChartPalette {
     QRgb mBuyMark = 0xFF2196F3;       // trade signals and buy-list days
     QRgb mSellMark = 0xFFF44336;      // sell-list days
     QRgb mDsMark = 0xFFF44336;        // "ds" days
-    QRgb mPivotLow = 0xFFF44336;      // the price under a pivot low
-    QRgb mPivotHigh = 0xFF2196F3;     // the price over a pivot high
-    QRgb mBullish = 0xFF2196F3;       // pattern marks
-    QRgb mBearish = 0xFFF44336;       //
-    QRgb mNeutral = 0xFF9E9E9E;       //
+    QRgb mPivotLow = 0xFFB71C1C;      // the price under a pivot low
+    QRgb mPivotHigh = 0xFF0D47A1;     // the price over a pivot high
+    QRgb mBullish = 0xFF0D47A1;       // pattern marks
+    QRgb mBearish = 0xFFB71C1C;       //
+    QRgb mNeutral = 0xFF616161;       //
     QRgb mPatternNames = 0xFF795548;  // the names of the patterns under the crosshair
     QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
     QRgb mTipText = 0xFF212121;

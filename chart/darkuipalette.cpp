@@ -14,7 +14,7 @@ UiPalette darkUiPalette() {
     palette.mHighlight = 0xFF2962FF;
     palette.mHighlightText = 0xFFFFFFFF;
     palette.mLink = 0xFF64B5F6;
-    palette.mDivider = 0xFF434651;
+    palette.mDivider = 0xFF787B86;
     palette.mTitleBar = 0xFF2A2E39;
     palette.mTitleBarText = 0xFFFFFFFF;
     palette.mEntry = 0xFFB39DDB;

@@ -18,7 +18,7 @@ struct UiPalette {
     QRgb mMutedText = 0xFF616161; // subtitles, notes, the build line
     QRgb mButton = 0xFFEFEFEF;
     QRgb mButtonText = 0xFF000000;
-    QRgb mHighlight = 0xFF308CC6;
+    QRgb mHighlight = 0xFF1976D2;
     QRgb mHighlightText = 0xFFFFFFFF;
     QRgb mLink = 0xFF1565C0;
     QRgb mDivider = 0xFF000000; // between the rows of the settings pages
