@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace {
 
@@ -19,6 +20,8 @@ QString packagedSheet() {
     }
     return QString::fromUtf8(file.readAll());
 }
+
+const char *const TONE = "tone";
 
 void setRole(QPalette &palette, QPalette::ColorRole role, QRgb colour) {
     palette.setColor(QPalette::All, role, QColor::fromRgba(colour));
@@ -59,6 +62,23 @@ QString styleSheetFor(const UiPalette &colours) {
         spdlog::error("style: the style sheet names no colour {}", unknown.captured());
     }
     return sheet;
+}
+
+void setTone(QWidget &widget, Tone tone) {
+    widget.setProperty(TONE, static_cast<int>(tone));
+    QPalette palette = widget.palette();
+    const QColor colour = QColor::fromRgba(toneColour(uiPalette(), tone));
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget.setPalette(palette);
+}
+
+void refreshTone(QWidget &widget) {
+    const QVariant tone = widget.property(TONE);
+    if (tone.isValid()) {
+        setTone(widget, static_cast<Tone>(tone.toInt()));
+    }
 }
 
 void applyWidgetStyle(const UiPalette &colours) {

@@ -15,5 +15,13 @@ QPalette widgetPalette(const UiPalette &colours);
 // it is and logged, so a typo shows instead of painting black.
 QString styleSheetFor(const UiPalette &colours);
 
+class QWidget;
+
+// Gives a widget's text the tone's colour of the theme in use; a theme switch colours it anew.
+void setTone(QWidget &widget, Tone tone);
+
+// Colours a widget given a tone again from the theme in use (the theme's switch calls it).
+void refreshTone(QWidget &widget);
+
 // Installs Fusion, the palette and the style sheet on the running application.
 void applyWidgetStyle(const UiPalette &colours);

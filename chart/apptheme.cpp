@@ -39,6 +39,7 @@ void repaintEverything() {
         if (auto *chart = qobject_cast<ChartWindow *>(widget)) {
             chart->refresh();
         }
+        refreshTone(*widget);
         widget->update();
     }
 }

@@ -19,9 +19,10 @@ UiPalette darkUiPalette() {
     palette.mTitleBarText = 0xFFFFFFFF;
     palette.mEntry = 0xFFB39DDB;
     palette.mSection = 0xFFE0E3EB;
-    palette.mSectionIcon = 0xFF9FA8DA;
+    palette.mAccent = 0xFF9FA8DA;
     palette.mDisabledText = 0xFF8A8D96;
     palette.mError = 0xFFEF5350;
+    palette.mWarning = 0xFFFFB74D;
     palette.mToast = 0xFFE0E3EB;
     palette.mToastText = 0xFF131722;
     palette.mSwitchOnThumb = 0xFF66BB6A;

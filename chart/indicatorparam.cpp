@@ -107,7 +107,7 @@ void IndicatorParam::addColourRow(int index, const QString &label) {
         });
     });
     mColours[static_cast<size_t>(index)] = button;
-    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, button, LABEL_INSET));
+    addRow(labelRow(label, entryFont(), Tone::Entry, button, LABEL_INSET));
 }
 
 void IndicatorParam::addNumberRow(int index, const QString &label, bool real) {
@@ -121,7 +121,7 @@ void IndicatorParam::addNumberRow(int index, const QString &label, bool real) {
     connect(field, &QLineEdit::textEdited, this,
             [this, index, real](const QString &typed) { onNumberEdited(index, real, typed); });
     mNumbers[static_cast<size_t>(index)] = field;
-    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, field, LABEL_INSET));
+    addRow(labelRow(label, entryFont(), Tone::Entry, field, LABEL_INSET));
 }
 
 void IndicatorParam::onNumberEdited(int index, bool real, const QString &typed) {

@@ -3,6 +3,7 @@
 #include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
 #include "analysis/patterns.h"
+#include "chart/appstyle.h"
 #include "chart/apptheme.h"
 #include "chart/chartwindow.h"
 #include "chart/colourpalette.h"
@@ -29,14 +30,9 @@ constexpr char32_t ANALYTICS_GLYPH = 0xE6E1; // show_chart
 constexpr int SECTION_ICON_PX = 30;
 constexpr int SUBTITLE_PX = 14;
 constexpr int COLOUR_BUTTON_PX = 34;
-constexpr QRgb SECTION_ICON_COLOUR = 0xFF3F51B5;
-constexpr QRgb SUBTITLE_COLOUR = 0xFF616161;
 
-QLabel *coloured(const QString &text, const QFont &font, QRgb colour) {
-    auto *label = new QLabel(text);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
+QLabel *coloured(const QString &text, const QFont &font, Tone tone) {
+    return styledLabel(text, font, tone, nullptr);
 }
 
 QToolButton *colourButton(QRgb colour) {
@@ -49,9 +45,8 @@ QToolButton *colourButton(QRgb colour) {
 } // namespace
 
 void fillColourButton(QToolButton &button, QRgb colour) {
-    button.setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid #757575; border-radius: 4px; }")
-            .arg(QColor::fromRgba(colour).name()));
+    button.setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                             .arg(QColor::fromRgba(colour).name(), QColor::fromRgba(uiPalette().mMutedText).name()));
     button.setProperty("colour", static_cast<uint>(colour));
 }
 
@@ -96,14 +91,14 @@ void IndicatorSetting::addSection(char32_t icon, const char *captionKey, const c
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 16, 8);
     line->setSpacing(14);
-    auto *glyph = coloured(QString::fromUcs4(&icon, 1), chartPalette().iconFont(SECTION_ICON_PX), SECTION_ICON_COLOUR);
+    auto *glyph = coloured(QString::fromUcs4(&icon, 1), chartPalette().iconFont(SECTION_ICON_PX), Tone::Accent);
     line->addWidget(glyph);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(coloured(text(u"caption", QString::fromLatin1(captionKey)), sectionFont(), SECTION_COLOUR));
+    texts->addWidget(coloured(text(u"caption", QString::fromLatin1(captionKey)), sectionFont(), Tone::Section));
     QFont small;
     small.setPixelSize(SUBTITLE_PX);
-    auto *subtitle = coloured(text(u"msg", QString::fromLatin1(messageKey)), small, SUBTITLE_COLOUR);
+    auto *subtitle = coloured(text(u"msg", QString::fromLatin1(messageKey)), small, Tone::Muted);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
@@ -123,7 +118,7 @@ void IndicatorSetting::addBarColourRow(const char *key, bool up) {
             rebuild();
         });
     });
-    addRow(labelRow(text(u"msg", QString::fromLatin1(key)), entryFont(), ENTRY_COLOUR, button));
+    addRow(labelRow(text(u"msg", QString::fromLatin1(key)), entryFont(), Tone::Entry, button));
 }
 
 void IndicatorSetting::addThemeRow() {
@@ -137,7 +132,7 @@ void IndicatorSetting::addThemeRow() {
         applyTheme(static_cast<Theme>(mTheme->itemData(index).toInt()));
         appData.mToSaveSetting = true;
     });
-    addRow(labelRow(text(u"menu", u"theme"), entryFont(), ENTRY_COLOUR, mTheme));
+    addRow(labelRow(text(u"menu", u"theme"), entryFont(), Tone::Entry, mTheme));
 }
 
 void IndicatorSetting::addIndicatorRow(int index) {
@@ -146,8 +141,8 @@ void IndicatorSetting::addIndicatorRow(int index) {
     name->setFlat(true);
     name->setFont(entryFont());
     name->setCursor(Qt::PointingHandCursor);
-    name->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; border: none; padding: 0; }")
-                            .arg(QColor::fromRgba(ENTRY_COLOUR).name()));
+    name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+    setTone(*name, Tone::Entry);
     connect(name, &QPushButton::clicked, this, [this, index] { openParamPage(index); });
     auto *toggle = new ToggleSwitch;
     connect(toggle, &ToggleSwitch::clicked, this, [this, index](bool on) {
@@ -178,7 +173,7 @@ void IndicatorSetting::addPatternRows() {
             rebuild();
         }
     });
-    addRow(labelRow(text(u"caption", u"all"), entryFont(), ENTRY_COLOUR, mAllPatterns));
+    addRow(labelRow(text(u"caption", u"all"), entryFont(), Tone::Entry, mAllPatterns));
     for (const Pattern &pattern : PATTERNS()) {
         auto *toggle = new ToggleSwitch;
         const QString code = pattern.mShortName;
@@ -190,7 +185,7 @@ void IndicatorSetting::addPatternRows() {
         });
         mPatternSwitches.push_back(toggle);
         // The code beside the name: the chart marks a pattern by its code alone.
-        addRow(labelRow(patternEntryText(pattern), entryFont(), ENTRY_COLOUR, toggle));
+        addRow(labelRow(patternEntryText(pattern), entryFont(), Tone::Entry, toggle));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "settingspage.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/appstyle.h"
 #include "chart/uipalette.h"
 #include "pagefocus.h"
 
@@ -34,12 +35,10 @@ QFont boldFont(int pixels) {
 
 } // namespace
 
-QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
+QLabel *styledLabel(const QString &text, const QFont &font, Tone tone, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
-    label->setPalette(palette);
+    setTone(*label, tone);
     return label;
 }
 
@@ -155,11 +154,11 @@ void SettingsPage::paintEvent(QPaintEvent * /*event*/) {
     canvas.fillRect(rect(), QColor::fromRgba(uiPalette().mBase));
 }
 
-QWidget *labelRow(const QString &text, const QFont &font, QRgb colour, QWidget *control, int inset) {
+QWidget *labelRow(const QString &text, const QFont &font, Tone tone, QWidget *control, int inset) {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(inset, 4, 16, 4);
-    line->addWidget(styledLabel(text, font, colour, row), 1);
+    line->addWidget(styledLabel(text, font, tone, row), 1);
     if (control != nullptr) {
         control->setParent(row);
         line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr QRgb INDIGO = 0xFF3F51B5;
-constexpr QRgb DEEP_PURPLE = 0xFF673AB7;
-constexpr QRgb BLACK = 0xFF000000;
-constexpr QRgb GREY = 0xFF757575;
 constexpr int NAME_SIZE = 14;
 constexpr int SUB_NAME_SIZE = 13;
 constexpr int CAPTION_SIZE = 16;
@@ -90,9 +86,9 @@ void SymInfo::addCaption(SymCategory category, int count) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *caption = new TapRow(text(u"caption", key) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'),
-                               boldPixels(CAPTION_SIZE), BLACK, CAPTION_INSET, box);
+                               boldPixels(CAPTION_SIZE), Tone::Text, CAPTION_INSET, box);
     caption->setObjectName(QStringLiteral("caption_") + key);
-    caption->setIcon(collapsed(category) ? COLLAPSED_GLYPH : EXPAND_GLYPH, BLACK);
+    caption->setIcon(collapsed(category) ? COLLAPSED_GLYPH : EXPAND_GLYPH, Tone::Text);
     caption->onTap = [this, category] {
         collapsed(category) = !collapsed(category);
         scheduleRebuild();
@@ -107,7 +103,7 @@ void SymInfo::addCaption(SymCategory category, int count) {
 
 void SymInfo::addNames(const QStringList &names) {
     for (const QString &name : names) {
-        auto *row = new TapRow(name, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
+        auto *row = new TapRow(name, boldPixels(NAME_SIZE), Tone::Accent, NAME_INSET);
         row->setObjectName(QStringLiteral("pick_") + name);
         row->onTap = [this, name] { pick(name); };
         addRow(row);
@@ -116,7 +112,7 @@ void SymInfo::addNames(const QStringList &names) {
 
 void SymInfo::addWarrants() {
     for (const QString &base : warrantBases(mState.names(SymCategory::Warrants))) {
-        auto *row = new TapRow(base, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
+        auto *row = new TapRow(base, boldPixels(NAME_SIZE), Tone::Accent, NAME_INSET);
         row->setObjectName(QStringLiteral("base_") + base);
         row->onTap = [this, base] {
             mState.mOpenWarrantBase = mState.mOpenWarrantBase == base ? std::nullopt : std::optional<QString>(base);
@@ -127,7 +123,7 @@ void SymInfo::addWarrants() {
             continue;
         }
         for (const QString &code : mState.warrantsOf(base)) {
-            auto *warrant = new TapRow(code, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
+            auto *warrant = new TapRow(code, boldPixels(SUB_NAME_SIZE), Tone::Entry, SUB_NAME_INSET);
             warrant->setObjectName(QStringLiteral("pick_") + code);
             warrant->onTap = [this, code] { pick(code); };
             addRow(warrant);
@@ -138,7 +134,7 @@ void SymInfo::addWarrants() {
 void SymInfo::addStocks() {
     for (const char letter : ALPHABETS) {
         const QChar initial = QLatin1Char(letter);
-        auto *row = new TapRow(initial, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
+        auto *row = new TapRow(initial, boldPixels(NAME_SIZE), Tone::Accent, NAME_INSET);
         row->setObjectName(QStringLiteral("letter_") + initial);
         row->onTap = [this, initial] {
             mState.mOpenLetter = mState.mOpenLetter == initial ? std::nullopt : std::optional<QChar>(initial);
@@ -149,9 +145,9 @@ void SymInfo::addStocks() {
             continue;
         }
         for (const StockEntry &stock : mState.stocksUnder(initial)) {
-            auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
+            auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), Tone::Entry, SUB_NAME_INSET);
             entry->setObjectName(QStringLiteral("pick_") + stock.name);
-            entry->setSubtitle(stock.longName, QFont(), GREY);
+            entry->setSubtitle(stock.longName, QFont(), Tone::Muted);
             entry->setTrailing(stock.detail);
             const QString name = stock.name;
             entry->onTap = [this, name] { pick(name); };

@@ -3,6 +3,8 @@
 // A row of a list page that reacts to a tap and, when asked, to a horizontal swipe: a title with
 // an optional subtitle, an optional icon in front and an optional text at the right.
 
+#include "chart/uipalette.h"
+
 #include <QFont>
 #include <QRgb>
 #include <QWidget>
@@ -15,11 +17,11 @@ class TapRow : public QWidget {
     Q_OBJECT
 
 public:
-    TapRow(const QString &title, const QFont &font, QRgb colour, int inset, QWidget *parent = nullptr);
+    TapRow(const QString &title, const QFont &font, Tone tone, int inset, QWidget *parent = nullptr);
 
-    void setSubtitle(const QString &text, const QFont &font, QRgb colour);
+    void setSubtitle(const QString &text, const QFont &font, Tone tone);
     void setTrailing(const QString &text);
-    void setIcon(char32_t glyph, QRgb colour);
+    void setIcon(char32_t glyph, Tone tone);
 
     // A press and release without a swipe.
     std::function<void()> onTap;

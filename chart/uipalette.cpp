@@ -26,9 +26,10 @@ std::vector<std::pair<QString, QRgb>> UiPalette::named() const {
         {QStringLiteral("titleBarText"), mTitleBarText},
         {QStringLiteral("entry"), mEntry},
         {QStringLiteral("section"), mSection},
-        {QStringLiteral("sectionIcon"), mSectionIcon},
+        {QStringLiteral("accent"), mAccent},
         {QStringLiteral("disabledText"), mDisabledText},
         {QStringLiteral("error"), mError},
+        {QStringLiteral("warning"), mWarning},
         {QStringLiteral("toast"), mToast},
         {QStringLiteral("toastText"), mToastText},
         {QStringLiteral("switchOnThumb"), mSwitchOnThumb},
@@ -36,6 +37,28 @@ std::vector<std::pair<QString, QRgb>> UiPalette::named() const {
         {QStringLiteral("switchOffThumb"), mSwitchOffThumb},
         {QStringLiteral("switchOffTrack"), mSwitchOffTrack},
     };
+}
+
+QRgb toneColour(const UiPalette &palette, Tone tone) {
+    switch (tone) {
+    case Tone::Text:
+        return palette.mText;
+    case Tone::Muted:
+        return palette.mMutedText;
+    case Tone::Entry:
+        return palette.mEntry;
+    case Tone::Section:
+        return palette.mSection;
+    case Tone::Accent:
+        return palette.mAccent;
+    case Tone::Link:
+        return palette.mLink;
+    case Tone::Warning:
+        return palette.mWarning;
+    case Tone::Error:
+        break;
+    }
+    return palette.mError;
 }
 
 UiPalette lightUiPalette() {

@@ -26,9 +26,10 @@ struct UiPalette {
     QRgb mTitleBarText = 0xFFFFFFFF;
     QRgb mEntry = 0xFF673AB7;   // the entries of the settings pages
     QRgb mSection = 0xFF000000; // their section titles
-    QRgb mSectionIcon = 0xFF3F51B5;
+    QRgb mAccent = 0xFF3F51B5;  // section icons, the browser's names, the keys of a shortcut
     QRgb mDisabledText = 0xFF757575;
     QRgb mError = 0xFFC62828; // a refused field's frame and message
+    QRgb mWarning = 0xFFE65100;
     QRgb mToast = 0xFF323232;
     QRgb mToastText = 0xFFFFFFFF;
     QRgb mSwitchOnThumb = 0xFF4CAF50;
@@ -39,6 +40,12 @@ struct UiPalette {
     // The colours by the names the style sheet's template writes them with ("@window@").
     [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
 };
+
+// What a text or glyph is in a page; its colour comes from the theme in use and follows a switch
+// (chart/appstyle.h, setTone).
+enum class Tone { Text, Muted, Entry, Section, Accent, Link, Warning, Error };
+
+QRgb toneColour(const UiPalette &palette, Tone tone);
 
 // The two themes' widget colours: the light one is the look the program always had.
 UiPalette lightUiPalette();
