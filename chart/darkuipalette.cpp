@@ -29,5 +29,10 @@ UiPalette darkUiPalette() {
     palette.mSwitchOnTrack = 0xFF33691E;
     palette.mSwitchOffThumb = 0xFFBDBDBD;
     palette.mSwitchOffTrack = 0xFF5D606B;
+    palette.mBusy = 0xFF64B5F6;
+    palette.mWatched = 0xFFEF5350;
+    palette.mUnwatched = 0xFF64B5F6;
+    palette.mHeader = 0xFF2A2E39;
+    palette.mHeaderIcon = 0xFFD1D4DC;
     return palette;
 }

@@ -38,6 +38,7 @@ public:
     [[nodiscard]] bool isStale() const { return mStale.has_value(); }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

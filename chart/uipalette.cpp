@@ -36,6 +36,7 @@ std::vector<std::pair<QString, QRgb>> UiPalette::named() const {
         {QStringLiteral("switchOnTrack"), mSwitchOnTrack},
         {QStringLiteral("switchOffThumb"), mSwitchOffThumb},
         {QStringLiteral("switchOffTrack"), mSwitchOffTrack},
+        {QStringLiteral("menuText"), mMenuText},
     };
 }
 
@@ -51,6 +52,8 @@ QRgb toneColour(const UiPalette &palette, Tone tone) {
         return palette.mSection;
     case Tone::Accent:
         return palette.mAccent;
+    case Tone::Header:
+        return palette.mHeaderIcon;
     case Tone::Link:
         return palette.mLink;
     case Tone::Warning:

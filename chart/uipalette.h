@@ -36,6 +36,17 @@ struct UiPalette {
     QRgb mSwitchOnTrack = 0xFFB2FF59;
     QRgb mSwitchOffThumb = 0xFFFAFAFA;
     QRgb mSwitchOffTrack = 0xFF9E9E9E;
+    QRgb mSwitchEdge = 0x40000000;
+    QRgb mBusy = 0xFF2196F3;       // the loading spinner
+    QRgb mShadow = 0xFF000000;     // under a chart window, faded by the window itself
+    QRgb mWatched = 0xFFF44336;    // the watchlist's heart of a watched symbol
+    QRgb mUnwatched = 0xFF2196F3;  // and of one not watched
+    QRgb mHeader = 0xFF448AFF;     // a chart window's header
+    QRgb mHeaderIcon = 0xFF000000; // its buttons' glyphs, one colour that reads on it
+    // The side menu lies on its picture in both themes: its colours are the picture's.
+    QRgb mMenuGround = 0xFF37474F; // where the picture is missing
+    QRgb mMenuText = 0xFFFFFFFF;
+    QRgb mMenuChevron = 0xFF9E9E9E;
 
     // The colours by the names the style sheet's template writes them with ("@window@").
     [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
@@ -43,7 +54,7 @@ struct UiPalette {
 
 // What a text or glyph is in a page; its colour comes from the theme in use and follows a switch
 // (chart/appstyle.h, setTone).
-enum class Tone { Text, Muted, Entry, Section, Accent, Link, Warning, Error };
+enum class Tone { Text, Muted, Entry, Section, Accent, Header, Link, Warning, Error };
 
 QRgb toneColour(const UiPalette &palette, Tone tone);
 

@@ -103,6 +103,8 @@ const std::vector<UiPair> UI_PAIRS{
     {"a refused field's message", &UiPalette::mError, &UiPalette::mWindow, TEXT},
     {"a refused field's frame", &UiPalette::mError, &UiPalette::mBase, LARGE},
     {"toast", &UiPalette::mToastText, &UiPalette::mToast, TEXT},
+    {"chart header icons", &UiPalette::mHeaderIcon, &UiPalette::mHeader, LARGE},
+    {"the side menu", &UiPalette::mMenuText, &UiPalette::mMenuGround, TEXT},
     {"dividers", &UiPalette::mDivider, &UiPalette::mWindow, LARGE},
 };
 
