@@ -32,6 +32,20 @@ QRgb ChartPalette::candleOutline(QRgb colour, double luminance) const {
     return luminance < mDarkCandleBelow ? mDarkOutline : colour;
 }
 
+std::vector<std::pair<QString, QRgb>> ChartPalette::named() const {
+    return {
+        {QStringLiteral("chartText"), mText},
+        {QStringLiteral("chartNeutral"), mNeutral},
+        {QStringLiteral("chartOffline"), mOffline},
+        {QStringLiteral("suggestion"), mSuggestion},
+        {QStringLiteral("suggestionText"), mSuggestionText},
+        {QStringLiteral("notice"), mNotice},
+        {QStringLiteral("noticeText"), mNoticeText},
+        {QStringLiteral("dsNotice"), mDsNotice},
+        {QStringLiteral("dsNoticeText"), mDsNoticeText},
+    };
+}
+
 ChartPalette lightChartPalette() {
     return {};
 }

@@ -9,6 +9,9 @@
 #include <QRgb>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 struct ChartPalette {
     QString mTextFamily = QStringLiteral("DejaVu Sans");
     QString mIconFamily = QStringLiteral("Material Icons");
@@ -39,7 +42,7 @@ struct ChartPalette {
     // body's grey), so that it shows wherever it crosses.
     QRgb mCrosshairLine = 0xFF3949AB;
     QRgb mCrosshairTag = 0xFF3F51B5;  // behind the crosshair's price and date
-    QRgb mOffline = 0xFFD32F2F;       // the offline glyph
+    QRgb mOffline = 0xFFB71C1C;       // the offline glyph and the "no connection" note
     QRgb mStaleTag = 0xFF757575;      // the last-price tag while offline
     QRgb mStaleText = 0xFF616161;     // "last update" beside it
     QRgb mStaleNote = 0xFFEEEEEE;     // behind that text
@@ -80,6 +83,14 @@ struct ChartPalette {
     QRgb mDepthStaleNote = 0xFFE0E0E0;
     QRgb mDepthStaleNoteText = 0xFF424242;
 
+    // --- Widgets over the chart: the symbol suggestions and the notices ---
+    QRgb mSuggestion = 0xFF69F0AE; // opaque: the chart's text must not show through the list
+    QRgb mSuggestionText = 0xFF000000;
+    QRgb mNotice = 0xFFD32F2F;
+    QRgb mNoticeText = 0xFFFFFFFF;
+    QRgb mDsNotice = 0xFFD7CCC8; // the notice of a "ds" day
+    QRgb mDsNoticeText = 0xFF000000;
+
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices
     int mInfoLineSize = 12;    // the OHLC and volume line
@@ -92,6 +103,8 @@ struct ChartPalette {
     // device pixel ratio of 2 as at 1 and the layout does not change with the screen.
     [[nodiscard]] QFont textFont(int pixelSize, bool bold = false) const;
     [[nodiscard]] QFont iconFont(int pixelSize) const;
+    // The colours the style sheet names, by the names it uses ("@chartText@").
+    [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
     // What outlines a candle of this colour: its own colour unless it blends into the background.
     [[nodiscard]] QRgb candleOutline(QRgb colour, double luminance) const;
 };

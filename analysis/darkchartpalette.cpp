@@ -57,5 +57,12 @@ ChartPalette darkChartPalette() {
     palette.mDepthStaleCellText = 0xFFBDBDBD;
     palette.mDepthStaleNote = 0xFF2A2E39;
     palette.mDepthStaleNoteText = 0xFFD1D4DC;
+
+    palette.mSuggestion = 0xFF1B5E20;
+    palette.mSuggestionText = 0xFFFFFFFF;
+    palette.mNotice = 0xFFC62828;
+    palette.mNoticeText = 0xFFFFFFFF;
+    palette.mDsNotice = 0xFF4E342E;
+    palette.mDsNoticeText = 0xFFFFFFFF;
     return palette;
 }

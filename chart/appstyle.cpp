@@ -52,9 +52,13 @@ QPalette widgetPalette(const UiPalette &colours) {
     return palette;
 }
 
-QString styleSheetFor(const UiPalette &colours) {
+QString styleSheetFor(const UiPalette &colours, const ChartPalette &chart) {
     QString sheet = packagedSheet();
-    for (const auto &[name, colour] : colours.named()) {
+    std::vector<std::pair<QString, QRgb>> named = colours.named();
+    for (const auto &entry : chart.named()) {
+        named.push_back(entry);
+    }
+    for (const auto &[name, colour] : named) {
         sheet.replace(QLatin1Char('@') + name + QLatin1Char('@'), QColor::fromRgba(colour).name(QColor::HexArgb));
     }
     static const QRegularExpression leftOver(QStringLiteral("@[A-Za-z]+@"));
@@ -81,7 +85,7 @@ void refreshTone(QWidget &widget) {
     }
 }
 
-void applyWidgetStyle(const UiPalette &colours) {
+void applyWidgetStyle(const UiPalette &colours, const ChartPalette &chart) {
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (application == nullptr) {
         return; // the export command paints without widgets
@@ -90,5 +94,5 @@ void applyWidgetStyle(const UiPalette &colours) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     QApplication::setPalette(widgetPalette(colours));
-    application->setStyleSheet(styleSheetFor(colours));
+    application->setStyleSheet(styleSheetFor(colours, chart));
 }

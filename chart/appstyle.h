@@ -3,6 +3,7 @@
 // The application style: Qt's Fusion style, a QPalette and the one style sheet of the program
 // (assets/style/tessaro.qss), all three made from a UiPalette.
 
+#include "analysis/chartpalette.h"
 #include "chart/uipalette.h"
 
 #include <QPalette>
@@ -11,9 +12,9 @@
 // Qt's palette roles filled from the widget colours.
 QPalette widgetPalette(const UiPalette &colours);
 
-// The packaged style sheet with every "@name@" replaced by that colour; an unknown name is left as
-// it is and logged, so a typo shows instead of painting black.
-QString styleSheetFor(const UiPalette &colours);
+// The packaged style sheet with every "@name@" replaced by that colour of either palette; an unknown
+// name is left as it is and logged, so a typo shows instead of painting black.
+QString styleSheetFor(const UiPalette &colours, const ChartPalette &chart);
 
 class QWidget;
 
@@ -24,4 +25,4 @@ void setTone(QWidget &widget, Tone tone);
 void refreshTone(QWidget &widget);
 
 // Installs Fusion, the palette and the style sheet on the running application.
-void applyWidgetStyle(const UiPalette &colours);
+void applyWidgetStyle(const UiPalette &colours, const ChartPalette &chart);

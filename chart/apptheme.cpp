@@ -96,10 +96,11 @@ void applyTheme(Theme theme) {
         const bool dark = theme == Theme::Dark || (theme == Theme::System && isDarkPalette(desktopPalette()));
         state().chosen = theme;
         state().dark = dark;
-        installChartPalette(dark ? darkChartPalette() : lightChartPalette());
+        const ChartPalette chart = dark ? darkChartPalette() : lightChartPalette();
+        installChartPalette(chart);
         const UiPalette colours = dark ? darkUiPalette() : lightUiPalette();
         installUiPalette(colours);
-        applyWidgetStyle(colours);
+        applyWidgetStyle(colours, chart);
         repaintEverything();
         spdlog::info("theme {} ({})", themeText(theme), dark ? "dark" : "light");
     } catch (const std::exception &error) {

@@ -87,11 +87,13 @@ TEST_F(AppThemeTest, SwitchingRepaintsEveryWindowAndTheOpenPage) {
 }
 
 TEST(AppStyle, TheStyleSheetNamesOnlyTheThemesColours) {
-    for (const UiPalette &colours : {lightUiPalette(), darkUiPalette()}) {
-        const QString sheet = styleSheetFor(colours);
+    for (const auto &[colours, chart] :
+         {std::pair{lightUiPalette(), lightChartPalette()}, std::pair{darkUiPalette(), darkChartPalette()}}) {
+        const QString sheet = styleSheetFor(colours, chart);
         ASSERT_FALSE(sheet.isEmpty());
         EXPECT_FALSE(sheet.contains(QLatin1Char('@'))) << "every name is filled in";
         EXPECT_TRUE(sheet.contains(QColor::fromRgba(colours.mTitleBar).name(QColor::HexArgb)));
+        EXPECT_TRUE(sheet.contains(QColor::fromRgba(chart.mSuggestion).name(QColor::HexArgb)));
     }
 }
 
