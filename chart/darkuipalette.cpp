@@ -23,6 +23,17 @@ UiPalette darkUiPalette() {
     palette.mDisabledText = 0xFF8A8D96;
     palette.mError = 0xFFEF5350;
     palette.mWarning = 0xFFFFB74D;
+    palette.mErrorCard = 0xFFC62828;
+    palette.mBanner = 0xFF1B5E20;
+    palette.mCard = 0xFF1E222D;
+    palette.mCardEdge = 0xFF434651;
+    palette.mStrongDivider = 0xFFB2B5BE;
+    palette.mLightDivider = 0xFF434651;
+    palette.mCurve = 0xFF64B5F6;
+    palette.mHotZone = 0x40EF5350;
+    palette.mColdZone = 0x4066BB6A;
+    palette.mCurveGrid = 0xFF2A2E39;
+    palette.mCurveText = 0xFFB2B5BE;
     palette.mToast = 0xFFE0E3EB;
     palette.mToastText = 0xFF131722;
     palette.mSwitchOnThumb = 0xFF66BB6A;

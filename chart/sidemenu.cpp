@@ -97,7 +97,8 @@ const QImage &menuBackground() {
 
 SideMenu::SideMenu(QWidget *parent)
     : QListWidget(parent) {
-    setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; color: white; }"));
+    setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; color: %1; }")
+                      .arg(QColor::fromRgba(uiPalette().mMenuText).name()));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { activate(row(item)); });
 }
 

@@ -96,7 +96,7 @@ void SymInfo::addCaption(SymCategory category, int count) {
     column->addWidget(caption, 1);
     auto *divider = new QFrame(box);
     divider->setFixedHeight(2);
-    divider->setStyleSheet(QStringLiteral("background: black;"));
+    divider->setObjectName(QStringLiteral("divider"));
     column->addWidget(divider);
     addRow(box);
 }

@@ -30,6 +30,19 @@ struct UiPalette {
     QRgb mDisabledText = 0xFF757575;
     QRgb mError = 0xFFC62828; // a refused field's frame and message
     QRgb mWarning = 0xFFE65100;
+    QRgb mErrorCard = 0xFFD32F2F; // the card that stands for a view that failed to build
+    QRgb mErrorCardText = 0xFFFFFFFF;
+    QRgb mBanner = 0xFF2E7D32; // a push message over the home page
+    QRgb mBannerText = 0xFFFFFFFF;
+    QRgb mCard = 0xFFFFFFFF; // an alert's card on the notifications page
+    QRgb mCardEdge = 0xFFC8C8C8;
+    QRgb mStrongDivider = 0xFF000000;
+    QRgb mLightDivider = 0xFFD0D0D0; // between the signal screens' rows
+    QRgb mCurve = 0xFF1565C0;        // the strength curve
+    QRgb mHotZone = 0x28D32F2F;      // its upper fifth
+    QRgb mColdZone = 0x282E7D32;     // its lower fifth
+    QRgb mCurveGrid = 0xFFE0E0E0;
+    QRgb mCurveText = 0xFF424242;
     QRgb mToast = 0xFF323232;
     QRgb mToastText = 0xFFFFFFFF;
     QRgb mSwitchOnThumb = 0xFF4CAF50;
@@ -48,7 +61,7 @@ struct UiPalette {
     QRgb mMenuText = 0xFFFFFFFF;
     QRgb mMenuChevron = 0xFF9E9E9E;
 
-    // The colours by the names the style sheet's template writes them with ("@window@").
+    // Every colour, by the name the style sheet's template writes it with ("@window@").
     [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
 };
 

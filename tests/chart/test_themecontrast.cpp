@@ -110,6 +110,11 @@ const std::vector<UiPair> UI_PAIRS{
     {"toast", &UiPalette::mToastText, &UiPalette::mToast, TEXT},
     {"chart header icons", &UiPalette::mHeaderIcon, &UiPalette::mHeader, LARGE},
     {"the side menu", &UiPalette::mMenuText, &UiPalette::mMenuGround, TEXT},
+    {"a failed view's card", &UiPalette::mErrorCardText, &UiPalette::mErrorCard, TEXT},
+    {"push banner", &UiPalette::mBannerText, &UiPalette::mBanner, TEXT},
+    {"alert cards", &UiPalette::mText, &UiPalette::mCard, TEXT},
+    {"strength curve labels", &UiPalette::mCurveText, &UiPalette::mBase, TEXT},
+    {"strength curve", &UiPalette::mCurve, &UiPalette::mBase, LARGE},
     {"dividers", &UiPalette::mDivider, &UiPalette::mWindow, LARGE},
 };
 
