@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 class RecordingPresenter : public Presenter {
@@ -155,6 +157,10 @@ TEST(MenuEntriesTest, EntriesFollowTheFormFactorAndTheConnection) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(keys(menuEntries(c.phone, c.connected)), c.keys) << c.phone << c.connected;
+        std::set<char32_t> icons;
+        for (const MenuEntry &entry : menuEntries(c.phone, c.connected)) {
+            EXPECT_TRUE(icons.insert(entry.icon).second) << "each entry its own icon: " << entry.titleKey.toStdString();
+        }
     }
     allTranslations().setNewLanguage(QStringLiteral("en"));
     const std::vector<MenuEntry> desktop = menuEntries(false, false);
