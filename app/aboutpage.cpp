@@ -95,7 +95,7 @@ void AboutPage::addLinks() {
         label->setTextFormat(Qt::RichText);
         connect(label, &QLabel::linkActivated, this, [](const QString &target) {
             if (target == QLatin1String("site")) {
-                if (!desktopHandler()(siteAddress())) {
+                if (!openOrCopy(siteAddress())) {
                     spdlog::info("no browser opened the web site");
                 }
             } else if (target == QLatin1String("email")) {
