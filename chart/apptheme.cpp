@@ -3,6 +3,7 @@
 #include "analysis/chartpalette.h"
 #include "chart/appstyle.h"
 #include "chart/chartwindow.h"
+#include "chart/depthtable.h"
 #include "core/logging.h"
 #include "core/translations.h"
 
@@ -38,6 +39,8 @@ void repaintEverything() {
     for (QWidget *widget : QApplication::allWidgets()) {
         if (auto *chart = qobject_cast<ChartWindow *>(widget)) {
             chart->refresh();
+        } else if (auto *depth = qobject_cast<DepthTable *>(widget)) {
+            depth->restyle(); // its cells carry style sheets of the palette's colours
         }
         refreshTone(*widget);
         widget->update();

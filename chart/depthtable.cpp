@@ -5,7 +5,6 @@
 #include "core/appdata.h"
 #include "core/translations.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -194,13 +193,6 @@ void DepthTable::place() {
     const double top =
         atDivider() ? setting.hBarsRatio * bodyHeight - height() : setting.tableOffsetY * setting.currentHeight;
     move(static_cast<int>(setting.tableOffsetX * setting.currentWidth), static_cast<int>(std::max(0.0, top)));
-}
-
-void DepthTable::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        restyle(); // another theme
-    }
 }
 
 void DepthTable::mousePressEvent(QMouseEvent *event) {

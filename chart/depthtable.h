@@ -37,8 +37,10 @@ public:
 
     [[nodiscard]] bool isStale() const { return mStale.has_value(); }
 
+    // Takes the colours of the chart palette in use (live or stale), after a theme switch too.
+    void restyle();
+
 protected:
-    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
@@ -47,7 +49,6 @@ private:
 
     void place();
     void addCellRow();
-    void restyle();
     // Gives the headers the texts of the interface language; true when they changed.
     bool syncHeaders();
     [[nodiscard]] bool atDivider() const;

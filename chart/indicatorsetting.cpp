@@ -59,8 +59,27 @@ void redrawAllCharts() {
     }
 }
 
+QString windowSettingsTitle(const ChartWindowSetting &setting) {
+    return text(u"msg", u"window_settings").arg(setting.sym, setting.tf);
+}
+
+QString indicatorEntryText(const Indicator &indicator) {
+    QStringList numbers;
+    for (int index = 0; index < indicator.getParamCount(); ++index) {
+        const std::optional<IndicatorValue> value = indicator.getParam(index);
+        if (const auto *whole = value ? std::get_if<int64_t>(&*value) : nullptr) {
+            numbers << QString::number(*whole);
+        } else if (const auto *real = value ? std::get_if<double>(&*value) : nullptr) {
+            numbers << QString::number(*real);
+        }
+    }
+    return numbers.isEmpty()
+               ? indicator.mName
+               : indicator.mName + QStringLiteral(" (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 IndicatorSetting::IndicatorSetting(ChartWindow &window, QWidget *host)
-    : SettingsPage(text(u"caption", u"setting"), host)
+    : SettingsPage(windowSettingsTitle(window.setting), host)
     , mWindow(&window) {
     // Later: while the window is being destroyed, a page hiding would hand the focus to it.
     connect(&window, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
@@ -137,7 +156,7 @@ void IndicatorSetting::addThemeRow() {
 
 void IndicatorSetting::addIndicatorRow(int index) {
     const auto &indicator = static_cast<const Indicator &>(*mWindow->symbol()->mIndicators[static_cast<size_t>(index)]);
-    auto *name = new QPushButton(indicator.mName);
+    auto *name = new QPushButton(indicatorEntryText(indicator));
     name->setFlat(true);
     name->setFont(entryFont());
     name->setCursor(Qt::PointingHandCursor);
@@ -197,7 +216,9 @@ void IndicatorSetting::rebuild() {
     fillColourButton(*mDownColour, appData.mDownBarColor);
     const IndicatorList &indicators = mWindow->symbol()->mIndicators;
     for (size_t k = 0; k < mIndicatorSwitches.size() && k < indicators.size(); ++k) {
-        mIndicatorSwitches[k]->setChecked(static_cast<const Indicator &>(*indicators[k]).mEnabled);
+        const auto &indicator = static_cast<const Indicator &>(*indicators[k]);
+        mIndicatorSwitches[k]->setChecked(indicator.mEnabled);
+        mIndicatorNames[k]->setText(indicatorEntryText(indicator)); // a parameter page may have changed them
     }
     const ChartWindowSetting &setting = mWindow->setting;
     mAllPatterns->setChecked(setting.useAllPatterns);
@@ -216,9 +237,11 @@ void IndicatorSetting::openParamPage(int index) {
     const auto &indicator = static_cast<const Indicator &>(*mWindow->symbol()->mIndicators[static_cast<size_t>(index)]);
     mParamPage = new IndicatorParam(*mWindow, indicator.mName, parentWidget());
     mParamPage->onClosed = [self = QPointer<IndicatorSetting>(this)] {
-        redrawAllCharts();
         if (self) {
+            self->rebuild(); // the row shows the numbers just chosen; repaints the charts
             self->setFocus();
+        } else {
+            redrawAllCharts();
         }
     };
 }

@@ -20,7 +20,16 @@ class QToolButton;
 class Symbol;
 class ToggleSwitch;
 
+class Indicator;
+class ChartWindowSetting;
 struct Pattern;
+
+// The page's title: the window it edits ("VN30F1M D1: settings").
+QString windowSettingsTitle(const ChartWindowSetting &setting);
+
+// An indicator's entry: its name and its numbers ("Stochastic Oscillator (10, 5)"); colours are
+// shown on its own page.
+QString indicatorEntryText(const Indicator &indicator);
 
 // A pattern's entry on the page: its code, as the chart's marks show it, beside its name.
 QString patternEntryText(const Pattern &pattern);

@@ -177,7 +177,7 @@ TEST_F(IndicatorSettingTest, SwitchesFollowTheIndicatorsInListOrder) {
     ASSERT_EQ(page.indicatorSwitches().size(), indicators.size());
     for (size_t k = 0; k < indicators.size(); ++k) {
         const auto &indicator = dynamic_cast<const Indicator &>(*indicators[k]);
-        EXPECT_EQ(page.indicatorNames()[k]->text(), indicator.mName);
+        EXPECT_EQ(page.indicatorNames()[k]->text(), indicatorEntryText(indicator));
         EXPECT_EQ(page.indicatorSwitches()[k]->isChecked(), indicator.mEnabled) << k;
     }
     const int ma = indexOf(*window.symbol(), QStringLiteral("Moving Average"));
@@ -188,6 +188,35 @@ TEST_F(IndicatorSettingTest, SwitchesFollowTheIndicatorsInListOrder) {
     EXPECT_FALSE(average.namedSeries().front().second->empty()) << "switched on, it caught up at once";
     QTest::keyClick(page.indicatorSwitches()[static_cast<size_t>(ma)], Qt::Key_Space);
     EXPECT_FALSE(average.mEnabled) << "the space key switches it too";
+}
+
+// The page names the window it edits, and each indicator row shows the indicator's numbers, also
+// after they were changed on its parameter page.
+TEST_F(IndicatorSettingTest, TheTitleNamesTheWindowAndRowsShowTheParameters) {
+    ChartWindow &window = openManaged(WORLD, 20);
+    IndicatorSetting &page = openSettings(window);
+    const auto *title = page.findChild<QLabel *>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), WORLD + QStringLiteral(" m15: settings"));
+    const std::vector<std::pair<QString, QString>> rows{
+        {QStringLiteral("Stochastic Oscillator"), QStringLiteral("Stochastic Oscillator (10, 5)")},
+        {QStringLiteral("Support/ Resistance"), QStringLiteral("Support/ Resistance")},
+        {QStringLiteral("Envelopes"), QStringLiteral("Envelopes (40, 0.5)")},
+    };
+    for (const auto &[name, shown] : rows) {
+        const int index = indexOf(*window.symbol(), name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        EXPECT_EQ(page.indicatorNames().at(static_cast<size_t>(index))->text(), shown);
+    }
+    const int stochastic = indexOf(*window.symbol(), QStringLiteral("Stochastic Oscillator"));
+    IndicatorParam &params = openParams(page, stochastic);
+    auto *field = params.findChildren<QLineEdit *>().at(0);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("14"));
+    params.close();
+    QApplication::processEvents();
+    EXPECT_EQ(page.indicatorNames().at(static_cast<size_t>(stochastic))->text(),
+              QStringLiteral("Stochastic Oscillator (14, 5)"));
 }
 
 // Each pattern is listed with the code its chart marks show, beside its name.
