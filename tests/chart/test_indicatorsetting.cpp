@@ -9,6 +9,7 @@
 #include "chart/indicatorsetting.h"
 #include "chart/mdicontroller.h"
 #include "chart/toggleswitch.h"
+#include "chart/uipalette.h"
 #include "chartwindowfixture.h"
 
 #include <QLabel>
@@ -135,11 +136,24 @@ TEST_F(IndicatorSettingTest, NumberFieldsTakeWhatIsTypedByTheParametersRules) {
         QLineEdit *field = params.numberField(c.index);
         ASSERT_NE(field, nullptr) << c.why;
         EXPECT_EQ(params.colourButton(c.index), nullptr) << c.why;
-        EXPECT_EQ(field->placeholderText(), QStringLiteral("Enter number..."));
+        const bool real = c.expected && std::holds_alternative<double>(*c.expected);
+        const QString range = QString::fromLatin1(real ? "A number above 0" : "A whole number, 2 or more");
+        if (c.expected) {
+            EXPECT_EQ(field->placeholderText(), range) << c.why;
+        }
+        EXPECT_EQ(params.numberNote(c.index)->text(), field->placeholderText()) << "the range shows under the field";
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QString::fromLatin1(c.typed));
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.why;
         EXPECT_EQ(indicator.getParam(c.index), c.expected ? c.expected : before) << c.why;
+        // A refused text gets the red frame and says why; a taken one shows the range again.
+        EXPECT_EQ(field->property("refused").toBool(), !c.expected) << c.why;
+        const QString note = params.numberNote(c.index)->text();
+        EXPECT_EQ(note.contains(QStringLiteral("is not taken")), !c.expected) << c.why << ": " << note.toStdString();
+        EXPECT_TRUE(note.endsWith(field->placeholderText())) << c.why;
+        if (!c.expected) {
+            EXPECT_EQ(params.numberNote(c.index)->palette().color(QPalette::WindowText).rgba(), uiPalette().mError);
+        }
         QTest::keyClick(&params, Qt::Key_Escape);
         QTest::keyClick(&page, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([this] { return mHost.findChild<SettingsPage *>() == nullptr; })) << c.why;
