@@ -174,10 +174,25 @@ TEST_F(IndicatorSettingTest, TheParameterPageShowsEachParameterByItsKind) {
     EXPECT_EQ(params.numberField(4)->text(), QStringLiteral("26"));
     EXPECT_EQ(params.colourButton(0)->property("colour").toUInt(), macd.mMACDColor);
 
+    // Cancel after choosing a swatch keeps the colour; OK takes the one chosen.
+    const QRgb signal = macd.mSignalColor;
+    click(params.colourButton(1));
+    auto *cancelled = params.findChild<ColourPalette *>();
+    ASSERT_NE(cancelled, nullptr);
+    EXPECT_EQ(cancelled->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), QStringLiteral("Choose a colour"));
+    click(cancelled->findChild<QToolButton *>(QStringLiteral("swatchff2196f3")));
+    EXPECT_EQ(cancelled->chosen(), 0xFF2196F3u);
+    EXPECT_EQ(macd.mSignalColor, signal) << "nothing is taken before OK";
+    click(cancelled->findChild<QPushButton *>(QStringLiteral("cancel")));
+    EXPECT_EQ(macd.mSignalColor, signal);
+    EXPECT_TRUE(QTest::qWaitFor([&params] { return params.findChild<ColourPalette *>() == nullptr; }));
+
     click(params.colourButton(1));
     auto *palette = params.findChild<ColourPalette *>();
     ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->chosen(), signal) << "it opens on the colour in use";
     click(palette->findChild<QToolButton *>(QStringLiteral("swatchff2196f3")));
+    click(palette->findChild<QPushButton *>(QStringLiteral("ok")));
     EXPECT_EQ(macd.mSignalColor, 0xFF2196F3u);
     EXPECT_EQ(params.colourButton(1)->property("colour").toUInt(), 0xFF2196F3u) << "the button shows the new colour";
     EXPECT_TRUE(QTest::qWaitFor([&params] { return params.findChild<ColourPalette *>() == nullptr; }))
@@ -286,6 +301,7 @@ TEST_F(IndicatorSettingTest, AnUpBarColourReachesEveryOpenWindow) {
     auto *palette = page.findChild<ColourPalette *>();
     ASSERT_NE(palette, nullptr);
     click(palette->findChild<QToolButton *>(QStringLiteral("swatchff4caf50")));
+    click(palette->findChild<QPushButton *>(QStringLiteral("ok")));
     EXPECT_EQ(appData.mUpBarColor, PICKED_UP);
     EXPECT_EQ(page.upColourButton()->property("colour").toUInt(), PICKED_UP);
 
