@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleHints>
 #include <QToolButton>
 #include <QToolTip>
@@ -72,8 +73,7 @@ QToolButton *zoomButton(char32_t code, QWidget *parent) {
     button->setText(QString::fromUcs4(&code, 1));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { color: black; border: none; } QToolButton:disabled { color: grey; }"));
+    button->setObjectName(QStringLiteral("zoomButton"));
     return button;
 }
 
@@ -126,15 +126,12 @@ void ChartBody::buildOverlays() {
     QFont listFont = mSuggestList->font();
     listFont.setPixelSize(SUGGEST_FONT);
     mSuggestList->setFont(listFont);
-    mSuggestList->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
-                                               "QListWidget::item { background: rgba(105, 240, 174, 204);"
-                                               " color: black; }"));
+    mSuggestList->setObjectName(QStringLiteral("suggestions"));
     connect(mSuggestList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { pickSuggestion(item->text()); });
 
     mNoConnection = passiveLabel(text(u"msg", u"no_connection"), this);
     mNoConnection->setObjectName(QStringLiteral("noConnection"));
-    mNoConnection->setStyleSheet(QStringLiteral("color: red;"));
     mNoConnection->setAlignment(Qt::AlignCenter);
 
     mWait = new QWidget(this);
@@ -159,6 +156,7 @@ void ChartBody::buildOverlays() {
     connect(mZoomOut, &QToolButton::pressed, this, [this] { zoomBy(-1); });
 
     mNotice = passiveLabel(QString(), this);
+    mNotice->setObjectName(QStringLiteral("notice"));
     mNotice->setWordWrap(true);
     mNotice->setMargin(NOTICE_MARGIN);
 
@@ -229,7 +227,7 @@ void ChartBody::syncNotice() {
     Symbol &symbol = mWindow.session().symbol();
     const std::vector<Bar> &bars = symbol.getDrawBars();
     QString notice;
-    QString style = QStringLiteral("background: #ff5252; color: white; border-radius: 6px;");
+    bool dsDay = false;
     if (!isMobile() && mWindow.state.mSuggestions.isEmpty() && !symbol.isFx() && !bars.empty()) {
         const QPointF tap = mWindow.state.mTapPoint;
         if (tap.isNull()) {
@@ -242,15 +240,17 @@ void ChartBody::syncNotice() {
                 const int64_t date = dt::date(bars[static_cast<size_t>(i)].mDateTime);
                 if (symbol.mDsDays.contains(static_cast<int>(date))) {
                     notice = intToDate(date) + QStringLiteral(": ") + text(u"msg", u"ds_detail");
-                    style = QStringLiteral("background: #d7ccc8; color: black; border-radius: 6px;");
+                    dsDay = true;
                 }
             }
         }
     }
     mNotice->setText(notice);
     // Refreshes come with every live tick; restyling repolishes the label each time.
-    if (mNotice->styleSheet() != style) {
-        mNotice->setStyleSheet(style);
+    if (mNotice->property("ds").toBool() != dsDay) {
+        mNotice->setProperty("ds", dsDay);
+        mNotice->style()->unpolish(mNotice);
+        mNotice->style()->polish(mNotice);
     }
     mNotice->setVisible(!notice.isEmpty());
 }
