@@ -25,6 +25,10 @@ constexpr int LEGEND_BOX_ALPHA = 0xC8;
 constexpr double MIN_CONTRAST = 3.0;
 constexpr int DARKER_STEP = 115;
 constexpr int MAX_DARKER_STEPS = 12;
+// Below this relative luminance a ground counts as dark; each lifting step covers this share of
+// the way to white.
+constexpr double DARK_GROUND = 0.18;
+constexpr double LIFT_STEP = 0.15;
 // Where a panel's caption is written inside its panel (as the panel writes it).
 constexpr double CAPTION_INSET = 3.0;
 
@@ -168,8 +172,13 @@ QRgb readableColour(QRgb colour, QRgb background) {
     const QColor behind = QColor::fromRgba(background);
     QColor shown = QColor::fromRgba(colour);
     shown.setAlpha(255);
+    // On a dark ground (the dark theme) a dim line colour is lifted towards white instead.
+    const bool darkGround = luminance(behind) < DARK_GROUND;
     for (int step = 0; step < MAX_DARKER_STEPS && contrast(shown, behind) < MIN_CONTRAST; ++step) {
-        shown = shown.darker(DARKER_STEP);
+        shown = darkGround ? QColor::fromRgbF(shown.redF() + (1.0 - shown.redF()) * LIFT_STEP,
+                                              shown.greenF() + (1.0 - shown.greenF()) * LIFT_STEP,
+                                              shown.blueF() + (1.0 - shown.blueF()) * LIFT_STEP)
+                           : shown.darker(DARKER_STEP);
     }
     return shown.rgba();
 }

@@ -1,5 +1,6 @@
 #include "syminfopage.h"
 
+#include "chart/appstyle.h"
 #include "chart/quotetext.h"
 #include "chart/symbolpick.h"
 #include "chart/taprow.h"
