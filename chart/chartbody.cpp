@@ -109,6 +109,9 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     , mWindow(window) {
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // Every paint covers the whole body with opaque pixels, so a live repaint need not paint the
+    // window's shadow and frame under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     mFling.setInterval(FLING_MS);
     connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
