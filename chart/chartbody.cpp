@@ -28,8 +28,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QStyleHints>
 #include <QToolButton>
@@ -291,7 +293,7 @@ void ChartBody::placeOverlays() {
     mMenu->raise(); // the menu takes the body's place, suggestions included
 }
 
-void ChartBody::paintEvent(QPaintEvent *) {
+void ChartBody::paintEvent(QPaintEvent *event) {
     QPainter canvas(this);
     mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
@@ -302,7 +304,8 @@ void ChartBody::paintEvent(QPaintEvent *) {
     const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
     const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
                          mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
-    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
+    const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
+    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground), whole);
     logFirstChart(*symbol);
 }
 
