@@ -5,6 +5,7 @@
 #include "app/symbollists.h"
 #include "chart/chartfonts.h"
 #include "chart/chartwindowsetting.h"
+#include "chart/drawingstore.h"
 #include "chart/offscreenchart.h"
 #include "chart/viewport.h"
 #include "core/aggregation.h"
@@ -280,7 +281,9 @@ std::optional<Failure> exportChart(const QString &dataDir, const ChartExport &re
     if (std::optional<Failure> failure = chooseIndicators(chart.chartSymbol(), request, setting)) {
         return failure;
     }
-    chart.session().showFrom(setting.firstBarTime);
+    if (request.drawings) {
+        chart.setDrawings(readDrawings(setting.sym));
+    }
     if (request.crosshair) {
         chart.setTapPoint(*request.crosshair);
     }

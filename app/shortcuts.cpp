@@ -43,6 +43,17 @@ void addChartKeys(std::vector<Shortcut> &table) {
     chart("Up", text(u"menu", u"key_suggestion_up"));
     chart("Down", text(u"menu", u"key_suggestion_down"));
     chart("Esc", text(u"menu", u"key_escape"));
+    table.push_back({Command::ChartKey,
+                     MenuName::None,
+                     {},
+                     text(u"menu", u"key_draw_tools"),
+                     {},
+                     QStringLiteral("Alt+T, Alt+H, Alt+V, Alt+F, Alt+R, Alt+C, Alt+N")});
+    chart("Ctrl+Z", text(u"menu", u"key_draw_undo"));
+    chart("Ctrl+Shift+Z", text(u"menu", u"key_draw_redo"));
+    chart("Del", text(u"menu", u"key_draw_delete"));
+    table.push_back(
+        {Command::ChartKey, MenuName::None, {}, text(u"menu", u"key_draw_measure"), {}, QStringLiteral("Shift+drag")});
     table.push_back({Command::MenuBar, MenuName::None, keys("F10"), text(u"menu", u"key_menu_bar"), {}, {}});
 }
 

@@ -42,9 +42,11 @@ struct ExportOptions {
                                QStringLiteral("One chart window's stored settings (JSON): paint what that window "
                                               "shows; the other flags override it, an empty SYMBOL takes its symbol."),
                                QStringLiteral("FILE")};
+    QCommandLineOption noDrawings{QStringLiteral("no-drawings"),
+                                  QStringLiteral("Leave out the drawings kept with the symbol.")};
 
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting};
+        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting, noDrawings};
     }
 };
 
@@ -111,6 +113,7 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
         }
         request.allPatterns = true;
     }
+    request.drawings = !parser.isSet(options.noDrawings);
     if (parser.isSet(options.crosshair)) {
         request.crosshair = parsePoint(parser.value(options.crosshair));
         if (!request.crosshair) {

@@ -26,6 +26,7 @@ struct ChartExport {
     QString size = QStringLiteral("1200x700");
     QStringList indicators; // display names; none given: the symbol's default choice
     bool allPatterns = false;
+    bool drawings = true; // the symbol's drawings are painted unless --no-drawings
     std::optional<QPointF> crosshair;
     // One window's stored settings (its JSON text): the chart that window shows; the flags given
     // beside it override its values, and an empty symbol takes the file's.

@@ -3,8 +3,8 @@
 // pattern and a crosshair. Goals: a full paint under 2 ms, a paint where only the crosshair moved
 // under 0.5 ms (a window keeps the chart under and over the crosshair between paints), and one
 // zoom step by Ctrl + wheel (the model's update, the frame and the paint) within 1.1 times a full
-// paint. The scene keeps the preset viewport of a phone, so that its 300 bars stay 300 bars; the
-// zoom step is a desktop's continuous one, drawing its chart full.
+// paint of as many bars. The scene keeps the preset viewport of a phone, so that its 300 bars stay
+// 300 bars; the zoom step is a desktop's continuous one, drawing its chart full.
 
 #include "../tests/chart/chartscenes.h"
 #include "analysis/indicatorfactory.h"
@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -99,13 +100,24 @@ void BM_firstCrosshairMove(benchmark::State &state) {
     benchmark::DoNotOptimize(image.constBits());
 }
 
+// A desktop chart whose bar width alternates, one wheel notch apart, around the width that fits the
+// full paint's 300 bars: by turns 335 and 268 bars, 300 on average, so that a zoom step is compared
+// with a paint of as many bars. (Starting at 4 pixels, as the first measure did, drew 385 and 308
+// bars by turns, 15 % more than the full paint, and that alone made a step 1.2 times a paint.)
+std::unique_ptr<OffscreenChart> zoomScene() {
+    std::unique_ptr<OffscreenChart> chart = scene(FormFactor::Desktop);
+    chart->resolve(QSize(WIDTH, HEIGHT));
+    const double fitsVisible = (WIDTH - appData.mWLabel.value_or(0.0)) / VISIBLE;
+    chart->setting().barWidth = fitsVisible / std::sqrt(ZOOM_STEP);
+    chart->resolve(QSize(WIDTH, HEIGHT));
+    return chart;
+}
+
 // One notch of Ctrl + wheel, in and out by turns, around the middle of a desktop chart: the
 // model's zoom, the frame resolved anew and a full paint.
 void BM_zoomStep(benchmark::State &state) {
-    const std::unique_ptr<OffscreenChart> chart = scene(FormFactor::Desktop);
+    const std::unique_ptr<OffscreenChart> chart = zoomScene();
     ChartSession &session = chart->session();
-    chart->setting().barWidth = 4.0;
-    chart->resolve(QSize(WIDTH, HEIGHT));
     QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
     bool in = true;
     for (auto _ : state) {
@@ -116,6 +128,18 @@ void BM_zoomStep(benchmark::State &state) {
         ChartPainter(viewOf(*chart, QPointF(400.0, 300.0)), session.frame(QSizeF(WIDTH, HEIGHT))).paint(canvas);
     }
     benchmark::DoNotOptimize(image.constBits());
+}
+
+// The model's share of a zoom step: the zoom and the frame, without painting.
+void BM_zoomModel(benchmark::State &state) {
+    const std::unique_ptr<OffscreenChart> chart = zoomScene();
+    ChartSession &session = chart->session();
+    bool in = true;
+    for (auto _ : state) {
+        session.zoomAt(WIDTH / 2.0, in ? ZOOM_STEP : 1.0 / ZOOM_STEP);
+        in = !in;
+        benchmark::DoNotOptimize(session.frame(QSizeF(WIDTH, HEIGHT)).viewport.count);
+    }
 }
 
 // What the clearing alone costs, to tell it from the painting.
@@ -131,6 +155,7 @@ BENCHMARK(BM_fullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_crosshairMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_firstCrosshairMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_zoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zoomModel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_clearOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

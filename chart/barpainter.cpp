@@ -8,6 +8,8 @@
 #include "chart/chartgeometry.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
+#include "chart/drawinggeometry.h"
+#include "chart/drawingpainter.h"
 #include "chart/offlinestate.h"
 #include "chart/patternmarks.h"
 #include "chart/priceframe.h"
@@ -170,20 +172,7 @@ public:
         , mLabel(mPalette.textFont(mPalette.mTagSize), mPalette.mText)
         , mTag(mPalette.textFont(mPalette.mTagSize), mPalette.mTagText)
         , mInfoLine(mPalette.textFont(mPalette.mInfoLineSize), mPalette.mText) {
-        const LabelMetrics metrics = labelMetrics();
-        const BarDrawSize &size = frame.barSize;
-        mFrame.width = frame.chartWidth;
-        mFrame.height = frame.layout.priceHeight;
-        mFrame.fullHeight = frame.body.height();
-        mFrame.labelWidth = metrics.width;
-        mFrame.labelHeight = metrics.height;
-        mFrame.pixPerBar = size.mPixPerBar;
-        mFrame.wickOffset = size.mWickOffset;
-        mFrame.bodyWidth = size.mBodyWidth;
-        mFrame.leadX = frame.leadX();
-        mFrame.scale = frame.prices;
-        mFrame.first = frame.viewport.first;
-        mFrame.count = frame.viewport.count;
+        mFrame = priceFrameOf(frame);
         mTF = getTF(view.setting.tf).value_or(1);
     }
 
@@ -194,7 +183,7 @@ public:
             return;
         }
         const std::vector<Indicator *> indicators = indicatorsOf(mSymbol.mIndicators);
-        fitPriceScale();
+        findVolumeMax();
         const std::vector<int64_t> buys = buyMarks();
         // A percent scale lays its grid out in percent, every other one in prices.
         const double range = gridValue(mFrame.hi) - gridValue(mFrame.lo);
@@ -230,6 +219,7 @@ public:
                                     mFrame.hi);
                 }
             }
+            paintDrawings(mCanvas, mView.drawings, DrawingMap(mFrame, mBars, mTF));
             drawPatternMarks(mCanvas, mSymbol, mBars, mFrame);
             drawOfflineBanner();
             drawOfflineGlyph();
@@ -250,13 +240,10 @@ private:
 
     // The price range is the frame's (fitted or set by hand when it was resolved); the volume
     // scale follows the drawn bars.
-    void fitPriceScale() {
+    void findVolumeMax() {
         for (int i = 0; i < mFrame.count; ++i) {
             mVolumeMax = std::max(mVolumeMax, static_cast<double>(drawn(i).mVol));
         }
-        mFrame.lo = mFrame.scale.lo;
-        mFrame.hi = mFrame.scale.hi;
-        mFrame.k = mFrame.height / (mFrame.scale.along(mFrame.hi) - mFrame.scale.along(mFrame.lo));
     }
 
     // A price as the label column shows it: the price, or its percent above the first visible close.

@@ -5,6 +5,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
+#include "chart/drawingeditor.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
@@ -46,17 +47,14 @@ constexpr int FLING_MS = 100;
 constexpr int DEPTH_SYNC_MS = 16; // a display frame at 60 Hz
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
 constexpr int64_t ZOOM_SHOWN_TICKS = 4;
-constexpr int64_t EXIT_HIDE_TICKS = 5;
 constexpr int ZOOM_RIGHT = 45;
 constexpr int SUGGEST_WIDTH = 160;
 constexpr int SUGGEST_MARGIN = 60;
 constexpr int SUGGEST_FONT = 13;
 constexpr int SPINNER_RADIUS = 30;
 constexpr int ICON_PX = 24;
-constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
 constexpr double WHEEL_EIGHTHS_PER_BAR = 8.0; // a wheel notch (120) scrolls 15 bars
 constexpr double WHEEL_NOTCH = 120.0;
-constexpr double HOVER_JITTER = 1.0;
 constexpr int64_t FIRST_DS_BAR = 40;
 constexpr double PINCH_LOW = 0.99;
 constexpr double PINCH_HIGH = 1.01;
@@ -79,18 +77,6 @@ QLabel *passiveLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-std::vector<ChartWindow *> chartWindows() {
-    std::vector<ChartWindow *> windows;
-    if (appData.mMdiController != nullptr) {
-        for (SymbolWindow *window : appData.mMdiController->windows()) {
-            if (auto *chart = dynamic_cast<ChartWindow *>(window)) {
-                windows.push_back(chart);
-            }
-        }
-    }
-    return windows;
 }
 
 void signIn(ChartWindow &window) {
@@ -127,7 +113,7 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     connect(&mHold, &QTimer::timeout, this, [this] {
         if (mDrag == Drag::Pending) {
             mDrag = Drag::None; // the release that follows is no tap
-            mWindow.showPopupMenu(mapToGlobal(mPressPos.toPoint()));
+            mWindow.showPopupMenu(mapToGlobal(mWindow.session().longPress().toPoint()));
         }
     });
     buildOverlays();
@@ -302,8 +288,13 @@ void ChartBody::paintEvent(QPaintEvent *event) {
         return;
     }
     const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
-    const ChartView view{mWindow.setting,     *symbol,          mWindow.tapPoint(),
-                         mWindow.mStatusText, mWindow.mLoading, mWindow.toShowFullInfo()};
+    const ChartView view{mWindow.setting,
+                         *symbol,
+                         mWindow.tapPoint(),
+                         mWindow.mStatusText,
+                         mWindow.mLoading,
+                         mWindow.toShowFullInfo(),
+                         mWindow.drawingEditor().view()};
     const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
     mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground), whole);
     logFirstChart(*symbol);
@@ -324,30 +315,24 @@ void ChartBody::resizeEvent(QResizeEvent *) {
 }
 
 void ChartBody::userAction() {
-    mWindow.mGoLiveCounter = appData.mTick;
+    mWindow.session().userAction();
 }
 
 // --- gestures ---
 
 void ChartBody::tapDown(QPointF pos) {
-    mWindow.state.mLastTapDown = pos;
+    mWindow.session().tapDown(pos);
     mHold.start();
 }
 
 void ChartBody::tapUp(QPointF pos) {
-    userAction();
-    if (!appData.isConnected() && appData.mNetworking && appData.mWLabel) {
-        const double w = *appData.mWLabel;
-        const double right = mWindow.setting.currentWidth;
-        if (right - 2 * w < pos.x() && pos.x() < right - w && pos.y() < w) {
-            signIn(mWindow);
-            return;
-        }
+    const ChartSession::Tap tap = mWindow.session().tapUp(pos);
+    if (tap == ChartSession::Tap::SignIn) {
+        signIn(mWindow);
+        return;
     }
-    if (!mWindow.state.mSuggestions.isEmpty()) {
+    if (tap == ChartSession::Tap::LeaveSymBox) {
         mWindow.leaveSymBox();
-    } else {
-        mWindow.state.mTapPoint = pos;
     }
     if (mWindow.onMove) {
         mWindow.onMove(0, 0);
@@ -415,54 +400,11 @@ void ChartBody::scroll(double deltaY) {
 }
 
 void ChartBody::hover(QPointF pos) {
-    ChartWindowState &state = mWindow.state;
-    if (!state.mSuggestions.isEmpty()) {
-        return;
-    }
-    if (std::abs(pos.x() - state.mTapPoint.x()) <= HOVER_JITTER &&
-        std::abs(pos.y() - state.mTapPoint.y()) <= HOVER_JITTER) {
-        userAction();
-        return;
-    }
-    state.mTapPoint = pos;
-    mWindow.session().resolveFirst();
-    const Symbol &symbol = *mWindow.symbol();
-    const int64_t i = mWindow.session().barAt(pos.x());
-    if (i >= 0 && i < static_cast<int64_t>(symbol.getDrawBars().size())) {
-        syncCrosshairs(i);
-    }
-    mWindow.refreshCrosshair();
-    userAction();
-}
-
-void ChartBody::syncCrosshairs(int64_t barIndex) {
-    const std::vector<ChartWindow *> windows = chartWindows();
-    if (windows.size() < 2) {
-        return;
-    }
-    Symbol &symbol = *mWindow.symbol();
-    const int64_t t =
-        barStartTime(symbol.getDrawBars()[static_cast<size_t>(barIndex)].mDateTime, mWindow.getTimeframe());
-    const int64_t local = symbol.isFx() ? addMinutes(t, FOREX_SHIFT_MINUTES) : t;
-    const int64_t forex = symbol.isFx() ? t : addMinutes(t, -FOREX_SHIFT_MINUTES);
-    for (ChartWindow *other : windows) {
-        if (other != &mWindow) {
-            other->setTappointTo(other->symbol()->isFx() ? forex : local);
-            other->refreshCrosshair();
-        }
-    }
+    mWindow.session().hover(pos);
 }
 
 void ChartBody::exit() {
-    for (ChartWindow *window : chartWindows()) {
-        window->state.mTapPoint = QPointF();
-        window->mGoLiveCounter = appData.mTick - EXIT_HIDE_TICKS;
-        if (window != &mWindow) {
-            window->refreshCrosshair();
-        }
-    }
-    mWindow.state.mTapPoint = QPointF();
-    mWindow.refreshCrosshair();
+    mWindow.session().leave();
 }
 
 void ChartBody::zoomBy(int presets) {
@@ -539,6 +481,10 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
         return;
     }
     mFling.stop();
+    if (mWindow.drawingEditor().press(drawingFrame(), event->position(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     tapDown(event->position());
     mDrag = Drag::Pending;
     mPressPos = event->position();
@@ -547,6 +493,10 @@ void ChartBody::mousePressEvent(QMouseEvent *event) {
 }
 
 void ChartBody::mouseMoveEvent(QMouseEvent *event) {
+    if (mWindow.drawingEditor().move(drawingFrame(), event->position(), event->modifiers())) {
+        hover(event->position());
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
         pointerMoved(event->position(), static_cast<qint64>(event->timestamp()));
     } else {
@@ -556,6 +506,10 @@ void ChartBody::mouseMoveEvent(QMouseEvent *event) {
 
 void ChartBody::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (mWindow.drawingEditor().release(drawingFrame(), event->position(), event->modifiers())) {
+        mDrag = Drag::None;
         return;
     }
     mSamples.emplace_back(static_cast<qint64>(event->timestamp()), event->position().x());
@@ -614,6 +568,10 @@ ChartBody::Drag ChartBody::dragFrom(QPointF moved) const {
 }
 
 void ChartBody::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && mWindow.drawingEditor().doubleClick(drawingFrame(), event->position())) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && mWindow.session().onPriceColumn(event->position())) {
         userAction();
         mWindow.session().autoPrices();
@@ -781,6 +739,10 @@ void ChartBody::keyStep(int64_t bars) {
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
+    if (mWindow.drawingEditor().key(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     ChartSession &session = mWindow.session();
     switch (event->key()) {
     case Qt::Key_Left:
@@ -831,6 +793,12 @@ void ChartBody::contextMenuEvent(QContextMenuEvent *event) {
         event->accept();
         return;
     }
+    DrawingEditor &drawings = mWindow.drawingEditor();
+    drawings.select(drawings.drawingAt(drawingFrame(), event->pos()).value_or(0));
     mWindow.showPopupMenu(event->globalPos());
     event->accept();
+}
+
+const ChartFrame &ChartBody::drawingFrame() {
+    return mWindow.session().frame(QSizeF(size()));
 }

@@ -4,6 +4,8 @@
 // notice, the wait text with its spinner, the market-depth table, the zoom buttons and the notice
 // card; on the master window the side menu can take its place.
 //
+// A view of the window's ChartSession: it turns pointer, touchpad, touch and key events into the
+// model's calls (what a tap, a hover or leaving means is the model's) and paints its frame.
 // Pointer, touchpad, touch and keys all drive the same gestures: a tap sets the crosshair, a
 // horizontal drag pans by whole bars (and flings on release), a vertical drag near the divider
 // moves it, a two-finger pinch or Ctrl + wheel changes the zoom preset, the wheel scrolls, hovering
@@ -21,6 +23,7 @@
 #include <deque>
 #include <utility>
 
+struct ChartFrame;
 class ChartWindow;
 class DepthTable;
 class QLabel;
@@ -115,9 +118,10 @@ private:
     void keyStep(int64_t bars);
     void showPriceScaleMenu(QPoint globalPos);
     [[nodiscard]] Drag dragFrom(QPointF moved) const;
-    void syncCrosshairs(int64_t barIndex);
     [[nodiscard]] double releaseVelocity() const;
     void userAction();
+    // The frame the drawings' editing maps the pointer through.
+    const ChartFrame &drawingFrame();
 
     ChartWindow &mWindow;
     ChartLayers mLayers;

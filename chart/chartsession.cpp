@@ -6,13 +6,20 @@
 #include "core/appdata.h"
 #include "core/datetime.h"
 #include "core/logging.h"
+#include "core/stophandle.h"
 #include "core/symbol.h"
+#include "core/symbolservices.h"
+#include "core/symbolwindow.h"
+#include "core/translations.h"
+#include "net/livestream.h"
+#include "net/session.h"
 #include "platform/formfactor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -27,6 +34,13 @@ constexpr double TIME_STRETCH_PER_PIXEL = 1.0 / 200.0;
 // A jump to a signal shows this many bars before it.
 constexpr int64_t BARS_BEFORE_SIGNAL = 6;
 
+// A hover this close to the crosshair does not move it.
+constexpr double HOVER_JITTER = 1.0;
+// Leaving the chart counts as an action this many ticks ago, which hides the zoom buttons.
+constexpr int64_t EXIT_HIDE_TICKS = 5;
+// Forex times run this far behind the others.
+constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
+
 int panelCount(const Symbol &symbol) {
     const std::vector<Indicator *> indicators = indicatorsOf(symbol.mIndicators);
     return static_cast<int>(std::count_if(indicators.begin(), indicators.end(), [](const Indicator *indicator) {
@@ -34,11 +48,21 @@ int panelCount(const Symbol &symbol) {
     }));
 }
 
+QCoro::Task<bool> loadSymbol(Symbol &symbol) {
+    if (!symbolServices().loadData) {
+        spdlog::error("loadData for {}: no history loader installed", symbol.mName);
+        co_return false;
+    }
+    co_return co_await symbolServices().loadData(symbol);
+}
+
 } // namespace
 
-ChartSession::ChartSession(ChartWindowSetting &setting, Symbol &symbol)
+ChartSession::ChartSession(ChartWindowSetting &setting, Symbol &symbol, ChartWindowState &state)
     : mSetting(setting)
-    , mSymbol(symbol) {}
+    , mSymbol(symbol)
+    , mState(state)
+    , mStoredStart(setting.firstBarTime) {}
 
 // --- the frame ---
 
@@ -361,6 +385,33 @@ void ChartSession::showFrom(int64_t dateTime) {
     invalidate();
 }
 
+void ChartSession::goLive() {
+    mManualPrices.reset();
+    mSymbol.mDrawBarIdx = SHOW_LATEST;
+    mSymbol.mLive = true;
+    invalidate();
+}
+
+void ChartSession::historyLoaded() {
+    if (mSymbol.getDrawBars().empty()) {
+        return; // kept for a later load that brings bars
+    }
+    const int64_t stored = std::exchange(mStoredStart, 0);
+    if (stored <= 0) {
+        return;
+    }
+    showFrom(stored);
+    // Like a jump to a signal, the restored view is the user's: it is held as long as one.
+    if (onViewJumped && !mSymbol.mLive) {
+        onViewJumped();
+    }
+}
+
+void ChartSession::seriesChanged() {
+    mStoredStart = 0;
+    autoPrices();
+}
+
 void ChartSession::showLatest() {
     mSymbol.mDrawBarIdx = SHOW_LATEST;
     invalidate();
@@ -447,4 +498,176 @@ bool ChartSession::dragDivider(double &dividerY, double y) {
     }
     invalidate();
     return true;
+}
+
+// --- the pointer ---
+
+void ChartSession::userAction() {
+    if (onUserAction) {
+        onUserAction(appData.mTick);
+    }
+}
+
+void ChartSession::crosshairMoved() {
+    if (onCrosshairMoved) {
+        onCrosshairMoved();
+    }
+}
+
+int ChartSession::shownTF() const {
+    return mSymbol.mWindow != nullptr ? mSymbol.mWindow->windowTF() : mSymbol.mTF;
+}
+
+void ChartSession::tapDown(QPointF pos) {
+    mState.mLastTapDown = pos;
+}
+
+// The painter draws the offline glyph there while signed out with a network.
+bool ChartSession::onOfflineGlyph(QPointF pos) const {
+    if (appData.isConnected() || !appData.mNetworking || !appData.mWLabel) {
+        return false;
+    }
+    const double w = *appData.mWLabel;
+    const double right = mSetting.currentWidth;
+    return right - 2 * w < pos.x() && pos.x() < right - w && pos.y() < w;
+}
+
+ChartSession::Tap ChartSession::tapUp(QPointF pos) {
+    userAction();
+    if (onOfflineGlyph(pos)) {
+        return Tap::SignIn;
+    }
+    if (!mState.mSuggestions.isEmpty()) {
+        return Tap::LeaveSymBox;
+    }
+    mState.mTapPoint = pos;
+    return Tap::Crosshair;
+}
+
+void ChartSession::hover(QPointF pos) {
+    if (!mState.mSuggestions.isEmpty()) {
+        return;
+    }
+    if (std::abs(pos.x() - mState.mTapPoint.x()) <= HOVER_JITTER &&
+        std::abs(pos.y() - mState.mTapPoint.y()) <= HOVER_JITTER) {
+        userAction();
+        return;
+    }
+    mState.mTapPoint = pos;
+    resolveFirst();
+    const int64_t i = barAt(pos.x());
+    if (i >= 0 && i < static_cast<int64_t>(mSymbol.getDrawBars().size())) {
+        syncCrosshairs(i);
+    }
+    crosshairMoved();
+    userAction();
+}
+
+void ChartSession::syncCrosshairs(int64_t barIndex) {
+    const std::vector<ChartSession *> sessions = peers ? peers() : std::vector<ChartSession *>{};
+    if (sessions.size() < 2) {
+        return;
+    }
+    const int64_t t = barStartTime(mSymbol.getDrawBars()[static_cast<size_t>(barIndex)].mDateTime, shownTF());
+    const int64_t local = mSymbol.isFx() ? addMinutes(t, FOREX_SHIFT_MINUTES) : t;
+    const int64_t forex = mSymbol.isFx() ? t : addMinutes(t, -FOREX_SHIFT_MINUTES);
+    for (ChartSession *other : sessions) {
+        if (other != this) {
+            other->crosshairTo(other->mSymbol.isFx() ? forex : local);
+            other->crosshairMoved();
+        }
+    }
+}
+
+void ChartSession::leave() {
+    for (ChartSession *session : peers ? peers() : std::vector<ChartSession *>{}) {
+        session->mState.mTapPoint = QPointF();
+        if (session->onUserAction) {
+            session->onUserAction(appData.mTick - EXIT_HIDE_TICKS);
+        }
+        if (session != this) {
+            session->crosshairMoved();
+        }
+    }
+    mState.mTapPoint = QPointF();
+    crosshairMoved();
+}
+
+void ChartSession::crosshairTo(int64_t dateTime) {
+    resolveFirst();
+    const std::optional<QPointF> point = crosshairFor(mSymbol.getDrawBars(), mSymbol.mDrawBarIdx, shownTF(),
+                                                      pixPerBar(), mSetting.currentHeight, dateTime);
+    // A short series lies after empty slots: the crosshair moves with its bars.
+    mState.mTapPoint = point ? *point + QPointF(xOfBar(mSymbol.mDrawBarIdx), 0.0) : QPointF();
+}
+
+// --- the data ---
+
+QCoro::Task<> ChartSession::loadData() {
+    if (!mSymbol.mT1Bars.empty()) {
+        co_return;
+    }
+    const std::shared_ptr<StopHandle> shared = sharedLoop();
+    Symbol &symbol = mSymbol;
+    const std::weak_ptr<int> alive = symbol.aliveToken();
+    const std::weak_ptr<int> self = mAlive;
+    symbol.mTF = shownTF();
+    showLoading(true, text(u"msg", u"downloading_data"));
+    const bool ok = co_await loadSymbol(symbol);
+    if (self.expired() || alive.expired()) {
+        co_return;
+    }
+    if (!ok) {
+        spdlog::error("loadData for {} failed", symbol.mName);
+        co_await loadSymbol(symbol);
+        if (self.expired() || alive.expired()) {
+            co_return;
+        }
+    }
+    symbol.mLoadingData = false;
+    showLoading(false, QString());
+    historyLoaded();
+    if (ok) {
+        startOrShareLoop(shared);
+    }
+    if (symbolServices().getSymInfo) {
+        symbolServices().getSymInfo(symbol);
+    }
+    if (symbol.mWindow != nullptr) {
+        symbol.mWindow->redraw();
+    }
+}
+
+// The update loop handle of another chart on the same symbol name, whose symbol is saved first so
+// that this one reads what it has; none when no other chart has one.
+std::shared_ptr<StopHandle> ChartSession::sharedLoop() const {
+    for (ChartSession *other : peers ? peers() : std::vector<ChartSession *>{}) {
+        Symbol &symbol = other->symbol();
+        if (other != this && symbol.mName == mSymbol.mName && symbol.mUpdaterScheduler) {
+            symbol.save2File();
+            return symbol.mUpdaterScheduler;
+        }
+    }
+    return nullptr;
+}
+
+void ChartSession::showLoading(bool loading, const QString &status) {
+    if (mSymbol.mWindow != nullptr) {
+        mSymbol.mWindow->setStatusText(status);
+        mSymbol.mWindow->setLoading(loading);
+    }
+}
+
+void ChartSession::startOrShareLoop(std::shared_ptr<StopHandle> shared) {
+    QString none;
+    QString &unsubscribe = unsubName ? unsubName() : none;
+    if (shared) {
+        mSymbol.mUpdaterScheduler = std::move(shared);
+        if (!unsubscribe.isEmpty()) {
+            unsubCmd(unsubscribe);
+        }
+    } else {
+        mSymbol.mUpdaterScheduler = startUpdateLoop(mSymbol, unsubscribe);
+    }
+    unsubscribe.clear();
 }

@@ -4,6 +4,8 @@
 // without any widget: on a window's canvas, into an image for the export command, in tests and in
 // benchmarks. Nothing here is written while painting.
 
+#include "chart/drawing.h"
+
 #include <QPointF>
 #include <QString>
 
@@ -18,4 +20,5 @@ struct ChartView {
     QString statusText; // what the window waits for while it loads
     bool loading = false;
     bool fullInfo = false; // the symbol was just set: its name lines are shown
+    DrawingView drawings{};
 };

@@ -5,6 +5,9 @@
 #include "chart/chartfonts.h"
 #include "chart/chartheader.h"
 #include "chart/chartsession.h"
+#include "chart/drawingeditor.h"
+#include "chart/drawingproperties.h"
+#include "chart/drawingtoolbar.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -18,7 +21,6 @@
 #include "core/translations.h"
 #include "core/windowregistry.h"
 #include "net/livestream.h"
-#include "net/session.h"
 #include "platform/formfactor.h"
 
 #include <QKeyEvent>
@@ -55,27 +57,17 @@ QIcon heartIcon(QRgb colour) {
     return QIcon(pixmap);
 }
 
-// Another window on the same symbol name whose symbol already has an update loop handle.
-ChartWindow *windowSharingLoop(const ChartWindow &self, const QString &name) {
-    if (appData.mMdiController == nullptr) {
-        return nullptr;
-    }
-    for (SymbolWindow *window : appData.mMdiController->windows()) {
-        auto *chart = dynamic_cast<ChartWindow *>(window);
-        if (chart != nullptr && chart != &self && chart->symbol()->mName == name &&
-            chart->symbol()->mUpdaterScheduler) {
-            return chart;
+// The models of the chart windows the manager lists.
+std::vector<ChartSession *> chartSessions() {
+    std::vector<ChartSession *> sessions;
+    if (appData.mMdiController != nullptr) {
+        for (SymbolWindow *window : appData.mMdiController->windows()) {
+            if (auto *chart = dynamic_cast<ChartWindow *>(window)) {
+                sessions.push_back(&chart->session());
+            }
         }
     }
-    return nullptr;
-}
-
-QCoro::Task<bool> loadSymbol(Symbol &symbol) {
-    if (!symbolServices().loadData) {
-        spdlog::error("loadData for {}: no history loader installed", symbol.mName);
-        co_return false;
-    }
-    co_return co_await symbolServices().loadData(symbol);
+    return sessions;
 }
 
 } // namespace
@@ -110,10 +102,16 @@ void ChartWindow::buildFrame() {
     // The body reads the symbol: build it first; setSymbol restores its indicator choices.
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
-    mSession = std::make_unique<ChartSession>(setting, *mSymbol);
+    mSession = std::make_unique<ChartSession>(setting, *mSymbol, state);
     mSession->onViewJumped = [this] { resetGoLiveCounter(); };
+    mSession->onUserAction = [this](int64_t tick) { mGoLiveCounter = tick; };
+    mSession->onCrosshairMoved = [this] { refreshCrosshair(); };
+    mSession->peers = chartSessions;
+    mSession->unsubName = [this]() -> QString & { return mUnsubName; };
     mHeader = new ChartHeader(*this, mFrame);
+    mDrawingEditor = std::make_unique<DrawingEditor>(*mSymbol);
     mBody = new ChartBody(*this, mFrame);
+    buildDrawingTools();
     column->addWidget(mHeader);
     column->addWidget(mBody, 1);
     const std::vector<std::vector<Edge>> edges{{Edge::Left},
@@ -232,7 +230,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
             mUnsubName = mSymbol->normalizedName();
         }
         mSymbol->changeSymbol(name);
-        mSession->autoPrices(); // a range set by hand belongs to the prices of the old symbol
+        mSession->seriesChanged();
     }
     symBox()->setText(name);
     recordSymHistory(name);
@@ -243,50 +241,7 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
 }
 
 QCoro::Task<> ChartWindow::loadData() {
-    if (!mSymbol->mT1Bars.empty()) {
-        co_return;
-    }
-    std::shared_ptr<StopHandle> shared;
-    if (ChartWindow *other = windowSharingLoop(*this, mSymbol->mName)) {
-        shared = other->symbol()->mUpdaterScheduler;
-        other->symbol()->save2File();
-    }
-    Symbol &symbol = *mSymbol;
-    const std::weak_ptr<int> alive = symbol.aliveToken();
-    const QPointer<ChartWindow> self(this);
-    symbol.mTF = getTimeframe();
-    mStatusText = text(u"msg", u"downloading_data");
-    mLoading = true;
-    refresh();
-    const bool ok = co_await loadSymbol(symbol);
-    if (!self || alive.expired()) {
-        co_return;
-    }
-    if (!ok) {
-        spdlog::error("loadData for {} failed", symbol.mName);
-        co_await loadSymbol(symbol);
-        if (!self || alive.expired()) {
-            co_return;
-        }
-    }
-    symbol.mLoadingData = false;
-    mStatusText.clear();
-    mLoading = false;
-    if (ok) {
-        if (shared) {
-            symbol.mUpdaterScheduler = shared;
-            if (!mUnsubName.isEmpty()) {
-                unsubCmd(mUnsubName);
-            }
-        } else {
-            symbol.mUpdaterScheduler = startUpdateLoop(symbol, mUnsubName);
-        }
-        mUnsubName.clear();
-    }
-    if (symbolServices().getSymInfo) {
-        symbolServices().getSymInfo(symbol);
-    }
-    refresh();
+    return mSession->loadData();
 }
 
 void ChartWindow::setTF(const QString &code) {
@@ -299,7 +254,7 @@ void ChartWindow::setTF(const QString &code) {
         return;
     }
     setting.tf = code;
-    mSession->autoPrices();
+    mSession->seriesChanged();
     startDetached(
         [](QPointer<ChartWindow> window, Symbol &symbol, int tf) -> QCoro::Task<> {
             const std::weak_ptr<int> alive = symbol.aliveToken();
@@ -390,11 +345,7 @@ double ChartWindow::getPixPerBar() const {
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    mSession->resolveFirst();
-    const std::optional<QPointF> point = crosshairFor(mSymbol->getDrawBars(), mSymbol->mDrawBarIdx, getTimeframe(),
-                                                      getPixPerBar(), setting.currentHeight, dateTime);
-    // A short series lies after empty slots: the crosshair moves with its bars.
-    state.mTapPoint = point ? *point + QPointF(mSession->xOfBar(mSymbol->mDrawBarIdx), 0.0) : QPointF();
+    mSession->crosshairTo(dateTime);
 }
 
 // --- header actions ---
@@ -437,6 +388,8 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
     menu->addSeparator();
     mBody->addPriceScaleEntries(*menu);
     menu->addSeparator();
+    addDrawingEntries(*menu, *mDrawingEditor, [this](uint64_t id) { openDrawingProperties(id); });
+    menu->addSeparator();
     addWatchlistEntry(*menu);
     addDepthEntry(*menu);
     if (onExportImage) {
@@ -447,6 +400,32 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
         });
     }
     menu->popup(globalPos);
+}
+
+void ChartWindow::buildDrawingTools() {
+    mDrawingEditor->onChanged = [this] {
+        refresh();
+        if (mDrawingToolbar != nullptr) {
+            mDrawingToolbar->sync();
+        }
+    };
+    mDrawingEditor->onOpenProperties = [this](uint64_t id) { openDrawingProperties(id); };
+    if (!isMobile()) {
+        mDrawingToolbar = new DrawingToolbar(*mDrawingEditor, mBody);
+    }
+}
+
+void ChartWindow::openDrawingProperties(uint64_t id) {
+    const std::vector<Drawing> &drawings = mDrawingEditor->drawings();
+    const auto it = std::find_if(drawings.begin(), drawings.end(), [id](const Drawing &d) { return d.id == id; });
+    if (it == drawings.end()) {
+        return;
+    }
+    openDrawingDialog(this, *it, [editor = QPointer<ChartWindow>(this)](const Drawing &edited) {
+        if (editor) {
+            editor->drawingEditor().edit(edited);
+        }
+    });
 }
 
 void ChartWindow::addWatchlistEntry(QMenu &menu) {
@@ -484,9 +463,7 @@ void ChartWindow::addDepthEntry(QMenu &menu) {
 
 void ChartWindow::resetView() {
     mGoLiveCounter = appData.mTick;
-    mSession->autoPrices();
-    mSymbol->mDrawBarIdx = SHOW_LATEST;
-    mSymbol->mLive = true;
+    mSession->goLive();
     state.mTapPoint = QPointF();
     refresh();
 }

@@ -2,8 +2,8 @@
 
 // One chart window: a rounded frame with a shadow and eight resize handles around a 50-pixel
 // header (symbol box, timeframe picker, settings and new-chart buttons, close or menu button) and
-// the chart body. It owns its Symbol and its setting, loads the symbol's history and starts (or
-// shares) the symbol's update loop.
+// the chart body. It owns its Symbol, its setting and the chart's model (ChartSession), which
+// loads the symbol's history and starts (or shares) the symbol's update loop.
 //
 // The window manager installs the callbacks; without one the window moves itself and closes by
 // deleting itself.
@@ -24,6 +24,8 @@
 class ChartBody;
 class ChartHeader;
 class ChartSession;
+class DrawingEditor;
+class DrawingToolbar;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
@@ -146,6 +148,15 @@ public:
     // The model of this window's chart.
     [[nodiscard]] ChartSession &session() const { return *mSession; }
 
+    // The editing of this window's drawings (the symbol's, shared with its other windows).
+    [[nodiscard]] DrawingEditor &drawingEditor() const { return *mDrawingEditor; }
+
+    // The tools along the body's left edge; none on a phone.
+    [[nodiscard]] DrawingToolbar *drawingToolbar() const { return mDrawingToolbar; }
+
+    // Opens the properties of a drawing over the window; its changes are one step of the history.
+    void openDrawingProperties(uint64_t id);
+
     [[nodiscard]] ChartHeader *header() const { return mHeader; }
 
     [[nodiscard]] ChartBody *body() const { return mBody; }
@@ -184,11 +195,14 @@ private:
     void buildFrame();
     void placeHandles();
     void moveSelf(double dx, double dy);
+    void buildDrawingTools();
     void addWatchlistEntry(QMenu &menu);
     void addDepthEntry(QMenu &menu);
 
     std::unique_ptr<Symbol> mSymbol;
     std::unique_ptr<ChartSession> mSession;
+    std::unique_ptr<DrawingEditor> mDrawingEditor;
+    DrawingToolbar *mDrawingToolbar = nullptr;
     QWidget *mFrame = nullptr;
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;

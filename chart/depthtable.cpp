@@ -1,6 +1,7 @@
 #include "depthtable.h"
 
 #include "chart/chartwindow.h"
+#include "chart/drawingtoolbar.h"
 #include "core/appdata.h"
 #include "core/translations.h"
 
@@ -177,7 +178,10 @@ void DepthTable::place() {
     const double bodyHeight = parentWidget() != nullptr ? parentWidget()->height() : setting.currentHeight;
     const double top =
         atDivider() ? setting.hBarsRatio * bodyHeight - height() : setting.tableOffsetY * setting.currentHeight;
-    move(static_cast<int>(setting.tableOffsetX * setting.currentWidth), static_cast<int>(std::max(0.0, top)));
+    // Never under the drawing tools along the left edge.
+    const int left = mWindow.drawingToolbar() != nullptr ? DRAWING_TOOLBAR_WIDTH : 0;
+    move(std::max(left, static_cast<int>(setting.tableOffsetX * setting.currentWidth)),
+         static_cast<int>(std::max(0.0, top)));
 }
 
 void DepthTable::mousePressEvent(QMouseEvent *event) {

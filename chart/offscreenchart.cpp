@@ -12,7 +12,7 @@
 OffscreenChart::OffscreenChart(ChartWindowSetting setting)
     : mSetting(std::move(setting))
     , mSymbol(std::make_unique<Symbol>(mSetting.sym))
-    , mSession(mSetting, *mSymbol) {
+    , mSession(mSetting, *mSymbol, mState) {
     mSymbol->mWindow = this;
     mSymbol->mTF = windowTF();
 }
@@ -39,6 +39,7 @@ void OffscreenChart::setBars(std::vector<Bar> bars, std::vector<Bar> minutes) {
         mSymbol->mTnBars = std::move(bars);
     }
     mSymbol->updateIndicators();
+    mSession.historyLoaded();
 }
 
 const ChartFrame &OffscreenChart::resolve(QSize size) {
@@ -47,7 +48,7 @@ const ChartFrame &OffscreenChart::resolve(QSize size) {
 }
 
 ChartView OffscreenChart::view() {
-    return ChartView{mSetting, *mSymbol, mTap, mStatusText, mLoading, mFullInfo};
+    return ChartView{mSetting, *mSymbol, mState.mTapPoint, mStatusText, mLoading, mFullInfo, DrawingView{mDrawings}};
 }
 
 QImage OffscreenChart::render(QSize size, double devicePixelRatio) {

@@ -7,6 +7,7 @@
 #include "chart/chartsession.h"
 #include "chart/chartview.h"
 #include "chart/chartwindowsetting.h"
+#include "chart/chartwindowstate.h"
 #include "core/bar.h"
 #include "core/symbolwindow.h"
 
@@ -37,11 +38,15 @@ public:
 
     // Gives the symbol its bars: one-minute bars for an "m1" chart, else the bars of the chart's
     // timeframe and the latest one-minute bars (when none are given, the newest bar stands in for
-    // them). The indicators are computed afresh.
+    // them). The indicators are computed afresh; the first bars given open at the setting's first
+    // drawn bar, as a window's first history does.
     void setBars(std::vector<Bar> bars, std::vector<Bar> minutes = {});
 
     // Resolves the frame for a body of size logical pixels, as after any change of the chart.
     const ChartFrame &resolve(QSize size);
+
+    // The drawings painted over the chart (none by default).
+    void setDrawings(std::vector<Drawing> drawings) { mDrawings = std::move(drawings); }
 
     // What the painter reads besides the frame.
     ChartView view();
@@ -55,9 +60,9 @@ public:
 
     [[nodiscard]] int windowTF() const override;
 
-    [[nodiscard]] QPointF tapPoint() const override { return mTap; }
+    [[nodiscard]] QPointF tapPoint() const override { return mState.mTapPoint; }
 
-    void setTapPoint(QPointF point) override { mTap = point; }
+    void setTapPoint(QPointF point) override { mState.mTapPoint = point; }
 
     [[nodiscard]] BarDrawSize barDrawSize() const override { return mSession.drawnBarSize(); }
 
@@ -80,8 +85,9 @@ public:
 private:
     ChartWindowSetting mSetting;
     std::unique_ptr<Symbol> mSymbol;
+    ChartWindowState mState; // the crosshair; no symbol box, no gesture under way
     ChartSession mSession;
-    QPointF mTap;
     QString mStatusText;
     bool mLoading = false;
+    std::vector<Drawing> mDrawings;
 };

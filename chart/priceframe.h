@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct ChartFrame;
+
 struct PriceFrame {
     double width = 0.0;      // W: the price area and the panels end here; the label column follows
     double height = 0.0;     // H: the price area's height
@@ -32,3 +34,6 @@ struct PriceFrame {
 
     [[nodiscard]] double wick(int i) const { return leadX + i * pixPerBar + wickOffset; }
 };
+
+// The price area of a resolved frame, as the painter and the drawings' hit-tests read it.
+PriceFrame priceFrameOf(const ChartFrame &frame);

@@ -39,12 +39,13 @@ inline constexpr qsizetype MAX_STORED_SIGNALS = 3000;
 
 // What the app adds to a symbol's name for its other files. The one-minute history file is the
 // bare name.
-inline constexpr QLatin1String M15_SUFFIX(".m15");     // fifteen-minute history
-inline constexpr QLatin1String ASIDE_SUFFIX(".bad");   // a damaged history file kept aside
-inline constexpr QLatin1String JOURNAL_SUFFIX(".adj"); // the journal of a price adjustment
-inline constexpr QLatin1String GZ_SUFFIX(".gz");       // a download as it arrives, compressed
+inline constexpr QLatin1String M15_SUFFIX(".m15");      // fifteen-minute history
+inline constexpr QLatin1String ASIDE_SUFFIX(".bad");    // a damaged history file kept aside
+inline constexpr QLatin1String JOURNAL_SUFFIX(".adj");  // the journal of a price adjustment
+inline constexpr QLatin1String GZ_SUFFIX(".gz");        // a download as it arrives, compressed
+inline constexpr QLatin1String DRAWINGS_SUFFIX(".drw"); // the drawings on the symbol's charts
 
-inline constexpr std::array SYMBOL_SUFFIXES{M15_SUFFIX, ASIDE_SUFFIX, JOURNAL_SUFFIX, GZ_SUFFIX};
+inline constexpr std::array SYMBOL_SUFFIXES{M15_SUFFIX, ASIDE_SUFFIX, JOURNAL_SUFFIX, GZ_SUFFIX, DRAWINGS_SUFFIX};
 
 // Names Windows gives to devices, with any extension ("CON.txt" is the console too), in any case.
 inline constexpr std::array WINDOWS_DEVICE_NAMES{

@@ -25,7 +25,7 @@ inline constexpr qsizetype MAX_SYMBOL_NAME_LENGTH = 32;
 
 // Whether a symbol's history files may be named after name: a safe file name of at most
 // MAX_SYMBOL_NAME_LENGTH characters that is not an app file and holds none of the suffixes the app
-// adds to a symbol's name (".m15", ".bad", ".adj", ".gz") after its first part, so that it names no
+// adds to a symbol's name (".m15", ".bad", ".adj", ".gz", ".drw") after its first part, so that it names no
 // other symbol's file either.
 bool isSymbolFileName(QStringView name);
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -206,6 +207,33 @@ TEST_F(ExportCommand, AWindowSettingPaintsWhatThatWindowShows) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("no chart window's setting")) << result.err.toStdString();
     EXPECT_FALSE(QFile::exists(out()));
+}
+
+// The symbol's drawings file, as a chart window writes it, is painted in; --no-drawings leaves it out.
+TEST_F(ExportCommand, TheSymbolsDrawingsArePaintedUnlessLeftOut) {
+    constexpr QRgb LEVEL = 0xFF00C853;
+    writeFile(appFile(QStringLiteral("FPT.drw")),
+              R"({"version":1,"drawings":[{"id":3,"tool":"horizontal","points":[{"time":20210827100000,"price":80.0}],)"
+              R"("colour":"0xff00c853","width":2,"style":"solid","extendLeft":false,"extendRight":false,)"
+              R"("locked":false,"fibLevels":127,"text":""}]})");
+    const auto levelRows = [&](const QStringList &arguments) {
+        QFile::remove(out());
+        const Outcome result = exportChart(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QImage image(out());
+        std::map<int, int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                rows[y] += image.pixel(x, y) == LEVEL ? 1 : 0;
+            }
+        }
+        std::erase_if(rows, [](const auto &row) { return row.second < 300; });
+        return rows;
+    };
+    const std::map<int, int> shown = levelRows({"--export-chart", "FPT", "--tf", "m15", "--size", "800x400"});
+    ASSERT_FALSE(shown.empty()) << "the level crosses the chart";
+    EXPECT_LE(shown.rbegin()->first - shown.begin()->first, 2) << "along one row, two pixels wide";
+    EXPECT_TRUE(levelRows({"--export-chart", "FPT", "--tf", "m15", "--size", "800x400", "--no-drawings"}).empty());
 }
 
 TEST_F(ExportCommand, AFailedExportLeavesAnExistingFileAsItWas) {

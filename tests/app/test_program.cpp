@@ -9,7 +9,9 @@
 #include "app/settings.h"
 #include "chart/chartbody.h"
 #include "chart/chartheader.h"
+#include "chart/chartsession.h"
 #include "chart/chartwindow.h"
+#include "chart/drawingeditor.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
 #include "core/symbol.h"
@@ -21,6 +23,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -242,6 +246,74 @@ TEST_F(RunningProgram, CtrlQQuitsWithTheSettingsWritten) {
     appData.mAppDocDir.clear();
 }
 
+// A window left scrolled back to older bars opens at the same first bar when the program starts
+// again, and stores it again on the way out (a live window would store none).
+TEST_F(RunningProgram, AWindowScrolledBackReopensAtItsFirstBar) {
+    {
+        QProcess first; // downloads the history
+        startProgram(first);
+        ASSERT_TRUE(waitUntil([this] { return lastMinute() > 0; })) << log().toStdString();
+        terminate(first);
+    }
+    QFile minutes(dataDir() + QStringLiteral("/VN30F1M"));
+    ASSERT_TRUE(minutes.open(QIODevice::ReadOnly));
+    const std::vector<Record> records = decodeRecords(minutes.readAll());
+    ASSERT_GT(records.size(), 600U);
+    // A five-minute chart of wide bars (so that it cannot show them all) from about the twentieth
+    // bar on: the stored time lies inside a bar, so the first bar after it is the one shown.
+    const int64_t from = records[100].dateTime();
+    const int64_t before = records[110].dateTime();
+    const auto storedText = [this] {
+        return QJsonDocument::fromJson(storedWindows().toUtf8()).object().value(QStringLiteral("0")).toString();
+    };
+    // Edited as text: a reading of the whole would write "0.0" as "0", which the window refuses.
+    QString window = storedText();
+    ASSERT_TRUE(window.startsWith(QLatin1Char('{')) && window.contains(QStringLiteral(R"("tf":"D1")")))
+        << storedWindows().toStdString();
+    window.replace(QStringLiteral(R"("tf":"D1")"), QStringLiteral(R"("tf":"m5")"));
+    window.insert(1, QStringLiteral(R"("barWidth":20.0,"firstBarTime":%1,)").arg(from));
+    {
+        QSettings store(settingsPath(), QSettings::IniFormat);
+        const QJsonObject windows{{QStringLiteral("0"), window}};
+        store.setValue(QStringLiteral("chartWindows"),
+                       QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
+    }
+    // The second start in this process, so that the chart it shows can be read.
+    appData.mAppDocDir = dataDir();
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
+    setPreferencesFile(settingsPath());
+    installIndicatorFactory();
+    installSymbolLoader();
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+    {
+        MyApp root;
+        root.resize(1400, 900);
+        root.show();
+        auto *home = qobject_cast<MyHomePage *>(root.centralWidget());
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(waitUntil([home] {
+            return home->windowManager() != nullptr && home->windowManager()->activeWindow() != nullptr &&
+                   !home->windowManager()->activeWindow()->mLoading &&
+                   !home->windowManager()->activeWindow()->symbol()->getDrawBars().empty();
+        }));
+        ChartWindow &shown = *home->windowManager()->activeWindow();
+        shown.body()->grab();
+        const Symbol &symbol = *shown.symbol();
+        ASSERT_GE(symbol.mDrawBarIdx, 0);
+        const int64_t first = symbol.getDrawBars().at(static_cast<size_t>(symbol.mDrawBarIdx)).mDateTime;
+        EXPECT_FALSE(symbol.mLive);
+        EXPECT_GE(first, from);
+        EXPECT_LT(first, before) << "the first five-minute bar after the stored time";
+    } // closing the main window writes the settings, as quitting does
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
+    const QJsonObject reopened = QJsonDocument::fromJson(storedText().toUtf8()).object();
+    EXPECT_EQ(reopened.value(QStringLiteral("tf")).toString(), QStringLiteral("m5"));
+    const auto stored = static_cast<int64_t>(reopened.value(QStringLiteral("firstBarTime")).toDouble());
+    EXPECT_GE(stored, from) << storedWindows().toStdString();
+    EXPECT_LT(stored, before) << "stored again as shown";
+}
+
 TEST_F(RunningProgram, DamagedWindowListStartsWithTheDefaultWindow) {
     writeSettingsFile(QByteArrayLiteral("[General]\nuserId=1\nchartWindows=\"{\\\"0\\\":\\\"{\\\\\\\"sym\"\n"));
     QProcess program;
@@ -253,6 +325,62 @@ TEST_F(RunningProgram, DamagedWindowListStartsWithTheDefaultWindow) {
     ASSERT_EQ(windows.size(), 1U);
     EXPECT_EQ(windows.front().sym, QStringLiteral("VN30F1M"));
     EXPECT_TRUE(storedWindows().contains(QStringLiteral("VN30F1M"))) << "the damaged list is replaced";
+}
+
+// One run of the program's home page in this process on the test's folders: step runs on its
+// restored window once that shows its bars; closing the main window ends the run as quitting does.
+void runWithWindow(const QString &dataDir, const QString &settingsPath, quint16 port,
+                   const std::function<void(ChartWindow &)> &step) {
+    appData.mAppDocDir = dataDir;
+    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(port);
+    setPreferencesFile(settingsPath);
+    installIndicatorFactory();
+    installSymbolLoader();
+    allTranslations().setNewLanguage(QStringLiteral("en"));
+    {
+        MyApp root;
+        root.resize(1400, 900);
+        root.show();
+        auto *home = qobject_cast<MyHomePage *>(root.centralWidget());
+        ASSERT_NE(home, nullptr);
+        ChartWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<SymbolWindow *> list =
+                home->windowManager() != nullptr ? home->windowManager()->windows() : std::vector<SymbolWindow *>();
+            window = list.size() == 1 ? static_cast<ChartWindow *>(list.front()) : nullptr;
+            return window != nullptr && window->symbol() != nullptr && !window->symbol()->getDrawBars().empty();
+        })) << "the restored window shows its bars";
+        step(*window);
+    }
+    setPreferencesFile({});
+    appData.mAppDocDir.clear();
+}
+
+// A horizontal line placed with Alt+H and a click is there after a restart, at its time and price.
+TEST_F(RunningProgram, ADrawingComesBackAfterARestart) {
+    {
+        QProcess first; // the built program fills the app folder: lists, configuration, history
+        startProgram(first);
+        ASSERT_TRUE(waitUntil([this] { return lastMinute() > 0; })) << log().toStdString();
+        terminate(first);
+    }
+    Drawing drawn;
+    runWithWindow(dataDir(), settingsPath(), mServer.port(), [&drawn](ChartWindow &window) {
+        ChartBody *body = window.body();
+        window.drawingEditor().setMagnet(false);
+        const ChartFrame &frame = window.session().frame(QSizeF(body->size()));
+        QTest::keyClick(body, Qt::Key_H, Qt::AltModifier);
+        QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier,
+                          QPointF(frame.chartWidth / 2.0, frame.layout.priceHeight / 3.0).toPoint());
+        ASSERT_EQ(window.drawingEditor().drawings().size(), 1U);
+        drawn = window.drawingEditor().drawings().front();
+    });
+    ASSERT_EQ(drawn.tool, DrawingTool::Horizontal);
+    std::vector<Drawing> restored;
+    runWithWindow(dataDir(), settingsPath(), mServer.port(),
+                  [&restored](ChartWindow &window) { restored = window.drawingEditor().drawings(); });
+    ASSERT_EQ(restored.size(), 1U);
+    EXPECT_EQ(restored.front(), drawn);
 }
 
 } // namespace

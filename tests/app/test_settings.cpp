@@ -1,6 +1,7 @@
 // Settings across a restart in a real settings file and app folder, stored layouts that are
 // damaged, the first-run copy, the symbol lists, and the home timer's rules over ticks.
 
+#include "../core/historyfiles.h"
 #include "../logcapture.h"
 #include "analysis/indicator.h"
 #include "analysis/indicatorfactory.h"
@@ -9,6 +10,7 @@
 #include "app/symbollists.h"
 #include "appfolderfixture.h"
 #include "chart/chartbody.h"
+#include "chart/chartsession.h"
 #include "chart/chartwindow.h"
 #include "chart/mdicontroller.h"
 #include "core/appdata.h"
@@ -16,7 +18,9 @@
 #include "core/barfile.h"
 #include "core/symbol.h"
 #include "core/symbolfile.h"
+#include "core/symbolservices.h"
 #include "core/syminfo.h"
+#include "net/symbolloader.h"
 #include "platform/formfactor.h"
 
 #include <QCoro/QCoroTask>
@@ -102,6 +106,55 @@ TEST_F(SettingsTest, WindowsComeBackAfterARestartInTheirOrderWithGeometryAndIndi
         again.addWindow(setting);
     }
     EXPECT_EQ(again.settingTexts(), saved) << "the restored windows save to the same texts, indicators included";
+}
+
+// A window scrolled back to older bars opens there again after a restart, a live one at the newest
+// bars: the first drawn bar goes through the stored settings and the history is loaded afresh.
+TEST_F(SettingsTest, AWindowReopensAtItsStoredFirstBarOrLive) {
+    const QString name = QStringLiteral("EUR-USD");
+    appData.mFxSymsName = {name};
+    appData.mSymsName = {name};
+    installSymbolLoader();
+    ASSERT_TRUE(
+        writeHistory(appData.mAppDocDir, name, minutesOfDays(daysEndingAt(QDate::currentDate(), 3), true), true));
+    mHost.show();
+    const auto loaded = [](ChartWindow &window) {
+        return QTest::qWaitFor([&window] { return !window.mLoading && !window.symbol()->mT1Bars.empty(); });
+    };
+    // The first drawn bar's time as the window's next paint shows it, and whether it follows new bars.
+    const auto shown = [](ChartWindow &window) {
+        window.body()->grab();
+        const Symbol &symbol = *window.symbol();
+        return std::make_pair(symbol.getDrawBars().at(static_cast<size_t>(symbol.mDrawBarIdx)).mDateTime, symbol.mLive);
+    };
+    for (const int64_t panned : {int64_t{0}, int64_t{200}}) {
+        std::pair<int64_t, bool> before;
+        {
+            MdiController manager(&mHost, [](bool) {});
+            ChartWindowSetting setting;
+            setting.sym = name;
+            setting.tf = QStringLiteral("m1");
+            ChartWindow &window = *manager.addWindow(setting);
+            ASSERT_TRUE(loaded(window));
+            shown(window);
+            window.session().pan(panned);
+            before = shown(window);
+            EXPECT_EQ(before.second, panned == 0) << panned;
+            appData.mToSaveSetting = true;
+            ASSERT_TRUE(writeSettings());
+        }
+        const std::vector<ChartWindowSetting> restored = readBack();
+        ASSERT_EQ(restored.size(), 1U);
+        EXPECT_EQ(restored[0].firstBarTime, before.second ? 0 : before.first) << panned;
+        MdiController again(&mHost, [](bool) {});
+        ChartWindow &window = *again.addWindow(restored[0]);
+        ASSERT_TRUE(loaded(window));
+        EXPECT_EQ(shown(window), before) << "panned by " << panned;
+    }
+    symbolServices().loadData = {};
+    symbolServices().getSymInfo = {};
+    appData.mFxSymsName.clear();
+    appData.mSymsName.clear();
 }
 
 TEST_F(SettingsTest, ADamagedLayoutCostsOnlyItsBrokenEntries) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -259,3 +260,78 @@ TEST_F(ChartSessionTest, APhoneKeepsThePresets) {
 }
 
 } // namespace
+
+// The setting's first drawn bar is shown once the first history arrives, as a window restored
+// from its setting opens; never for a series that replaced the stored one, nor after a reset.
+TEST_F(ChartSessionTest, TheStoredFirstBarIsShownOnceTheFirstHistoryArrives) {
+    const std::vector<Bar> bars = scenes::pricePath(scenes::dailyOpens(1200), 24000.0, 300.0, 3);
+    const int64_t stored = bars[300].mDateTime;
+    for (const bool replaced : {false, true}) {
+        ChartWindowSetting setting;
+        setting.sym = QStringLiteral("VNM");
+        setting.tf = QStringLiteral("D1");
+        setting.firstBarTime = stored;
+        OffscreenChart chart(setting);
+        if (replaced) {
+            chart.session().seriesChanged();
+        }
+        chart.setBars(bars);
+        const ChartFrame &opened = chart.resolve(WIDE);
+        const Symbol &symbol = chart.chartSymbol();
+        EXPECT_EQ(symbol.mLive, replaced) << replaced;
+        EXPECT_EQ(replaced ? opened.viewport.first + opened.viewport.count : opened.viewport.first,
+                  replaced ? 1200 : 300)
+            << replaced;
+        EXPECT_EQ(chart.setting().firstBarTime, replaced ? 0 : stored) << replaced;
+
+        chart.session().stretchPrices(80.0);
+        chart.session().goLive();
+        const ChartFrame &frame = chart.resolve(WIDE);
+        EXPECT_TRUE(symbol.mLive) << "a reset goes back to the newest bars";
+        EXPECT_EQ(frame.viewport.first + frame.viewport.count, 1200);
+        EXPECT_FALSE(frame.prices.manual) << "on the fitted range";
+        EXPECT_EQ(chart.setting().firstBarTime, 0);
+    }
+}
+
+// The pointer's meaning without a widget: a tap sets the crosshair unless suggestions are shown, a
+// hover takes every other chart's crosshair to the hovered bar's time, and leaving clears them all
+// and dates the last action back, so that the zoom buttons hide.
+TEST_F(ChartSessionTest, TapHoverAndLeaveMoveTheCrosshairsOfEveryChart) {
+    const int64_t tick = appData.mTick;
+    appData.mTick = 500;
+    const auto a = daily(1200);
+    const auto b = daily(1200);
+    const std::vector<ChartSession *> both{&a->session(), &b->session()};
+    std::map<ChartSession *, int64_t> acted;
+    for (ChartSession *session : both) {
+        session->peers = [both] { return both; };
+        session->onUserAction = [&acted, session](int64_t at) { acted[session] = at; };
+    }
+    a->chartSymbol().mDrawBarIdx = 600;
+    b->chartSymbol().mDrawBarIdx = 500;
+    for (OffscreenChart *chart : {a.get(), b.get()}) {
+        chart->chartSymbol().mLive = false;
+        chart->resolve(WIDE);
+    }
+    ChartSession &first = a->session();
+
+    first.state().mSuggestions = QStringList{QStringLiteral("VNM")};
+    EXPECT_EQ(first.tapUp(QPointF(300, 200)), ChartSession::Tap::LeaveSymBox);
+    EXPECT_TRUE(a->tapPoint().isNull());
+    first.state().mSuggestions.clear();
+    EXPECT_EQ(first.tapUp(QPointF(300, 200)), ChartSession::Tap::Crosshair);
+    EXPECT_EQ(a->tapPoint(), QPointF(300, 200));
+    EXPECT_EQ(acted[&first], 500);
+
+    first.hover(QPointF(400, 250));
+    EXPECT_EQ(a->tapPoint(), QPointF(400, 250));
+    EXPECT_EQ(b->session().barAt(b->tapPoint().x()), first.barAt(400)) << "the same day in the other chart";
+    EXPECT_DOUBLE_EQ(b->tapPoint().y(), b->setting().currentHeight - 2) << "below its price area";
+
+    first.leave();
+    EXPECT_TRUE(a->tapPoint().isNull());
+    EXPECT_TRUE(b->tapPoint().isNull());
+    EXPECT_EQ(acted[&b->session()], 495);
+    appData.mTick = tick;
+}
