@@ -9,6 +9,8 @@
 #include <QRgb>
 #include <QString>
 
+#include <array>
+
 struct ChartPalette {
     QString mTextFamily = QStringLiteral("DejaVu Sans");
     QString mIconFamily = QStringLiteral("Material Icons");
@@ -58,6 +60,14 @@ struct ChartPalette {
     QRgb mPatternNames = 0xFF795548;  // the names of the patterns under the crosshair
     QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
     QRgb mTipText = 0xFF212121;
+
+    // --- Window links and the replay bar ---
+    // The link groups' colours, in group order (group 1 first); each stands out on the header.
+    std::array<QRgb, 5> mLinkGroups{0xFFE53935, 0xFFFB8C00, 0xFFFFEB3B, 0xFF43A047, 0xFF8E24AA};
+    QRgb mLinkNone = 0xFF000000;     // the link marker of a window in no group
+    QRgb mReplayBar = 0xFF37474F;    // the replay bar across the bottom of the page
+    QRgb mReplayText = 0xFFFFFFFF;   // its texts and buttons
+    QRgb mReplayHeader = 0xFFB0BEC5; // the header of a window in replay: its black and coloured icons show
 
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices

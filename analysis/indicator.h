@@ -139,6 +139,17 @@ public:
     // The lines a panel indicator paints, in painting order; none for an overlay.
     [[nodiscard]] virtual std::vector<PanelLine> panelLines() const { return {}; }
 
+    // One value an indicator shows at a bar, in its legend and in the data window.
+    struct LegendValue {
+        QString label;               // the line's own name ("signal"); empty for an indicator of one line
+        std::optional<double> value; // none where nothing is drawn at that bar (the warm-up, no slot)
+        QRgb colour;
+    };
+
+    // The values at bar slot, in the order the legend writes them: a panel's lines from their first
+    // settled slot on (panelLines), an overlay's lines as it draws them.
+    [[nodiscard]] virtual std::vector<LegendValue> legendValues(size_t slot) const;
+
     // The boxed value at the crosshair's height, when the crosshair lies inside the panel that
     // drawLabel painted last. It is painted apart from the panel, so that a kept picture of the
     // panel serves every crosshair position.
@@ -220,6 +231,9 @@ protected:
     // strokeLine of a series whose slots from `from` on must all be filled.
     void strokeSeries(QPainter &canvas, const VisibleBars &visible, const ValueScale &scale, const Series &series,
                       size_t from, QRgb colour, double width = 1.0) const;
+
+    // The value of a series at slot when it is filled and at or after from.
+    [[nodiscard]] static std::optional<double> settledAt(const Series &series, size_t from, size_t slot);
 
     // x of the wick of visible bar i.
     [[nodiscard]] double barX(int i) const { return i * getPixPerBar() + getPX1(); }

@@ -7,7 +7,10 @@
 #include "app/shortcuts.h"
 #include "app/shortcutspage.h"
 #include "chart/chartwindow.h"
+#include "chart/datawindow.h"
+#include "chart/linkgroup.h"
 #include "chart/mdicontroller.h"
+#include "chart/replaybar.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -102,6 +105,14 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::AnalyticsPage:
         openReplacing(window, ANALYTICS_PAGE);
         break;
+    case Command::Replay:
+        if (active != nullptr) {
+            startReplayHere(*active);
+        }
+        break;
+    case Command::DataWindow:
+        setDataWindowShown(window, !appData.mDataWindowShown);
+        break;
     case Command::Tile:
         onManager(&MdiController::tile);
         break;
@@ -131,6 +142,7 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::Timeframe:
         if (active != nullptr) {
             active->setTF(shortcut.tf);
+            followTimeframe(*active, shortcut.tf);
             appData.mToSaveSetting = true;
         }
         break;
@@ -218,6 +230,30 @@ void installMainMenu(QMainWindow &window) {
         buildMenuBar(window, entries);
     }
     installPageKeys(window);
+}
+
+void setDataWindowShown(QMainWindow &window, bool shown) {
+    if (isMobile()) {
+        return; // a phone's page has no room beside its charts
+    }
+    auto *panel = window.findChild<DataWindow *>();
+    if (panel == nullptr) {
+        panel = new DataWindow(&window);
+        window.addDockWidget(Qt::RightDockWidgetArea, panel);
+        // The panel's own close button counts as the menu entry does; the panel going with the
+        // main window at the quit does not.
+        QObject::connect(panel->toggleViewAction(), &QAction::toggled, panel, [&window](bool visible) {
+            if (window.isVisible() && appData.mDataWindowShown != visible) {
+                appData.mDataWindowShown = visible;
+                appData.mToSaveSetting = true;
+            }
+        });
+    }
+    panel->setVisible(shown);
+    if (appData.mDataWindowShown != shown) {
+        appData.mDataWindowShown = shown;
+        appData.mToSaveSetting = true;
+    }
 }
 
 void quitProgram(QMainWindow &window) {

@@ -11,5 +11,8 @@ class ChartWindow;
 // Builds the commands of window, whose central widget is the home page.
 void installMainMenu(QMainWindow &window);
 
+// Shows or hides the data window at the page's side; the choice is stored in the settings.
+void setDataWindowShown(QMainWindow &window, bool shown);
+
 // Ends the program with the settings written, as the window manager's close button does.
 void quitProgram(QMainWindow &window);

@@ -2,6 +2,7 @@
 
 #include "app/chartimage.h"
 #include "app/desktoptip.h"
+#include "app/mainmenu.h"
 #include "app/menuactions.h"
 #include "app/pages.h"
 #include "app/settings.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QSettings>
 
 #include <cmath>
@@ -187,6 +189,9 @@ QCoro::Task<> MyHomePage::start() {
     mStarted = true;
     build();
     fillPageWithDefaultWindow(windows);
+    if (auto *main = qobject_cast<QMainWindow *>(window()); main != nullptr && appData.mDataWindowShown) {
+        setDataWindowShown(*main, true);
+    }
     if (ChartWindow *active = mMdi->activeWindow()) {
         active->body()->setFocus(Qt::OtherFocusReason); // the keys reach a chart from the start
     }

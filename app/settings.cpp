@@ -278,6 +278,7 @@ void readPreferences(QSettings &store) {
     }
     appData.mShowDekstopTip = storedNumber<int>(store, "showDekstopTip", 0, 1).value_or(appData.mShowDekstopTip);
     if (!isMobile()) {
+        appData.mDataWindowShown = storedFlag(store, "dataWindowShown").value_or(appData.mDataWindowShown);
         appData.mUserId = storedUserId(store).value_or(appData.mUserId);
         if (auto width = storedNumber<double>(store, "width", MIN_WINDOW_WIDTH, MAX_WINDOW_EXTENT)) {
             appData.mWidth = width;
@@ -441,6 +442,8 @@ void writeAll(QSettings &store) {
     writeWhenChanged(store, "upBarColor", colourText(appData.mUpBarColor));
     writeWhenChanged(store, "downBarColor", colourText(appData.mDownBarColor));
     if (!isMobile()) {
+        writeWhenChanged(store, "dataWindowShown",
+                         appData.mDataWindowShown ? QStringLiteral("true") : QStringLiteral("false"));
         if (!appData.mUserId.isEmpty() && !appData.mToken.isEmpty()) {
             writeWhenChanged(store, "userId", appData.mUserId);
         }

@@ -54,6 +54,9 @@ void addChartKeys(std::vector<Shortcut> &table) {
     chart("Del", text(u"menu", u"key_draw_delete"));
     table.push_back(
         {Command::ChartKey, MenuName::None, {}, text(u"menu", u"key_draw_measure"), {}, QStringLiteral("Shift+drag")});
+    chart("Space", text(u"menu", u"key_replay_play"));
+    chart("Right", text(u"menu", u"key_replay_step"));
+    chart("Esc", text(u"menu", u"key_replay_live"));
     table.push_back({Command::MenuBar, MenuName::None, keys("F10"), text(u"menu", u"key_menu_bar"), {}, {}});
 }
 
@@ -67,6 +70,8 @@ std::vector<Shortcut> shortcutTable() {
         {Command::FullScreen, MenuName::View, keys("F11"), text(u"menu", u"full_screen"), {}, {}},
         {Command::TradesPage, MenuName::View, keys("Ctrl+Shift+T"), text(u"menu", u"trades"), {}, {}},
         {Command::AnalyticsPage, MenuName::View, keys("Ctrl+Shift+A"), text(u"menu", u"analytics"), {}, {}},
+        {Command::Replay, MenuName::View, keys("Shift+R"), text(u"menu", u"replay"), {}, {}},
+        {Command::DataWindow, MenuName::View, keys("Ctrl+Shift+D"), text(u"menu", u"data_window"), {}, {}},
         {Command::Tile, MenuName::Window, {}, text(u"menu", u"tile"), {}, {}},
         {Command::Cascade, MenuName::Window, {}, text(u"menu", u"cascade"), {}, {}},
         {Command::Maximise, MenuName::Window, {}, text(u"menu", u"maximise"), {}, {}},

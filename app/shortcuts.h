@@ -17,6 +17,8 @@ enum class Command {
     FullScreen,
     TradesPage,
     AnalyticsPage,
+    Replay,
+    DataWindow,
     Tile,
     Cascade,
     Maximise,

@@ -10,6 +10,7 @@
 #include "chart/chartwindowsetting.h"
 #include "chart/drawinggeometry.h"
 #include "chart/drawingpainter.h"
+#include "chart/legends.h"
 #include "chart/offlinestate.h"
 #include "chart/patternmarks.h"
 #include "chart/priceframe.h"
@@ -165,6 +166,7 @@ public:
     BarPainter(QPainter &canvas, const ChartView &view, const ChartFrame &frame, ChartPass pass)
         : mPass(pass)
         , mCanvas(canvas)
+        , mChart(frame)
         , mView(view)
         , mSymbol(view.symbol)
         , mBars(view.symbol.getDrawBars())
@@ -229,7 +231,6 @@ public:
         }
         if ((all || mPass == ChartPass::CrosshairOnTop) && crosshair) {
             drawPatternNames(mCanvas, mSymbol, mBars, mFrame, *crosshair);
-            drawPatternTip(mCanvas, mSymbol, mBars, mFrame, mView.tapPoint);
         }
     }
 
@@ -328,8 +329,9 @@ private:
         }
     }
 
-    // While offline: a thin strip across the top of the body, over the OHLC line, and the time of
-    // the last data boxed left of the greyed last-price tag, over the bars that would cross it.
+    // While offline: a thin strip across the top of the body, the text lines moved under it, and
+    // the time of the last data boxed left of the greyed last-price tag, over the bars that would
+    // cross it.
     void drawOfflineBanner() {
         const std::optional<OfflineTexts> offline = offlineTexts();
         if (!offline) {
@@ -374,24 +376,13 @@ private:
 
     // The drawn index (0 = first drawn bar) of the crosshair's bar, if there is a crosshair on a bar.
     [[nodiscard]] std::optional<int> crosshairIndex() const {
-        const QPointF tap = mView.tapPoint;
-        if (tap.x() <= 1.0) {
-            return std::nullopt;
-        }
-        const auto n = static_cast<int64_t>(mBars.size());
-        const auto j = static_cast<int>(std::lround((tap.x() - mFrame.leadX) / mFrame.pixPerBar));
-        const int64_t index = mFrame.first + j;
-        // Just right of the newest bar still shows the newest bar.
-        if (index < 0 || index > n) {
-            return std::nullopt;
-        }
-        return j;
+        return mChart.crosshairSlot(mView.tapPoint, static_cast<int64_t>(mBars.size()));
     }
 
     // The crosshair with its price, date and OHLC line, or without one the volume line.
     void drawCrosshairOrVolume(std::optional<int> crosshair) {
         const bool fullInfo = !mSymbol.mInfo1.isEmpty() && mView.fullInfo;
-        const double lineY = fullInfo ? 2.0 * mFrame.labelHeight : 1.0;
+        const double lineY = infoTop(mFrame.labelHeight) + (fullInfo ? 2.0 * mFrame.labelHeight : 1.0);
         const QPointF tap = mView.tapPoint;
         if (tap.x() <= 1.0) {
             drawVolumeLine(lineY);
@@ -420,6 +411,26 @@ private:
                 .arg(formatDecimal(bar.mOpen, decimals), formatDecimal(bar.mHigh, decimals),
                      formatDecimal(bar.mLow, decimals), formatDecimal(bar.mClose, decimals), volumeText(bar.mVol));
         mInfoLine.draw(mCanvas, QPointF(1.0, lineY), ohlc);
+        drawChange(index, QPointF(1.0 + mInfoLine.width(ohlc + QLatin1Char(' ')), lineY), decimals);
+    }
+
+    // The bar's change against the previous close and its percentage, in the colour of its sense.
+    void drawChange(int64_t index, QPointF at, int decimals) {
+        if (index < 1) {
+            return;
+        }
+        const double previous = mBars[static_cast<size_t>(index - 1)].mClose;
+        const double change = mBars[static_cast<size_t>(index)].mClose - previous;
+        if (!(previous != 0.0) || !std::isfinite(change)) {
+            return;
+        }
+        const QString sign = change > 0.0 ? QStringLiteral("+") : QString();
+        const QString text = sign + formatDecimal(change, decimals) + QStringLiteral(" (") + sign +
+                             QString::number(change / previous * 100.0, 'f', 2) + QStringLiteral("%)");
+        const QRgb sense = change > 0.0 ? mPalette.mPriceUp : (change < 0.0 ? mPalette.mPriceDown : mPalette.mText);
+        // As text the tag colours need more contrast than as a filled tag.
+        const QRgb colour = readableColour(sense, mPalette.mBodyBackground);
+        TextStyle(mPalette.textFont(mPalette.mInfoLineSize), colour).draw(mCanvas, at, text);
     }
 
     // The crosshair's lines over the price area, painted over the bars, the marks and the
@@ -486,10 +497,11 @@ private:
         }
         const TextStyle name(mPalette.textFont(mPalette.mNameSize), mPalette.mText);
         const QString longName = name.width(mSymbol.mInfo1) > mFrame.width ? mSymbol.mInfo2 : mSymbol.mInfo1;
-        name.draw(mCanvas, QPointF(1.0, 1.0), longName);
+        const double top = infoTop(mFrame.labelHeight);
+        name.draw(mCanvas, QPointF(1.0, top + 1.0), longName);
         const QString second =
             mSymbol.mInfo4.isEmpty() ? mSymbol.mInfo3 : mSymbol.mInfo4 + QStringLiteral(" | ") + mSymbol.mInfo3;
-        mInfoLine.draw(mCanvas, QPointF(1.0, mFrame.labelHeight), second);
+        mInfoLine.draw(mCanvas, QPointF(1.0, top + mFrame.labelHeight), second);
     }
 
     void drawOfflineGlyph() {
@@ -591,6 +603,7 @@ private:
 
     ChartPass mPass;
     QPainter &mCanvas;
+    const ChartFrame &mChart;
     const ChartView &mView;
     Symbol &mSymbol;
     const std::vector<Bar> &mBars;

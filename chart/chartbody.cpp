@@ -6,8 +6,13 @@
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/drawingeditor.h"
+#include "chart/legends.h"
+#include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
 #include "chart/pagefocus.h"
+#include "chart/patternmarks.h"
+#include "chart/priceframe.h"
+#include "chart/replaybar.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
 #include "core/appdata.h"
@@ -36,6 +41,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -225,7 +231,7 @@ void ChartBody::syncZoomButtons() {
 }
 
 void ChartBody::syncNotice() {
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     const std::vector<Bar> &bars = symbol.getDrawBars();
     QString notice;
     QString style = QStringLiteral("background: #ff5252; color: white; border-radius: 6px;");
@@ -287,9 +293,10 @@ void ChartBody::paintEvent(QPaintEvent *event) {
         canvas.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
         return;
     }
-    const ChartFrame &frame = mWindow.session().frame(QSizeF(size()));
-    const ChartView view{mWindow.setting,
-                         *symbol,
+    ChartSession &session = mWindow.session();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const ChartView view{session.setting(),
+                         session.symbol(),
                          mWindow.tapPoint(),
                          mWindow.mStatusText,
                          mWindow.mLoading,
@@ -307,6 +314,22 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
         logged = true;
         spdlog::info("first chart painted: {} {}", symbol.mName, mWindow.setting.tf);
     }
+}
+
+bool ChartBody::openLegendAt(QPointF pos) {
+    if (mWindow.state.mMenuOpen || !mWindow.onOpenIndicator) {
+        return false;
+    }
+    ChartSession &session = mWindow.session();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const ChartView view{session.setting(), session.symbol(),  mWindow.tapPoint(),
+                         {},                mWindow.mLoading, mWindow.toShowFullInfo()};
+    const std::optional<QString> indicator = legendAt(layoutLegends(view, frame), pos);
+    if (!indicator) {
+        return false;
+    }
+    mWindow.onOpenIndicator(*indicator);
+    return true;
 }
 
 void ChartBody::resizeEvent(QResizeEvent *) {
@@ -329,6 +352,9 @@ void ChartBody::tapUp(QPointF pos) {
     const ChartSession::Tap tap = mWindow.session().tapUp(pos);
     if (tap == ChartSession::Tap::SignIn) {
         signIn(mWindow);
+        return;
+    }
+    if (tap == ChartSession::Tap::Crosshair && openLegendAt(pos)) {
         return;
     }
     if (tap == ChartSession::Tap::LeaveSymBox) {
@@ -354,7 +380,7 @@ void ChartBody::scaleUpdate(double scale, double focalX) {
         state.mScaleAcc = state.mScaleAcc == 0.0 ? scale : (state.mScaleAcc + scale) / 2;
         return;
     }
-    Symbol &symbol = *mWindow.symbol();
+    Symbol &symbol = mWindow.session().symbol();
     if (symbol.mT1Bars.empty()) {
         return;
     }
@@ -401,6 +427,21 @@ void ChartBody::scroll(double deltaY) {
 
 void ChartBody::hover(QPointF pos) {
     mWindow.session().hover(pos);
+    showPatternTip(pos);
+}
+
+void ChartBody::showPatternTip(QPointF pos) {
+    ChartSession &session = mWindow.session();
+    Symbol &symbol = session.symbol();
+    const ChartFrame &frame = session.frame(QSizeF(size()));
+    const std::optional<QString> tip =
+        frame.drawable ? patternTipAt(patternSpots(symbol, symbol.getDrawBars(), priceFrameOf(frame)), pos)
+                       : std::nullopt;
+    if (tip) {
+        QToolTip::showText(mapToGlobal(pos.toPoint()), *tip, this);
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 void ChartBody::exit() {
@@ -421,7 +462,7 @@ void ChartBody::applyStep(ViewStep step) {
 }
 
 void ChartBody::loadOlder() {
-    if (mOlderLoading) {
+    if (mOlderLoading || mWindow.replay() != nullptr) { // a replay shows the minutes it cut, no more
         return;
     }
     mOlderLoading = true;
@@ -471,6 +512,7 @@ void ChartBody::pickSuggestion(const QString &name) {
         startDetached(mWindow.setSymbol(name), QStringLiteral("setSymbol"));
         appData.mToSaveSetting = true;
     }
+    followSymbol(mWindow, name);
     mWindow.refresh();
 }
 
@@ -739,7 +781,8 @@ void ChartBody::keyStep(int64_t bars) {
 }
 
 void ChartBody::keyPressEvent(QKeyEvent *event) {
-    if (mWindow.drawingEditor().key(event->key(), event->modifiers())) {
+    // A drawing tool takes Escape before the replay does: the first Escape ends the tool.
+    if (mWindow.drawingEditor().key(event->key(), event->modifiers()) || replayKey(mWindow, *event)) {
         event->accept();
         return;
     }

@@ -106,6 +106,10 @@ private:
     void buildOverlays();
     void placeOverlays();
     void logFirstChart(const Symbol &symbol);
+    // The names and senses of the patterns of the mark under the pointer, as a tooltip.
+    void showPatternTip(QPointF pos);
+    // A tap on a legend line opens its indicator's parameters; false when pos is on none.
+    bool openLegendAt(QPointF pos);
     void syncDepth();
     void syncZoomButtons();
     void syncNotice();

@@ -3,6 +3,7 @@
 #include "analysis/chartpalette.h"
 #include "chart/chartbody.h"
 #include "chart/chartwindow.h"
+#include "chart/linkgroup.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/symbol.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -42,6 +44,45 @@ constexpr char32_t ADD_BOX_GLYPH = 0xE146;
 
 QString glyph(char32_t code) {
     return QString::fromUcs4(&code, 1);
+}
+
+constexpr int LINK_ICON_PX = 14;
+constexpr char32_t LINK_GLYPH = 0xE157;
+
+// A disc in the group's colour with a thin dark ring, or the link glyph for no group.
+QIcon linkIcon(int group) {
+    const ChartPalette &palette = chartPalette();
+    QPixmap pixmap(LINK_ICON_PX, LINK_ICON_PX);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (group <= 0) {
+        painter.setFont(palette.iconFont(LINK_ICON_PX));
+        painter.setPen(QColor::fromRgba(palette.mLinkNone));
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUcs4(&LINK_GLYPH, 1));
+    } else {
+        painter.setPen(QColor::fromRgba(palette.mLinkNone));
+        painter.setBrush(QColor::fromRgba(palette.mLinkGroups.at(group - 1)));
+        painter.drawEllipse(QRectF(1.0, 1.0, LINK_ICON_PX - 2.0, LINK_ICON_PX - 2.0));
+    }
+    return QIcon(pixmap);
+}
+
+QString linkGroupName(int group) {
+    switch (group) {
+    case 1:
+        return text(u"menu", u"link_red");
+    case 2:
+        return text(u"menu", u"link_orange");
+    case 3:
+        return text(u"menu", u"link_yellow");
+    case 4:
+        return text(u"menu", u"link_green");
+    case 5:
+        return text(u"menu", u"link_purple");
+    default:
+        return text(u"menu", u"link_none");
+    }
 }
 
 QToolButton *iconButton(char32_t code, QRgb colour, const QString &tip, QWidget *parent) {
@@ -86,10 +127,16 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
     }
     mSettings = iconButton(TUNE_GLYPH, INDIGO, text(u"msg", u"setting_tooltip"), this);
     mNewChart = iconButton(ADD_BOX_GLYPH, BROWN, text(u"msg", u"new_chart_tooltip"), this);
+    mLink = new QToolButton(this);
+    mLink->setAutoRaise(true);
+    mLink->setFocusPolicy(Qt::NoFocus);
+    mLink->setToolTip(text(u"msg", u"link_tooltip"));
+    mLink->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(LEFT_MARGIN, 0, LEFT_MARGIN, 0);
     row->addWidget(mLeft);
+    row->addWidget(mLink);
     row->addStretch();
     row->addWidget(mSymBox);
     row->addStretch();
@@ -108,10 +155,15 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
             mWindow.closeChart();
         }
     });
+    connect(mLink, &QToolButton::clicked, this, [this] {
+        mWindow.leaveSymBox();
+        showLinkMenu();
+    });
     connect(mSymBox, &QLineEdit::textEdited, this, &ChartHeader::onBoxEdited);
     connect(mTf, &QComboBox::activated, this, [this](int index) {
         mWindow.leaveSymBox();
         mWindow.setTF(mTf->itemText(index));
+        followTimeframe(mWindow, mTf->itemText(index));
         appData.mToSaveSetting = true;
     });
     connect(mSettings, &QToolButton::clicked, this, [this] {
@@ -131,7 +183,35 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
 
 void ChartHeader::sync() {
     mTf->setCurrentText(mWindow.setting.tf);
+    if (mShownLink != mWindow.setting.linkGroup) {
+        mShownLink = mWindow.setting.linkGroup;
+        mLink->setIcon(linkIcon(mShownLink));
+    }
+    if (mShownReplay != (mWindow.replay() != nullptr)) {
+        mShownReplay = !mShownReplay;
+        update();
+    }
     fitSymBox();
+}
+
+// No group or one of the colours, and for a group whether it also links timeframes. The menu is
+// opened without a nested event loop and deleted once it closes.
+void ChartHeader::showLinkMenu() {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int group = 0; group <= LINK_GROUPS; ++group) {
+        QAction *entry = menu->addAction(linkIcon(group), linkGroupName(group));
+        entry->setCheckable(true);
+        entry->setChecked(group == mWindow.setting.linkGroup);
+        connect(entry, &QAction::triggered, this, [this, group] { joinLinkGroup(mWindow, group); });
+    }
+    menu->addSeparator();
+    QAction *timeframes = menu->addAction(text(u"menu", u"link_timeframe"));
+    timeframes->setCheckable(true);
+    timeframes->setChecked(mWindow.setting.linkTimeframe);
+    timeframes->setEnabled(mWindow.setting.linkGroup > 0);
+    connect(timeframes, &QAction::toggled, this, [this](bool on) { linkGroupTimeframes(mWindow, on); });
+    menu->popup(mLink->mapToGlobal(QPoint(0, mLink->height())));
 }
 
 void ChartHeader::fitSymBox() {
@@ -209,9 +289,11 @@ void ChartHeader::takeEntry() {
     mWindow.body()->pickSuggestion(name);
 }
 
+// A window in a replay shows the past: its header takes the replay's colour, so that no one
+// takes its chart for the live one.
 void ChartHeader::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(BLUE_ACCENT));
+    painter.fillRect(rect(), QColor::fromRgba(mShownReplay ? chartPalette().mReplayHeader : BLUE_ACCENT));
 }
 
 void ChartHeader::mousePressEvent(QMouseEvent *event) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The 50-pixel bar on top of a chart window: close (or, on the master window, menu) button, the
-// symbol box that grows with its text, the timeframe picker, the indicator-settings and new-chart
+// link marker, the symbol box that grows with its text, the timeframe picker, the indicator-settings and new-chart
 // buttons. Dragging the bar moves the window; a click on it raises the window.
 
 #include <QPointF>
@@ -29,6 +29,9 @@ public:
 
     [[nodiscard]] QToolButton *newChartButton() const { return mNewChart; }
 
+    // The link marker: the colour of the window's link group; a click opens the group menu.
+    [[nodiscard]] QToolButton *linkButton() const { return mLink; }
+
     // Shows the setting's timeframe and fits the symbol box to its text.
     void sync();
 
@@ -46,6 +49,7 @@ private:
     bool boxKey(const QKeyEvent &event);
     void moveSuggestion(int step);
     void takeEntry();
+    void showLinkMenu();
 
     ChartWindow &mWindow;
     QToolButton *mLeft = nullptr;
@@ -53,8 +57,11 @@ private:
     QComboBox *mTf = nullptr;
     QToolButton *mSettings = nullptr;
     QToolButton *mNewChart = nullptr;
-    QPointF mLast;         // global pointer position of the last drag step
-    bool mDragged = false; // the press became a drag: its release does not raise
+    QToolButton *mLink = nullptr;
+    int mShownLink = -1;       // the group the marker's icon shows
+    bool mShownReplay = false; // the header is painted in the replay's colour
+    QPointF mLast;             // global pointer position of the last drag step
+    bool mDragged = false;     // the press became a drag: its release does not raise
 };
 
 // The width of the symbol box for a text of that measured width.

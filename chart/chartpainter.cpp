@@ -3,6 +3,7 @@
 #include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
 #include "chart/barpainter.h"
+#include "chart/legends.h"
 #include "chart/textstyle.h"
 #include "core/appdata.h"
 #include "core/stophandle.h"
@@ -50,6 +51,7 @@ void ChartPainter::paint(QPainter &canvas, ChartPass pass) const {
         for (const Indicator *panel : panels) {
             panel->drawCursorLabel(canvas);
         }
+        paintLegends(canvas, layoutLegends(mView, mFrame));
         return;
     }
     if (!all && pass != ChartPass::OverCrosshair) {
@@ -61,5 +63,8 @@ void ChartPainter::paint(QPainter &canvas, ChartPass pass) const {
         if (all) {
             panels[m]->drawCursorLabel(canvas);
         }
+    }
+    if (all) {
+        paintLegends(canvas, layoutLegends(mView, mFrame));
     }
 }

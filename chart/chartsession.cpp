@@ -38,8 +38,6 @@ constexpr int64_t BARS_BEFORE_SIGNAL = 6;
 constexpr double HOVER_JITTER = 1.0;
 // Leaving the chart counts as an action this many ticks ago, which hides the zoom buttons.
 constexpr int64_t EXIT_HIDE_TICKS = 5;
-// Forex times run this far behind the others.
-constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;
 
 int panelCount(const Symbol &symbol) {
     const std::vector<Indicator *> indicators = indicatorsOf(symbol.mIndicators);

@@ -8,6 +8,9 @@
 #include "chart/drawingeditor.h"
 #include "chart/drawingproperties.h"
 #include "chart/drawingtoolbar.h"
+#include "chart/replaybar.h"
+#include "chart/replayclock.h"
+#include "chart/replayview.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
 #include "chart/viewport.h"
@@ -103,11 +106,7 @@ void ChartWindow::buildFrame() {
     mSymbol = std::make_unique<Symbol>(setting.sym);
     mSymbol->mWindow = this;
     mSession = std::make_unique<ChartSession>(setting, *mSymbol, state);
-    mSession->onViewJumped = [this] { resetGoLiveCounter(); };
-    mSession->onUserAction = [this](int64_t tick) { mGoLiveCounter = tick; };
-    mSession->onCrosshairMoved = [this] { refreshCrosshair(); };
-    mSession->peers = chartSessions;
-    mSession->unsubName = [this]() -> QString & { return mUnsubName; };
+    installSessionHooks(*mSession);
     mHeader = new ChartHeader(*this, mFrame);
     mDrawingEditor = std::make_unique<DrawingEditor>(*mSymbol);
     mBody = new ChartBody(*this, mFrame);
@@ -183,6 +182,37 @@ void ChartWindow::moveSelf(double dx, double dy) {
     raise();
 }
 
+ChartSession &ChartWindow::session() const {
+    return mReplay ? mReplay->session() : *mSession;
+}
+
+// The live model and a replay's answer the window's gestures alike.
+void ChartWindow::installSessionHooks(ChartSession &model) {
+    model.onViewJumped = [this] { resetGoLiveCounter(); };
+    model.onUserAction = [this](int64_t tick) { mGoLiveCounter = tick; };
+    model.onCrosshairMoved = [this] { refreshCrosshair(); };
+    model.peers = chartSessions;
+    model.unsubName = [this]() -> QString & { return mUnsubName; };
+}
+
+void ChartWindow::beginReplay(std::unique_ptr<ReplayView> view) {
+    mReplay = std::move(view);
+    installSessionHooks(mReplay->session());
+    state.mTapPoint = QPointF();
+    mSession->invalidate();
+    refresh();
+}
+
+void ChartWindow::endReplay() {
+    if (!mReplay) {
+        return;
+    }
+    mReplay.reset();
+    state.mTapPoint = QPointF();
+    mSession->invalidate();
+    refresh();
+}
+
 QLineEdit *ChartWindow::symBox() const {
     return mHeader->symBox();
 }
@@ -197,6 +227,9 @@ void ChartWindow::setStatusText(const QString &text) {
     mStatusText = text;
     mBody->invalidateChart();
     mBody->update();
+    if (onShown) {
+        onShown(*this);
+    }
 }
 
 void ChartWindow::setLoading(bool loading) {
@@ -215,6 +248,7 @@ void ChartWindow::depthChanged() {
 // --- the symbol and its data ---
 
 QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
+    endReplay(); // the copy shows the old instrument
     setting.sym = name;
     mFullInfoTick = appData.mTick;
     if (!mSymbolSet) {
@@ -241,7 +275,11 @@ QCoro::Task<> ChartWindow::setSymbol(QString name, bool unsubscribeOld) {
 }
 
 QCoro::Task<> ChartWindow::loadData() {
-    return mSession->loadData();
+    const QPointer<ChartWindow> self(this);
+    co_await mSession->loadData();
+    if (self) {
+        replayClock().join(*this);
+    }
 }
 
 void ChartWindow::setTF(const QString &code) {
@@ -253,6 +291,7 @@ void ChartWindow::setTF(const QString &code) {
         spdlog::error("setTF: no timeframe {}", code);
         return;
     }
+    endReplay(); // the copy is folded into the old timeframe
     setting.tf = code;
     mSession->seriesChanged();
     startDetached(
@@ -260,6 +299,7 @@ void ChartWindow::setTF(const QString &code) {
             const std::weak_ptr<int> alive = symbol.aliveToken();
             co_await symbol.setTF(tf);
             if (window && !alive.expired()) {
+                replayClock().join(*window);
                 window->refresh();
             }
         }(this, *mSymbol, *minutes),
@@ -321,6 +361,9 @@ void ChartWindow::refresh() {
 
 void ChartWindow::refreshCrosshair() {
     mBody->update();
+    if (onShown) {
+        onShown(*this);
+    }
 }
 
 // The chart takes the focus rather than nobody: a window left without a focus widget gets the box
@@ -333,19 +376,19 @@ void ChartWindow::leaveSymBox() {
 }
 
 bool ChartWindow::logPriceScale() const {
-    return mSession->logPrices();
+    return session().logPrices();
 }
 
 BarDrawSize ChartWindow::barDrawSize() const {
-    return mSession->drawnBarSize();
+    return session().drawnBarSize();
 }
 
 double ChartWindow::getPixPerBar() const {
-    return mSession->pixPerBar();
+    return session().pixPerBar();
 }
 
 void ChartWindow::setTappointTo(int64_t dateTime) {
-    mSession->crosshairTo(dateTime);
+    session().crosshairTo(dateTime);
 }
 
 // --- header actions ---
@@ -385,6 +428,12 @@ void ChartWindow::showPopupMenu(QPoint globalPos) {
     }
     connect(menu->addAction(text(u"menu", u"new_chart")), &QAction::triggered, this, &ChartWindow::newChart);
     connect(menu->addAction(text(u"menu", u"reset_view")), &QAction::triggered, this, &ChartWindow::resetView);
+    const double bodyX = mBody->mapFromGlobal(globalPos).x();
+    connect(menu->addAction(text(u"menu", u"replay_from_here")), &QAction::triggered, this, [this, bodyX] {
+        if (const std::optional<int64_t> at = replayStartTime(*this, bodyX)) {
+            startReplay(*this, *at);
+        }
+    });
     menu->addSeparator();
     mBody->addPriceScaleEntries(*menu);
     menu->addSeparator();
@@ -463,7 +512,7 @@ void ChartWindow::addDepthEntry(QMenu &menu) {
 
 void ChartWindow::resetView() {
     mGoLiveCounter = appData.mTick;
-    mSession->goLive();
+    session().goLive();
     state.mTapPoint = QPointF();
     refresh();
 }

@@ -29,6 +29,7 @@ class DrawingToolbar;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
+class ReplayView;
 class ResizeHandle;
 class Symbol;
 
@@ -145,8 +146,17 @@ public:
     // Moves and sizes the widget to the setting's geometry.
     void applyGeometry();
 
-    // The model of this window's chart.
-    [[nodiscard]] ChartSession &session() const { return *mSession; }
+    // The model of this window's chart: during a bar replay the replay's, over its copy of the
+    // symbol and of the setting.
+    [[nodiscard]] ChartSession &session() const;
+
+    // A bar replay (chart/replayclock.h): the window shows the view until endReplay, which gives
+    // back the live chart. A symbol or timeframe change ends it; once loaded, the window joins the
+    // running replay again at the clock's minute.
+    void beginReplay(std::unique_ptr<ReplayView> view);
+    void endReplay();
+
+    [[nodiscard]] ReplayView *replay() const { return mReplay.get(); }
 
     // The editing of this window's drawings (the symbol's, shared with its other windows).
     [[nodiscard]] DrawingEditor &drawingEditor() const { return *mDrawingEditor; }
@@ -182,9 +192,14 @@ public:
     // that signs in (account or pairing) when no token is stored.
     std::function<void(const ChartWindowSetting &)> onNewChart;
     std::function<void(Symbol &)> onOpenSettings;
+    // Open the parameter page of the indicator with that display name (a click on its legend).
+    std::function<void(const QString &indicator)> onOpenIndicator;
     std::function<void()> onOpenSignIn;
     // Installed by the desktop's window manager: fill the page, or restore the window's place.
     std::function<void()> onMaximise;
+    // Installed by the data window: any window's chart changed or its crosshair moved.
+    inline static std::function<void(ChartWindow &)> onShown;
+
     // Installed by the shell: save the chart as an image.
     std::function<void()> onExportImage;
 
@@ -193,6 +208,7 @@ protected:
 
 private:
     void buildFrame();
+    void installSessionHooks(ChartSession &model);
     void placeHandles();
     void moveSelf(double dx, double dy);
     void buildDrawingTools();
@@ -203,6 +219,7 @@ private:
     std::unique_ptr<ChartSession> mSession;
     std::unique_ptr<DrawingEditor> mDrawingEditor;
     DrawingToolbar *mDrawingToolbar = nullptr;
+    std::unique_ptr<ReplayView> mReplay; // before the live parts it copies from, gone before them
     QWidget *mFrame = nullptr;
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;

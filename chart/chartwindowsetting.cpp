@@ -2,6 +2,7 @@
 
 #include "analysis/indicator.h"
 #include "analysis/patterns.h"
+#include "chart/linkgroup.h"
 #include "chart/paramtext.h"
 #include "chart/viewport.h"
 #include "core/appdata.h"
@@ -142,6 +143,21 @@ public:
         field = found->get<bool>();
     }
 
+    // An integer newer programs added: damage to it costs that field alone, as for addedFlag.
+    void addedInteger(const char *key, int &field, int lowest, int highest) {
+        const auto found = mMap.find(key);
+        if (found == mMap.end()) {
+            return;
+        }
+        if (!found->is_number_integer() || found->get<int64_t>() < lowest || found->get<int64_t>() > highest) {
+            spdlog::error("chart setting: \"{}\" is not an integer from {} to {}; its default is used", key, lowest,
+                          highest);
+            mRepaired = true;
+            return;
+        }
+        field = static_cast<int>(found->get<int64_t>());
+    }
+
     // A map whose every entry passes entryOk.
     template <typename EntryOk>
     void map(const char *key, json &field, const char *entryKind, EntryOk entryOk) {
@@ -266,6 +282,8 @@ std::optional<ChartWindowSetting> ChartWindowSetting::fromMap(const json &map, b
     read.real("tableOffsetX", setting.tableOffsetX, RATIO);
     read.real("tableOffsetY", setting.tableOffsetY, RATIO);
     read.addedFlag("depthShown", setting.depthShown);
+    read.addedInteger("linkGroup", setting.linkGroup, 0, LINK_GROUPS);
+    read.addedFlag("linkTimeframe", setting.linkTimeframe);
     read.flag("isMaster", setting.isMaster);
     read.real("currentHeight", setting.currentHeight, sizeRange(MIN_WINDOW_HEIGHT));
     read.real("currentWidth", setting.currentWidth, sizeRange(MIN_WINDOW_WIDTH));
@@ -365,6 +383,10 @@ QString getChartSetting(const ChartWindowSetting &setting, const IndicatorList &
     }
     // Added after the keys older programs write, which they read by name and ignore the rest.
     map["depthShown"] = setting.depthShown;
+    if (setting.linkGroup > 0) {
+        map["linkGroup"] = setting.linkGroup;
+        map["linkTimeframe"] = setting.linkTimeframe;
+    }
     // The texts come from QString and checked JSON, so they are valid UTF-8; replacing instead of
     // throwing keeps a stray byte from costing the whole window.
     return QString::fromStdString(map.dump(-1, ' ', false, json::error_handler_t::replace));

@@ -57,6 +57,10 @@ public:
     double tableOffsetX = 0.0;  // left of the market-depth table, a fraction of the window width
     double tableOffsetY = -1.0; // its top, a fraction of the height; outside [0, 1] at the divider
     bool depthShown = true;     // false once the table's close button hid it
+    // The window's link group, 1 to 5 (chart/linkgroup.h), 0 for none; whether that group also
+    // links timeframes. Stored under "linkGroup" and "linkTimeframe" only in a group.
+    int linkGroup = 0;
+    bool linkTimeframe = false;
     bool isMaster = false;
     double currentHeight = 300.0; // logical pixels, the 50-pixel header included
     double currentWidth = 500.0;

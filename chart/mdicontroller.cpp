@@ -314,6 +314,16 @@ void MdiController::install(ChartWindow &window) {
             new IndicatorSetting(window, mHost);
         }
     };
+    window.onOpenIndicator = [this, &window](const QString &indicator) {
+        if (mHost) {
+            auto *page = new IndicatorParam(window, indicator, mHost);
+            page->onClosed = [] {
+                // As the settings page does on closing: a parameter changed here is stored too.
+                appData.mToSaveSetting = true;
+                redrawAllCharts();
+            };
+        }
+    };
 }
 
 void MdiController::moveWindow(ChartWindow &window, double dx, double dy) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The air between a pattern tip's text and its edge.
-constexpr double TIP_PADDING = 3.0;
-
 QRgb markColour(const Pattern &pattern, const ChartPalette &palette) {
     if (pattern.mBullish == 1) {
         return palette.mBullish;
@@ -102,27 +99,13 @@ QString senseText(const Pattern &pattern) {
     return text(u"msg", pattern.mBullish > 0 ? u"pattern_bullish" : u"pattern_bearish");
 }
 
-// A box beside the mark with each pattern's full name and its sense, kept inside the price area.
-void drawTip(QPainter &canvas, const PlacedMark &mark, const PriceFrame &frame) {
-    const ChartPalette &palette = chartPalette();
-    const TextStyle style(palette.textFont(palette.mTagSize), palette.mTipText);
+// Each pattern's full name and its sense, a line each.
+QString tipText(const std::vector<Pattern> &patterns) {
     QStringList lines;
-    double width = 0.0;
-    for (const Pattern &pattern : mark.patterns) {
+    for (const Pattern &pattern : patterns) {
         lines << pattern.mName + QStringLiteral(": ") + senseText(pattern);
-        width = std::max(width, style.width(lines.back()));
     }
-    const double lineHeight = std::ceil(style.height());
-    const QSizeF size(width + 2.0 * TIP_PADDING, lineHeight * static_cast<double>(lines.size()) + 2.0 * TIP_PADDING);
-    const double left = std::clamp(mark.centre.x() + mark.radius + 2.0, 0.0, std::max(0.0, frame.width - size.width()));
-    const double top =
-        std::clamp(mark.centre.y() - size.height() / 2.0, 0.0, std::max(0.0, frame.height - size.height()));
-    const QRectF box(QPointF(left, top), size);
-    canvas.fillRect(box, QColor::fromRgba(palette.mTipBackground));
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        style.draw(canvas, QPointF(left + TIP_PADDING, top + TIP_PADDING + lineHeight * static_cast<double>(k)),
-                   lines.at(k));
-    }
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -144,16 +127,23 @@ void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &
     }
 }
 
-void drawPatternTip(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
-                    QPointF pointer) {
+std::vector<PatternSpot> patternSpots(Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame) {
     const ChartPalette &palette = chartPalette();
     const QFontMetricsF codeMetrics(palette.textFont(palette.mPatternCodeSize));
+    std::vector<PatternSpot> spots;
     for (const PlacedMark &mark : placeMarks(symbol, bars, frame, codeMetrics)) {
-        if (QLineF(pointer, mark.centre).length() <= mark.radius + 1.0) {
-            drawTip(canvas, mark, frame);
-            return;
+        spots.push_back({mark.centre, mark.radius, tipText(mark.patterns)});
+    }
+    return spots;
+}
+
+std::optional<QString> patternTipAt(const std::vector<PatternSpot> &spots, QPointF pointer) {
+    for (const PatternSpot &spot : spots) {
+        if (QLineF(pointer, spot.centre).length() <= spot.radius + 1.0) {
+            return spot.tip;
         }
     }
+    return std::nullopt;
 }
 
 void drawPatternNames(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,

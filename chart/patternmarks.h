@@ -6,19 +6,30 @@
 #include "chart/priceframe.h"
 #include "core/bar.h"
 
+#include <QPointF>
+#include <QString>
+
+#include <optional>
 #include <vector>
 
 class QPainter;
-class QPointF;
 class Symbol;
 
 // The marks of the patterns ending at the drawn bars.
 void drawPatternMarks(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame);
 
-// The full names and senses (bullish, bearish) of the patterns of the mark under the pointer, if
-// there is one, in a box beside it.
-void drawPatternTip(QPainter &canvas, Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame,
-                    QPointF pointer);
+// A mark where the painting puts it, with the tooltip it shows: the full name and sense (bullish,
+// bearish) of each pattern ending at its bar, a line each.
+struct PatternSpot {
+    QPointF centre;
+    double radius = 0.0;
+    QString tip;
+};
+
+std::vector<PatternSpot> patternSpots(Symbol &symbol, const std::vector<Bar> &bars, const PriceFrame &frame);
+
+// The tooltip of the mark under the pointer, if there is one.
+std::optional<QString> patternTipAt(const std::vector<PatternSpot> &spots, QPointF pointer);
 
 // The names of the patterns that end at the crosshair's bar (drawn index), painted over the marks
 // and the crosshair.

@@ -2,6 +2,8 @@
 
 // The geometry of one paint of the price area: its size, the bars in view and the price scale.
 
+#include "analysis/indicatorpainting.h"
+#include "chart/chartframe.h"
 #include "chart/chartgeometry.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "symbolpick.h"
 
 #include "chart/chartwindow.h"
+#include "chart/linkgroup.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -33,5 +34,6 @@ bool showInTopWindow(const QString &name) {
         return false;
     }
     startDetached(window->setSymbol(name), QStringLiteral("setSymbol"));
+    followSymbol(*window, name);
     return true;
 }

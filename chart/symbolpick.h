@@ -14,5 +14,5 @@ ChartWindow *frontChartWindow();
 // Whether some chart window shows the symbol.
 bool isShownInAnyWindow(const QString &name);
 
-// Shows the symbol in the front window; false (logged) when there is none.
+// Shows the symbol in the front window and its link group; false (logged) when there is none.
 bool showInTopWindow(const QString &name);

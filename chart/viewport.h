@@ -80,3 +80,7 @@ int64_t barStartTime(int64_t dateTime, int tf);
 
 // A datetime moved by minutes, through the calendar.
 int64_t addMinutes(int64_t dateTime, int64_t minutes);
+
+// World symbols' bars are stamped in UTC, this many minutes behind the Vietnamese clock of the
+// others: windows on one moment line up after the shift.
+inline constexpr int64_t FOREX_SHIFT_MINUTES = 7 * 60;

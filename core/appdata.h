@@ -117,6 +117,7 @@ public:
     std::optional<double> mWidth;
     std::optional<double> mHeight;
     int mShowDekstopTip = 1;
+    bool mDataWindowShown = false; // the data window beside the charts (a desktop's)
     bool mToSaveSetting = false;
     MyHomePage *mHomeState = nullptr;
     WindowRegistry *mMdiController = nullptr; // the chart windows; their symbols are the registry

@@ -7,6 +7,7 @@
 #include "core/barseries.h"
 #include "core/indicatorlist.h"
 #include "core/marketrecords.h"
+#include "core/replaystate.h"
 #include "core/savecoalescer.h"
 
 #include <QCoro/QCoroTask>
@@ -127,5 +128,10 @@ private:
 
     // Lets a suspended coroutine find out whether the symbol was destroyed meanwhile.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
-    SaveCoalescer mSaveCoalescer{[this] { save2File(); }};
+    // A replay holds the live minutes' saves back (mToSave stays set); its end writes them.
+    SaveCoalescer mSaveCoalescer{[this] {
+        if (!replayActive()) {
+            save2File();
+        }
+    }};
 };

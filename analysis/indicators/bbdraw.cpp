@@ -18,3 +18,13 @@ void BBIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double f
         }
     });
 }
+
+std::vector<Indicator::LegendValue> BBIndicator::legendValues(size_t slot) const {
+    const auto from = static_cast<size_t>(std::max(mPeriod, 0));
+    const std::optional<double> middle = settledAt(mSTD->mMA->mValues, from, slot);
+    const std::optional<double> width = settledAt(mSTD->mValues, from, slot);
+    const bool both = middle && width;
+    return {{QStringLiteral("upper"), both ? std::optional(*middle + *width) : std::nullopt, mColor},
+            {QStringLiteral("middle"), middle, mColor},
+            {QStringLiteral("lower"), both ? std::optional(*middle - *width) : std::nullopt, mColor}};
+}

@@ -18,3 +18,14 @@ void EnvelopesIndicator::draw(QPainter &canvas, const QRectF &rect, int count, d
         }
     });
 }
+
+std::vector<Indicator::LegendValue> EnvelopesIndicator::legendValues(size_t slot) const {
+    const std::optional<double> middle =
+        settledAt(mMAIdc->mValues, static_cast<size_t>(std::max(mMAIdc->mPeriod, 0)), slot);
+    const auto side = [&](double sign) -> std::optional<double> {
+        return middle ? std::optional(*middle + sign * *middle * mDeviation / 100.0) : std::nullopt;
+    };
+    return {{QStringLiteral("upper"), side(1.0), mColor},
+            {QStringLiteral("middle"), middle, mMAIdc->mColor},
+            {QStringLiteral("lower"), side(-1.0), mColor}};
+}

@@ -120,3 +120,23 @@ void IchimokuIndicator::paintCloud(QPainter &canvas, const VisibleBars &shown, c
     canvas.setBrush(Qt::NoBrush);
     canvas.setRenderHint(QPainter::Antialiasing, antialiased);
 }
+
+// The lines and the cloud's two spans as drawn at the bar: the spans are those of the bar a
+// displacement earlier.
+std::vector<Indicator::LegendValue> IchimokuIndicator::legendValues(size_t slot) const {
+    const auto k = static_cast<size_t>(std::max(mKijunPeriod, 0));
+    const bool cloud = slot > k + static_cast<size_t>(std::max(mSenkouBPeriod, 0));
+    std::optional<double> spanA;
+    std::optional<double> spanB;
+    if (cloud) {
+        const std::optional<double> tenkan = settledAt(mTenkan, 0, slot - k);
+        const std::optional<double> kijun = settledAt(mKijun, 0, slot - k);
+        spanA = tenkan && kijun ? std::optional((*tenkan + *kijun) / 2.0) : std::nullopt;
+        spanB = settledAt(mSenkouB, 0, slot - k);
+    }
+    return {{QStringLiteral("tenkan"), settledAt(mTenkan, static_cast<size_t>(std::max(mTenkanPeriod, 0)), slot),
+             mTenkanColor},
+            {QStringLiteral("kijun"), settledAt(mKijun, k, slot), mKijunColor},
+            {QStringLiteral("span A"), spanA, mUpKumoColor},
+            {QStringLiteral("span B"), spanB, mDownKumoColor}};
+}

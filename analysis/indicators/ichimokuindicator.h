@@ -33,6 +33,8 @@ public:
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
               double fMax = NO_RANGE.second) override;
 
+    [[nodiscard]] std::vector<LegendValue> legendValues(size_t slot) const override;
+
     [[nodiscard]] std::vector<std::pair<QString, const Series *>> namedSeries() const override {
         return {{QStringLiteral("tenkan"), &mTenkan},
                 {QStringLiteral("kijun"), &mKijun},

@@ -20,3 +20,12 @@ void LevelsIndicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, 
         }
     });
 }
+
+// The levels belong to the timeframe, not to a bar: every bar shows the same ones.
+std::vector<Indicator::LegendValue> LevelsIndicator::legendValues(size_t /*slot*/) const {
+    std::vector<LegendValue> values;
+    for (size_t k = 0; k < mLevels.size(); ++k) {
+        values.push_back({QString::number(k + 1), mLevels[k], mColor});
+    }
+    return values;
+}

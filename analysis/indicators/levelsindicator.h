@@ -26,6 +26,8 @@ public:
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
               double fMax = NO_RANGE.second) override;
 
+    [[nodiscard]] std::vector<LegendValue> legendValues(size_t slot) const override;
+
     [[nodiscard]] std::span<const ParamSpec> paramSpecs() const override;
 
 protected:

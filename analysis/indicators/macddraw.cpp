@@ -61,3 +61,13 @@ std::vector<Indicator::PanelLine> MACDIndicator::panelLines() const {
     const auto settled = static_cast<size_t>(std::max({mFastPeriod, mSlowPeriod, 0}));
     return {{&mMACD, mMACDColor, settled}, {&mSignal, mSignalColor, settled + signalWarmUp(mPeriod) - 1}};
 }
+
+// The MACD, its signal and their difference (the distance the histogram has to the signal line).
+std::vector<Indicator::LegendValue> MACDIndicator::legendValues(size_t slot) const {
+    const std::vector<PanelLine> lines = panelLines();
+    const std::optional<double> macd = settledAt(mMACD, lines[0].from, slot);
+    const std::optional<double> signal = settledAt(mSignal, lines[1].from, slot);
+    return {{QStringLiteral("MACD"), macd, mMACDColor},
+            {QStringLiteral("signal"), signal, mSignalColor},
+            {QStringLiteral("histogram"), macd && signal ? std::optional(*macd - *signal) : std::nullopt, mMACDColor}};
+}

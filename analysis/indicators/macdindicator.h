@@ -29,6 +29,8 @@ public:
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
               double fMax = NO_RANGE.second) override;
 
+    [[nodiscard]] std::vector<LegendValue> legendValues(size_t slot) const override;
+
     [[nodiscard]] std::vector<PanelLine> panelLines() const override;
 
     // The slots, counted from the histogram's first settled one, until the signal of this period

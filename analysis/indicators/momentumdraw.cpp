@@ -18,3 +18,7 @@ void MomentumIndicator::draw(QPainter &canvas, const QRectF &rect, int count, do
                        {.lastValue = true, .bZeroLine = true, .shown = labelled});
     });
 }
+
+std::vector<Indicator::LegendValue> MomentumIndicator::legendValues(size_t slot) const {
+    return {{QString(), valueOf(slot), mColor}};
+}

@@ -30,5 +30,7 @@ public:
     void draw(QPainter &canvas, const QRectF &rect, int count, double fMin = NO_RANGE.first,
               double fMax = NO_RANGE.second) override;
 
+    [[nodiscard]] std::vector<LegendValue> legendValues(size_t slot) const override;
+
     [[nodiscard]] QString getFullName() const override;
 };

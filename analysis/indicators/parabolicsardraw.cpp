@@ -35,3 +35,7 @@ void ParabolicSARIndicator::draw(QPainter &canvas, const QRectF &rect, int count
         fill();
     });
 }
+
+std::vector<Indicator::LegendValue> ParabolicSARIndicator::legendValues(size_t slot) const {
+    return {{QString(), settledAt(mValues, 1, slot), mColor}};
+}

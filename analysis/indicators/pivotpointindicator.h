@@ -19,6 +19,8 @@ public:
 
     [[nodiscard]] QString getFullName() const override;
 
+    [[nodiscard]] std::vector<LegendValue> legendValues(size_t slot) const override;
+
     [[nodiscard]] std::span<const ParamSpec> paramSpecs() const override;
 
     // The pivot at bar index of getBars(), if any.

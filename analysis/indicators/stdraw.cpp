@@ -24,3 +24,11 @@ void STIndicator::draw(QPainter &canvas, const QRectF &rect, int count, double f
         }
     });
 }
+
+// In the colour of the side the line is on at that bar, as the line is drawn.
+std::vector<Indicator::LegendValue> STIndicator::legendValues(size_t slot) const {
+    const std::vector<Bar> &bars = getBars();
+    const std::optional<double> value = settledAt(mValues, 0, slot);
+    const bool support = value && slot < bars.size() && *value <= bars[slot].mClose;
+    return {{QString(), value, support ? mColor : mDownColor}};
+}

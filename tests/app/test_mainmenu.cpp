@@ -16,6 +16,7 @@
 #include "chart/chartbody.h"
 #include "chart/chartheader.h"
 #include "chart/chartwindow.h"
+#include "chart/datawindow.h"
 #include "chart/mdicontroller.h"
 #include "chart/watchlistpage.h"
 #include "core/appdata.h"
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,6 +198,41 @@ TEST_F(MainMenuTest, TheMenusAndKeysWorkTheWindows) {
     for (QAction *title : mApp->menuBar()->actions()) {
         EXPECT_FALSE(title->text().contains(QLatin1Char('&'))) << "no Alt mnemonics";
     }
+}
+
+// View > Data window and its key open a panel at the page's side with the active window's rows; the
+// key again, or the panel's own close button, hides it; each change is kept for the settings.
+TEST_F(MainMenuTest, TheDataWindowOpensFromTheViewMenuAndItsKeyAndIsKept) {
+    appData.mSymsName = {FIRST, SECOND}; // the charts have bars to show
+    openApp();
+    ChartWindow &active = *mMdi->activeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&active] { return !active.symbol()->getDrawBars().empty(); }));
+    active.refresh();
+    appData.mDataWindowShown = false;
+    QAction *entry = nullptr;
+    for (QAction *action : menu(MenuName::View)->actions()) {
+        entry = action->text() == QStringLiteral("Data window") ? action : entry;
+    }
+    ASSERT_NE(entry, nullptr);
+    appData.mToSaveSetting = false;
+    entry->trigger();
+    auto *panel = mApp->findChild<DataWindow *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(mApp->dockWidgetArea(panel), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(appData.mDataWindowShown && appData.mToSaveSetting);
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->table()->rowCount() > 6; }))
+        << "time, prices, volume, change of the active window";
+
+    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(appData.mDataWindowShown);
+    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(panel->isVisible());
+    panel->close(); // its own close button
+    EXPECT_FALSE(appData.mDataWindowShown);
+    appData.mDataWindowShown = false;
+    appData.mSymsName.clear();
 }
 
 TEST_F(MainMenuTest, F1ShowsEveryShortcutOfTheTableAndEscapeLeavesIt) {

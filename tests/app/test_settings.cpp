@@ -239,6 +239,7 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
     const auto userId = [] { return appData.mUserId; };
     const auto history = [] { return appData.mSymHistory.join(u','); };
     const auto watchlist = [] { return appData.mWatchList.join(u','); };
+    const auto dataWindow = [] { return appData.mDataWindowShown ? QStringLiteral("true") : QStringLiteral("false"); };
     const QString removed = QStringLiteral("(removed)");
     const QString longName(1000000, u'V');
     const std::vector<Case> cases{
@@ -266,6 +267,9 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
          QStringLiteral("FPT,VNM")},
         {QStringLiteral("watchlist=") + longName + QStringLiteral(", FPT"), "watchlist", watchlist,
          QStringLiteral("FPT"), QStringLiteral("FPT")},
+        {QStringLiteral("dataWindowShown=1"), "dataWindowShown", dataWindow, QStringLiteral("false"), removed},
+        {QStringLiteral("dataWindowShown=true"), "dataWindowShown", dataWindow, QStringLiteral("true"),
+         QStringLiteral("true")},
     };
     int fileNumber = 0;
     for (const Case &c : cases) {
@@ -277,6 +281,7 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
         appData.mHeight.reset();
         appData.mShowDekstopTip = 1;
         appData.mLastRefreshAnaSiggen = 0;
+        appData.mDataWindowShown = false;
         appData.setUpBarColor(0xffffffff);
         appData.setDownBarColor(0xff000000);
         appData.mUserId.clear();
@@ -391,6 +396,18 @@ TEST_F(SettingsTest, TheWatchlistComesBackAfterARestart) {
         EXPECT_EQ(appData.mWatchList, list);
     }
     appData.mWatchList.clear();
+}
+
+// The data window's open state survives a restart, open and closed again.
+TEST_F(SettingsTest, TheDataWindowsOpenStateComesBackAfterARestart) {
+    for (const bool shown : {true, false}) {
+        appData.mDataWindowShown = shown;
+        appData.mToSaveSetting = true;
+        ASSERT_TRUE(writeSettings());
+        appData.mDataWindowShown = !shown;
+        readBack();
+        EXPECT_EQ(appData.mDataWindowShown, shown);
+    }
 }
 
 TEST_F(SettingsTest, SymbolHistoryIsCutToItsLast25OnlyBeyond30) {

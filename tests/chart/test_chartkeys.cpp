@@ -4,6 +4,7 @@
 // the keys back to the chart.
 
 #include "chart/chartsession.h"
+#include "chart/replayclock.h"
 #include "chartwindowfixture.h"
 
 #include <QApplication>
@@ -144,8 +145,9 @@ TEST_F(ChartMenuTest, ARightClickOffersTheChartsActionsAndEachOneWorks) {
             titles << action->text().trimmed();
         }
     }
-    EXPECT_EQ(titles, (QStringList{"Chart settings", "New chart", "Reset the view", "Linear scale", "Logarithmic scale",
-                                   "Percent scale", "Automatic range", "Draw", "Hide all drawings", "Add to watchlist",
+    EXPECT_EQ(titles, (QStringList{"Chart settings", "New chart", "Reset the view", "Replay from here", "Linear scale",
+                                   "Logarithmic scale", "Percent scale", "Automatic range", "Draw", "Hide all drawings",
+                                   "Add to watchlist",
                                    "Export chart image…"}));
     EXPECT_TRUE(entry(*menu, QStringLiteral("Linear scale"))->isChecked());
     entry(*menu, QStringLiteral("Logarithmic scale"))->trigger();
@@ -156,6 +158,13 @@ TEST_F(ChartMenuTest, ARightClickOffersTheChartsActionsAndEachOneWorks) {
     entry(*menu, QStringLiteral("New chart"))->trigger();
     entry(*menu, QStringLiteral("Export chart image…"))->trigger();
     EXPECT_EQ(std::tuple(settingsOpened, copies, exports), std::tuple(1, 1, 1));
+
+    entry(*menu, QStringLiteral("Replay from here"))->trigger();
+    EXPECT_TRUE(replayClock().running());
+    EXPECT_LT(window.session().symbol().getDrawBars().back().mDateTime, window.symbol()->getDrawBars().back().mDateTime)
+        << "the chart shows the bars up to the one under the click";
+    replayClock().stop();
+    EXPECT_EQ(&window.session().symbol(), window.symbol());
 
     window.symbol()->mDrawBarIdx = 10;
     window.symbol()->mLive = false;

@@ -10,6 +10,8 @@
 #include "chart/chartfonts.h"
 #include "chart/chartlayers.h"
 #include "chart/chartpainter.h"
+#include "chart/patternmarks.h"
+#include "chart/priceframe.h"
 #include "chartscenes.h"
 #include "core/appdata.h"
 #include "core/symbolservices.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -163,6 +166,20 @@ TEST_F(ChartPainterTest, OfflineGreysTheLastPriceAndShowsTheBanner) {
     EXPECT_LT(qGray(banner), 100) << "the banner's dark strip at the top";
     EXPECT_GT(qGray(live.pixel(5, 3)), 200) << "no banner while live";
     EXPECT_TRUE(matchesGolden(live, QStringLiteral("candles_volume"))) << "live, the chart is the plain one";
+
+    // The volume line moves under the banner: no black text on the strip, all of it below.
+    const int strip = static_cast<int>(*appData.mHLabel);
+    const auto blackIn = [&offline](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                count += qGray(offline.pixel(x, y)) < 40 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blackIn(0, strip), 0) << "nothing of the volume line on the banner";
+    EXPECT_GT(blackIn(strip, 2 * strip + 4), 20) << "the volume line under it";
 }
 
 // WCAG's relative luminance of an opaque colour.
@@ -245,45 +262,43 @@ TEST_F(ChartPainterTest, PatternsWithTheCrosshairAndTheirNames) {
     EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("patterns_crosshair")));
 }
 
-// Hovering a pattern mark shows a box with the full names and senses of its patterns beside it;
-// away from the marks there is none.
-TEST_F(ChartPainterTest, HoveringAPatternMarkShowsItsNamesAndSense) {
+// Each mark lies where it is painted and names every pattern ending at its bar with its sense, for
+// the tooltip a hover shows; away from the marks there is none.
+TEST_F(ChartPainterTest, EachPatternMarkNamesItsPatternsAndTheirSense) {
     const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
     offscreen->setting().useAllPatterns = true;
-    enableOnly(offscreen->chartSymbol(), {});
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {});
     const QImage plain = offscreen->render(QSize(640, 400));
-    const std::optional<int> marked = barWithPatterns(*offscreen, 5);
-    ASSERT_TRUE(marked);
+    const ChartFrame &frame = offscreen->resolve(QSize(640, 400));
+    const std::vector<Bar> &bars = symbol.getDrawBars();
+    const std::vector<PatternSpot> spots = patternSpots(symbol, bars, priceFrameOf(frame));
+    ASSERT_FALSE(spots.empty());
     const ChartPalette &palette = chartPalette();
-    const int x = *marked * 10 + 4;
-    // The mark's circle crosses its bar's column above and below its centre.
-    std::optional<int> top;
-    std::optional<int> bottom;
-    for (int y = 0; y < 360; ++y) {
-        const QRgb pixel = plain.pixel(x, y);
-        for (const QRgb colour : {palette.mBullish, palette.mBearish, palette.mNeutral}) {
-            if (channelDistance(pixel, colour) < 40) {
-                top = top.value_or(y);
-                bottom = y;
+    for (const PatternSpot &spot : spots) {
+        EXPECT_EQ(patternTipAt(spots, spot.centre), spot.tip);
+        const int i = static_cast<int>(std::lround((spot.centre.x() - frame.barSize.mWickOffset) / 10.0));
+        for (const Pattern &pattern : getPatterns(symbol, static_cast<int>(frame.viewport.first) + i, bars)) {
+            const char *sense = pattern.mBullish > 0 ? "bullish" : (pattern.mBullish < 0 ? "bearish" : "neutral");
+            EXPECT_TRUE(spot.tip.contains(pattern.mName + QStringLiteral(": ") + QLatin1String(sense)))
+                << spot.tip.toStdString();
+        }
+        // Near the top of the circle a pixel shows the mark's colour.
+        const std::array<QRgb, 3> colours{palette.mBullish, palette.mBearish, palette.mNeutral};
+        int nearest = 255;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QRgb pixel =
+                    plain.pixel(qRound(spot.centre.x()) + dx, qRound(spot.centre.y() - spot.radius) + dy);
+                for (const QRgb colour : colours) {
+                    nearest = std::min(nearest, channelDistance(pixel, colour));
+                }
             }
         }
+        const bool painted = nearest < 60;
+        EXPECT_TRUE(painted) << "the circle is drawn around the spot";
     }
-    ASSERT_TRUE(top && bottom) << "the mark lies on its bar's column";
-    const auto tipPixels = [&](QPointF pointer) {
-        offscreen->setTapPoint(pointer);
-        const QImage image = offscreen->render(QSize(640, 400));
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int column = 0; column < image.width(); ++column) {
-                count += image.pixel(column, y) == palette.mTipBackground ? 1 : 0;
-            }
-        }
-        return count;
-    };
-    EXPECT_GT(tipPixels(QPointF(x, (*top + *bottom) / 2.0)), 200) << "a box beside the mark";
-    EXPECT_EQ(tipPixels(QPointF(x, 395.0)), 0) << "nothing away from the marks";
-    offscreen->setTapPoint(QPointF(x, (*top + *bottom) / 2.0));
-    EXPECT_TRUE(matchesGolden(offscreen->render(QSize(640, 400)), QStringLiteral("pattern_tip")));
+    EXPECT_EQ(patternTipAt(spots, QPointF(5.0, 395.0)), std::nullopt) << "nothing away from the marks";
 }
 
 // A window keeps the chart under and over the crosshair once a paint follows another with no

@@ -324,6 +324,50 @@ TEST_F(ChartSettingTest, TheDepthTableFlagIsReadDefensively) {
     EXPECT_FALSE(back->depthShown) << "written and read back";
 }
 
+// The link group is read apart from the rest, as the depth flag: damage costs that field alone,
+// and a window without the keys (an older program's) is in no group.
+TEST_F(ChartSettingTest, TheLinkGroupIsReadDefensivelyAndWrittenOnlyInAGroup) {
+    struct Case {
+        const char *stored; // the keys' JSON after the window's, or "" for none
+        int group;
+        bool timeframes;
+        bool repaired;
+    };
+
+    const Case cases[] = {
+        {"", 0, false, false},
+        {R"(,"linkGroup":2)", 2, false, false},
+        {R"(,"linkGroup":5,"linkTimeframe":true)", 5, true, false},
+        {R"(,"linkGroup":6)", 0, false, true},
+        {R"(,"linkGroup":-1)", 0, false, true},
+        {R"(,"linkGroup":"red","linkTimeframe":true)", 0, true, true},
+        {R"(,"linkGroup":1.5)", 0, false, true},
+        {R"(,"linkGroup":3,"linkTimeframe":1)", 3, false, true},
+    };
+    for (const Case &c : cases) {
+        const std::string text = std::string(R"({"sym":"VNM","tf":"m5","tableOffsetX":0.25)") + c.stored + "}";
+        bool repaired = false;
+        const std::optional<ChartWindowSetting> read =
+            ChartWindowSetting::fromText(QString::fromStdString(text), &repaired);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(read->linkGroup, c.group) << text;
+        EXPECT_EQ(read->linkTimeframe, c.timeframes) << text;
+        EXPECT_EQ(repaired, c.repaired) << text;
+        EXPECT_EQ(read->tableOffsetX, 0.25) << "the rest of the window is read: " << text;
+    }
+    ChartWindowSetting linked;
+    EXPECT_FALSE(getChartSetting(linked, {}).contains(QStringLiteral("link"))) << "no keys outside a group";
+    linked.linkGroup = 4;
+    linked.linkTimeframe = true;
+    const QString written = getChartSetting(linked, {});
+    EXPECT_TRUE(written.endsWith(QStringLiteral(R"("depthShown":true,"linkGroup":4,"linkTimeframe":true})")))
+        << "after the keys older programs read: " << written.toStdString();
+    const std::optional<ChartWindowSetting> back = ChartWindowSetting::fromText(written);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->linkGroup, 4);
+    EXPECT_TRUE(back->linkTimeframe);
+}
+
 TEST_F(ChartSettingTest, TheIndicatorChoicesAreWrittenInListOrderWithTheirParameters) {
     Symbol symbol(QStringLiteral("VNM"));
     const json idc = getIdcSetting(symbol.mIndicators);

@@ -4,9 +4,12 @@
 #include "analysis/indicatorfactory.h"
 #include "analysis/indicators/macdindicator.h"
 #include "analysis/patterns.h"
+#include "chart/chartsession.h"
+#include "chart/chartview.h"
 #include "chart/colourpalette.h"
 #include "chart/indicatorparam.h"
 #include "chart/indicatorsetting.h"
+#include "chart/legends.h"
 #include "chart/mdicontroller.h"
 #include "chart/toggleswitch.h"
 #include "chartwindowfixture.h"
@@ -168,6 +171,38 @@ TEST_F(IndicatorSettingTest, TheParameterPageShowsEachParameterByItsKind) {
     EXPECT_EQ(params.colourButton(1)->property("colour").toUInt(), 0xFF2196F3u) << "the button shows the new colour";
     EXPECT_TRUE(QTest::qWaitFor([&params] { return params.findChild<ColourPalette *>() == nullptr; }))
         << "the dialog closed";
+}
+
+// A click on a legend line, a price-area indicator's or a panel's caption, opens that indicator's
+// parameter page.
+TEST_F(IndicatorSettingTest, AClickOnALegendLineOpensItsParameterPage) {
+    ChartWindow &window = openManaged(WORLD, 20);
+    for (const char *name : {"Moving Average", "MACD"}) {
+        dynamic_cast<Indicator &>(*window.symbol()->getIndicator(QString::fromLatin1(name))).enable(true);
+    }
+    window.refresh();
+    ChartBody &body = *window.body();
+    for (const char *name : {"Moving Average", "MACD"}) {
+        const ChartFrame &frame = window.session().frame(QSizeF(body.size()));
+        const ChartView view{window.setting, *window.symbol(), window.tapPoint(), {}, false, window.toShowFullInfo()};
+        const std::vector<LegendLine> lines = layoutLegends(view, frame);
+        const auto line = std::find_if(lines.begin(), lines.end(), [name](const LegendLine &each) {
+            return each.indicator == QLatin1String(name);
+        });
+        ASSERT_NE(line, lines.end()) << name;
+        QTest::mouseClick(&body, Qt::LeftButton, {}, line->box.center().toPoint());
+        auto *params = mHost.findChild<IndicatorParam *>();
+        ASSERT_NE(params, nullptr) << name;
+        QStringList labels;
+        for (const QLabel *label : params->findChildren<QLabel *>()) {
+            labels << label->text();
+        }
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(name))) << labels.join(u',').toStdString();
+        EXPECT_EQ(window.tapPoint(), QPointF()) << "the click set no crosshair";
+        QTest::keyClick(params, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return mHost.findChild<SettingsPage *>() == nullptr; })) << name;
+        EXPECT_TRUE(appData.mToSaveSetting) << "what was changed there is stored";
+    }
 }
 
 TEST_F(IndicatorSettingTest, SwitchesFollowTheIndicatorsInListOrder) {
