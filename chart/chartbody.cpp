@@ -34,8 +34,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleHints>
@@ -101,6 +103,9 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     , mWindow(window) {
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // Every paint covers the whole body with opaque pixels, so a live repaint need not paint the
+    // window's shadow and frame under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     mFling.setInterval(FLING_MS);
     connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
@@ -280,7 +285,7 @@ void ChartBody::placeOverlays() {
     mMenu->raise(); // the menu takes the body's place, suggestions included
 }
 
-void ChartBody::paintEvent(QPaintEvent *) {
+void ChartBody::paintEvent(QPaintEvent *event) {
     QPainter canvas(this);
     mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
@@ -297,7 +302,8 @@ void ChartBody::paintEvent(QPaintEvent *) {
                          mWindow.mLoading,
                          mWindow.toShowFullInfo(),
                          mWindow.drawingEditor().view()};
-    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
+    const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
+    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground), whole);
     mAlerts.paint(canvas, frame, *symbol);
     logFirstChart(*symbol);
 }

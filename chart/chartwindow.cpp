@@ -239,7 +239,7 @@ void ChartWindow::setLoading(bool loading) {
 }
 
 void ChartWindow::redraw() {
-    refresh();
+    mRedrawPacer.request();
 }
 
 void ChartWindow::depthChanged() {
