@@ -6,6 +6,7 @@
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/drawingeditor.h"
+#include "chart/drawingtoolbar.h"
 #include "chart/legends.h"
 #include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
@@ -301,7 +302,8 @@ void ChartBody::paintEvent(QPaintEvent *event) {
                          mWindow.mStatusText,
                          mWindow.mLoading,
                          mWindow.toShowFullInfo(),
-                         mWindow.drawingEditor().view()};
+                         mWindow.drawingEditor().view(),
+                         legendInset()};
     const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
     mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground), whole);
     mAlerts.paint(canvas, frame, *symbol);
@@ -317,14 +319,25 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
     }
 }
 
+// The column of drawing tools lies over the price area's left edge, where its legend lines begin.
+double ChartBody::legendInset() const {
+    return mWindow.drawingToolbar() != nullptr ? DRAWING_TOOLBAR_WIDTH : 0.0;
+}
+
 std::optional<QString> ChartBody::legendIndicatorAt(QPointF pos) {
     if (mWindow.state.mMenuOpen || !mWindow.onOpenIndicator) {
         return std::nullopt;
     }
     ChartSession &session = mWindow.session();
     const ChartFrame &frame = session.frame(QSizeF(size()));
-    const ChartView view{session.setting(), session.symbol(),        mWindow.tapPoint(), {},
-                         mWindow.mLoading,  mWindow.toShowFullInfo()};
+    const ChartView view{session.setting(),
+                         session.symbol(),
+                         mWindow.tapPoint(),
+                         {},
+                         mWindow.mLoading,
+                         mWindow.toShowFullInfo(),
+                         mWindow.drawingEditor().view(),
+                         legendInset()};
     return legendAt(layoutLegends(view, frame), pos);
 }
 

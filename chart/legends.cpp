@@ -69,14 +69,15 @@ double piecesWidth(const std::vector<LegendPiece> &pieces, const TextStyle &styl
 }
 
 // A price-area indicator's line at height y: its name, then its values.
-LegendLine priceLegend(const Indicator &indicator, size_t slot, double y, const TextStyle &style) {
+LegendLine priceLegend(const Indicator &indicator, size_t slot, QPointF at, const TextStyle &style) {
     const ChartPalette &palette = chartPalette();
-    LegendLine line{indicator.mName, {}, QPointF(1.0 + LEGEND_PADDING, y), {}, true};
+    const double y = at.y();
+    LegendLine line{indicator.mName, {}, QPointF(at.x() + LEGEND_PADDING, y), {}, true};
     line.pieces.push_back({indicator.getFullName(), palette.mText});
     for (LegendPiece &piece : valuePieces(indicator, slot, palette.mBodyBackground)) {
         line.pieces.push_back(std::move(piece));
     }
-    line.box = QRectF(1.0, y, piecesWidth(line.pieces, style) + 2.0 * LEGEND_PADDING, style.height());
+    line.box = QRectF(at.x(), y, piecesWidth(line.pieces, style) + 2.0 * LEGEND_PADDING, style.height());
     return line;
 }
 
@@ -119,7 +120,7 @@ std::vector<LegendLine> legendLines(const ChartView &view, const ChartFrame &fra
             lines.push_back(
                 panelLegend(*indicator, slot, frame.layout.priceHeight + panel++ * frame.layout.panelHeight, caption));
         } else if (pricesShown) {
-            lines.push_back(priceLegend(*indicator, slot, y, caption));
+            lines.push_back(priceLegend(*indicator, slot, QPointF(1.0 + view.legendInset, y), caption));
             y += std::ceil(caption.height());
         }
     }
