@@ -3,7 +3,6 @@
 #include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/translations.h"
-#include "net/livebarwatch.h"
 #include "net/presenter.h"
 #include "signals/alertrule.h"
 #include "signals/jsonlistfile.h"
@@ -166,9 +165,6 @@ void AlertBook::restore(const PriceAlert &alert) {
 }
 
 void AlertBook::onLiveBars(const QString &symbol, std::span<const Bar> bars) {
-    if (priceAlertsPaused()) {
-        return;
-    }
     try {
         for (const Bar &bar : bars) {
             const auto seen = mSeen.find(symbol);
@@ -216,7 +212,11 @@ std::optional<double> AlertBook::levelAt(const PriceAlert &alert, int64_t dateTi
     if (!alert.isLineAlert()) {
         return alert.mPrice;
     }
-    return mLineLevel ? mLineLevel(alert.mDrawing, dateTime) : std::nullopt;
+    return mLineLevel ? mLineLevel(alert, dateTime) : std::nullopt;
+}
+
+bool AlertBook::lineGone(const PriceAlert &alert) const {
+    return alert.isLineAlert() && mLineExists && !mLineExists(alert);
 }
 
 QDateTime AlertBook::now() const {

@@ -22,7 +22,7 @@ protected:
         chartAlertHooks().add = [this](const QString &symbol, int tf, double price) {
             mAdded.emplace_back(symbol, tf, price);
         };
-        chartAlertHooks().marks = [this](const QString &) { return mMarks; };
+        chartAlertHooks().marks = [this](const QString &, int) { return mMarks; };
         chartAlertHooks().move = [this](int id, double price) { mMoved.emplace_back(id, price); };
     }
 
