@@ -4,10 +4,15 @@
 
 #include "../chart/chartwindowfixture.h"
 #include "chart/alertmarks.h"
+#include "chart/chartsession.h"
 #include "chart/drawingeditor.h"
 #include "chart/drawingstore.h"
 #include "chart/drawingtoolbar.h"
 #include "chart/linelevels.h"
+#include "chart/replaybar.h"
+#include "chart/replayclock.h"
+#include "chart/viewport.h"
+#include "core/replaystate.h"
 #include "net/livebarwatch.h"
 #include "signals/alertannouncer.h"
 #include "signals/alertbook.h"
@@ -45,6 +50,7 @@ protected:
     }
 
     void TearDown() override {
+        replayClock().stop();
         installLiveBarListener(nullptr);
         alertBook().setKeepLive({});
         alertBook().setLineLevel({});
@@ -195,6 +201,55 @@ TEST_F(LineAlertTest, TheAlertsPageSetsAnAlertOnALine) {
     table->selectRow(1);
     EXPECT_EQ(lines->currentIndex(), 0);
     EXPECT_EQ(level->text(), QStringLiteral("55"));
+}
+
+// A replay steps its copy through bars across a level and a horizontal line at it: the past is not
+// the market, nothing fires. A live minute across the level during the replay still fires.
+TEST_F(LineAlertTest, AReplayAcrossTheLevelsFiresNothingWhileLiveMinutesStillDo) {
+    ChartWindow &window = *mList.mWindows.front();
+    const std::vector<Bar> &minutes = window.symbol()->mT1Bars;
+    const size_t from = minutes.size() - 200;
+    double low = minutes[from].mLow;
+    double high = minutes[from].mHigh;
+    for (size_t k = from; k < from + 100; ++k) {
+        low = std::min(low, minutes[k].mLow);
+        high = std::max(high, minutes[k].mHigh);
+    }
+    const double level = (low + high) / 2;
+    auto drawings = drawingsOf(WORLD);
+    Drawing line = newDrawing(DrawingTool::Horizontal);
+    line.id = drawings->nextId();
+    line.points = {{minutes[from].mDateTime, level}};
+    drawings->put(line.id, line);
+    PriceAlert fixed;
+    fixed.mSymbol = WORLD;
+    fixed.mPrice = level;
+    alertBook().add(fixed);
+    addAlert(line.id, 1);
+
+    ASSERT_TRUE(startReplay(window, minutes[from].mDateTime));
+    ASSERT_TRUE(replayActive());
+    double replayedLow = level;
+    double replayedHigh = level;
+    for (int step = 0; step < 100; ++step) {
+        ASSERT_TRUE(replayClock().step());
+        const Bar &shown = window.session().symbol().mT1Bars.back();
+        replayedLow = std::min(replayedLow, shown.mLow);
+        replayedHigh = std::max(replayedHigh, shown.mHigh);
+    }
+    ASSERT_LT(replayedLow, level) << "the replay went under the level";
+    ASSERT_GT(replayedHigh, level) << "and over it";
+    EXPECT_TRUE(alertBook().log().entries().empty());
+
+    Bar live = minutes.back();
+    live.mOpen = live.mHigh = live.mLow = live.mClose = level - 1;
+    announceLiveBars(WORLD, std::span<const Bar>(&live, 1));
+    live.mDateTime = addMinutes(live.mDateTime, 1);
+    live.mOpen = live.mLow = level - 1;
+    live.mHigh = live.mClose = level + 1;
+    announceLiveBars(WORLD, std::span<const Bar>(&live, 1));
+    ASSERT_TRUE(replayActive());
+    EXPECT_EQ(alertBook().log().entries().size(), 2U) << "both alerts: the live market crossed them";
 }
 
 // A rectangle has no price to follow: no entry for it.
