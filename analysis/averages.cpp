@@ -106,39 +106,39 @@ void maTypicalPrice(const std::vector<Bar> &bars, Series &destination, int n) {
     runningAverage(bars.size(), destination, n, [&bars](size_t i) { return typicalPrice(bars[i]); });
 }
 
-void EMA(const std::vector<Bar> &bars, Series &destination, int n) {
-    exponentialAverage(bars.size(), destination, n, [&bars](size_t i) { return bars[i].mClose; });
+void EMA(std::span<const double> closes, Series &destination, int n) {
+    exponentialAverage(closes.size(), destination, n, [closes](size_t i) { return closes[i]; });
 }
 
-void EMA(const std::vector<Bar> &bars, Series &first, int firstN, Series &second, int secondN) {
-    const auto close = [&bars](size_t i) { return bars[i].mClose; };
-    const size_t count = bars.size();
+void EMA(std::span<const double> closes, Series &first, int firstN, Series &second, int secondN) {
+    const auto close = [closes](size_t i) { return closes[i]; };
+    const size_t count = closes.size();
     const std::optional<size_t> firstFrom = seedExponential(count, first, firstN, close);
     std::optional<size_t> secondFrom;
     try {
         secondFrom = seedExponential(count, second, secondN, close);
     } catch (const MissingValue &) {
         // As one average after the other: the first is complete when the second fails.
-        EMA(bars, first, firstN);
+        EMA(closes, first, firstN);
         throw;
     }
     if (!firstFrom || !secondFrom) {
         // Nothing to share: at most one of them steps.
-        EMA(bars, first, firstN);
-        EMA(bars, second, secondN);
+        EMA(closes, first, firstN);
+        EMA(closes, second, secondN);
         return;
     }
     ExponentialStep one(first, firstN, *firstFrom);
     ExponentialStep other(second, secondN, *secondFrom);
     const size_t both = std::max(*firstFrom, *secondFrom);
     for (size_t i = *firstFrom; i < both; ++i) {
-        one.step(i, bars[i].mClose);
+        one.step(i, closes[i]);
     }
     for (size_t i = *secondFrom; i < both; ++i) {
-        other.step(i, bars[i].mClose);
+        other.step(i, closes[i]);
     }
     for (size_t i = both; i < count; ++i) {
-        const double value = bars[i].mClose;
+        const double value = closes[i];
         one.step(i, value);
         other.step(i, value);
     }
@@ -152,4 +152,51 @@ void EMA2(Series &source, Series &destination, int n) {
     }
     exponentialAverage(source.size(), destination, n,
                        [&source](size_t i) { return valueAt(source, static_cast<std::ptrdiff_t>(i)); });
+}
+
+void differenceEMA(const Series &minuend, const Series &subtrahend, Series &difference, size_t from,
+                   Series &destination, int n) {
+    const size_t count = difference.size();
+    const auto differenceAt = [&](size_t i) {
+        const auto slot = static_cast<std::ptrdiff_t>(i);
+        return valueAt(minuend, slot) - valueAt(subtrahend, slot);
+    };
+    size_t filled = from;
+    const auto fillUpTo = [&](size_t end) {
+        for (; filled < end; ++filled) {
+            difference[filled] = differenceAt(filled);
+        }
+    };
+    // The slots the seed may read come first, then the zeros EMA2 gives an empty start.
+    fillUpTo(std::min(std::max(static_cast<size_t>(std::max(n, 0)), from), count));
+    if (n >= 1 && count >= static_cast<size_t>(n) && !hasValue(difference[0])) {
+        std::fill_n(difference.begin(), n, 0.0);
+    }
+    std::optional<size_t> first;
+    try {
+        first = seedExponential(count, destination, n, [&difference](size_t i) {
+            return valueAt(difference, static_cast<std::ptrdiff_t>(i));
+        });
+    } catch (const MissingValue &) {
+        fillUpTo(count);
+        throw;
+    }
+    fillUpTo(first ? *first : count);
+    if (!first) {
+        return;
+    }
+    ExponentialStep average(destination, n, *first);
+    size_t i = *first;
+    for (; i < filled; ++i) {
+        average.step(i, valueAt(difference, static_cast<std::ptrdiff_t>(i)));
+    }
+    // One pass from here on: each difference goes into the average while it is in a register.
+    for (; i < count; ++i) {
+        const double value = differenceAt(i);
+        if (!hasValue(value)) {
+            throw MissingValue("no difference at slot " + std::to_string(i));
+        }
+        difference[i] = value;
+        average.step(i, value);
+    }
 }

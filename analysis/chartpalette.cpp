@@ -25,6 +25,31 @@ QFont ChartPalette::iconFont(int pixelSize) const {
     return fontOf(mIconFamily, pixelSize, false);
 }
 
+QRgb ChartPalette::candleOutline(QRgb colour, double luminance) const {
+    if (luminance > mLightCandleFrom) {
+        return mLightOutline;
+    }
+    return luminance < mDarkCandleBelow ? mDarkOutline : colour;
+}
+
+std::vector<std::pair<QString, QRgb>> ChartPalette::named() const {
+    return {
+        {QStringLiteral("chartText"), mText},
+        {QStringLiteral("chartNeutral"), mNeutral},
+        {QStringLiteral("chartOffline"), mOffline},
+        {QStringLiteral("suggestion"), mSuggestion},
+        {QStringLiteral("suggestionText"), mSuggestionText},
+        {QStringLiteral("notice"), mNotice},
+        {QStringLiteral("noticeText"), mNoticeText},
+        {QStringLiteral("dsNotice"), mDsNotice},
+        {QStringLiteral("dsNoticeText"), mDsNoticeText},
+    };
+}
+
+ChartPalette lightChartPalette() {
+    return {};
+}
+
 const ChartPalette &chartPalette() {
     return current();
 }

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 struct ChartPalette {
     QString mTextFamily = QStringLiteral("DejaVu Sans");
@@ -25,26 +27,34 @@ struct ChartPalette {
     int mLabelSize = 9;
 
     // --- The price area, grids and texts ---
+    // The tags' grounds, the pivot prices, the pattern marks and the offline glyph are a shade
+    // darker than the material colours first chosen, so that their texts read at 4.5:1 (the
+    // tags' white text, the marks' codes on the body's grey).
     QRgb mBackground = 0xFFFFFFFF;     // behind a chart painted into an image
     QRgb mText = 0xFF000000;           // status text, price and time labels, OHLC line, names
     QRgb mChartFrame = 0xFF000000;     // the edges of the price area
     QRgb mDividerGrip = 0xFF424242;    // the grip lines on the divider to the panels
     QRgb mGrid = 0xFFEEEEEE;           // price and time grid lines
-    QRgb mPriceUp = 0xFF2196F3;        // last-price tag of a rising last bar
-    QRgb mPriceDown = 0xFFF44336;      // last-price tag of a falling last bar
+    QRgb mPriceUp = 0xFF1976D2;        // last-price tag of a rising last bar
+    QRgb mPriceDown = 0xFFD32F2F;      // last-price tag of a falling last bar
     QRgb mTagText = 0xFFFFFFFF;        // text on the last-price tag and the crosshair labels
     QRgb mBodyBackground = 0xFFE0E0E0; // behind a chart window's body
     // The crosshair itself, dashed: at least 3:1 in contrast to both backgrounds (5.9:1 on the
     // body's grey), so that it shows wherever it crosses.
     QRgb mCrosshairLine = 0xFF3949AB;
     QRgb mCrosshairTag = 0xFF3F51B5;  // behind the crosshair's price and date
-    QRgb mOffline = 0xFFF44336;       // the offline glyph
-    QRgb mStaleTag = 0xFF9E9E9E;      // the last-price tag while offline
+    QRgb mOffline = 0xFFB71C1C;       // the offline glyph and the "no connection" note
+    QRgb mStaleTag = 0xFF757575;      // the last-price tag while offline
     QRgb mStaleText = 0xFF616161;     // "last update" beside it
     QRgb mStaleNote = 0xFFEEEEEE;     // behind that text
     QRgb mOfflineBanner = 0xFF616161; // the strip across the top of the body while offline
     QRgb mOfflineBannerText = 0xFFFFFFFF;
     QRgb mLightOutline = 0xFF000000; // outline and wick of a candle too light to see
+    QRgb mDarkOutline = 0xFF000000;  // outline and wick of a candle too dark to see
+    // Candles brighter than the first or darker than the second (relative luminance) blend into
+    // the background and get an outline; a bound outside 0..1 outlines none.
+    double mLightCandleFrom = 0.8;
+    double mDarkCandleBelow = -1.0;
     QRgb mVolumeUp = 0xFF448AFF;
     QRgb mVolumeDown = 0xDD000000;
 
@@ -52,11 +62,11 @@ struct ChartPalette {
     QRgb mBuyMark = 0xFF2196F3;       // trade signals and buy-list days
     QRgb mSellMark = 0xFFF44336;      // sell-list days
     QRgb mDsMark = 0xFFF44336;        // "ds" days
-    QRgb mPivotLow = 0xFFF44336;      // the price under a pivot low
-    QRgb mPivotHigh = 0xFF2196F3;     // the price over a pivot high
-    QRgb mBullish = 0xFF2196F3;       // pattern marks
-    QRgb mBearish = 0xFFF44336;       //
-    QRgb mNeutral = 0xFF9E9E9E;       //
+    QRgb mPivotLow = 0xFFB71C1C;      // the price under a pivot low
+    QRgb mPivotHigh = 0xFF0D47A1;     // the price over a pivot high
+    QRgb mBullish = 0xFF0D47A1;       // pattern marks
+    QRgb mBearish = 0xFFB71C1C;       //
+    QRgb mNeutral = 0xFF616161;       //
     QRgb mPatternNames = 0xFF795548;  // the names of the patterns under the crosshair
     QRgb mTipBackground = 0xFFFFF8E1; // the box naming the patterns of the mark under the pointer
     QRgb mTipText = 0xFF212121;
@@ -68,6 +78,27 @@ struct ChartPalette {
     QRgb mReplayBar = 0xFF37474F;    // the replay bar across the bottom of the page
     QRgb mReplayText = 0xFFFFFFFF;   // its texts and buttons
     QRgb mReplayHeader = 0xFFB0BEC5; // the header of a window in replay: its black and coloured icons show
+
+    // --- The depth table over the price area ---
+    QRgb mDepthFrame = 0xFF757575;
+    QRgb mDepthHeader = 0xFFFFCCBC;
+    QRgb mDepthHeaderText = 0xFF000000;
+    QRgb mDepthCell = 0xB39FA8DA;
+    QRgb mDepthCellText = 0xFF000000;
+    QRgb mDepthStaleHeader = 0xFFBDBDBD;
+    QRgb mDepthStaleHeaderText = 0xFF424242;
+    QRgb mDepthStaleCell = 0xC8E0E0E0;
+    QRgb mDepthStaleCellText = 0xFF616161;
+    QRgb mDepthStaleNote = 0xFFE0E0E0;
+    QRgb mDepthStaleNoteText = 0xFF424242;
+
+    // --- Widgets over the chart: the symbol suggestions and the notices ---
+    QRgb mSuggestion = 0xFF69F0AE; // opaque: the chart's text must not show through the list
+    QRgb mSuggestionText = 0xFF000000;
+    QRgb mNotice = 0xFFD32F2F;
+    QRgb mNoticeText = 0xFFFFFFFF;
+    QRgb mDsNotice = 0xFFD7CCC8; // the notice of a "ds" day
+    QRgb mDsNoticeText = 0xFF000000;
 
     int mStatusSize = 16;      // "no data" and the loading status
     int mTagSize = 9;          // price and time labels, tags, pivot prices
@@ -81,7 +112,15 @@ struct ChartPalette {
     // device pixel ratio of 2 as at 1 and the layout does not change with the screen.
     [[nodiscard]] QFont textFont(int pixelSize, bool bold = false) const;
     [[nodiscard]] QFont iconFont(int pixelSize) const;
+    // The colours the style sheet names, by the names it uses ("@chartText@").
+    [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
+    // What outlines a candle of this colour: its own colour unless it blends into the background.
+    [[nodiscard]] QRgb candleOutline(QRgb colour, double luminance) const;
 };
+
+// The two themes' palettes: the light one is the look the program always had.
+ChartPalette lightChartPalette();
+ChartPalette darkChartPalette();
 
 // The palette in use.
 const ChartPalette &chartPalette();

@@ -20,8 +20,8 @@ constexpr std::array<ParamSpec, 2> COLOUR_AND_PERIOD{{
 // Settings and alert topics come from files and servers: a period outside this range is refused.
 constexpr int64_t MAX_INTEGER_PARAM = 100000;
 
-const std::vector<Bar> &noBars() {
-    static const std::vector<Bar> empty;
+const BarSeries &noBars() {
+    static const BarSeries empty;
     return empty;
 }
 
@@ -156,7 +156,7 @@ bool Indicator::enable(bool on) {
     return true;
 }
 
-const std::vector<Bar> &Indicator::getBars() const {
+const BarSeries &Indicator::getBars() const {
     if (mSymTF != nullptr) {
         return mSymTF->mBars;
     }

@@ -12,6 +12,7 @@
 #include "analysis/indicatorvalue.h"
 #include "analysis/series.h"
 #include "core/bar.h"
+#include "core/barseries.h"
 #include "core/indicatorlist.h"
 #include "core/symbolindicator.h"
 
@@ -101,7 +102,11 @@ public:
     bool enable(bool on);
 
     // The bars the series run parallel to.
-    [[nodiscard]] const std::vector<Bar> &getBars() const;
+    [[nodiscard]] const BarSeries &getBars() const;
+
+    // Their closes, one contiguous column.
+    [[nodiscard]] std::span<const double> getCloses() const { return getBars().closes(); }
+
     [[nodiscard]] double getPixPerBar() const;
     [[nodiscard]] double getPX1() const;
 

@@ -52,24 +52,20 @@ void addLevel(std::vector<double> &levels, const std::vector<double> &line, int6
     }
 }
 
-void keepLast(std::vector<Bar> &bars, size_t count) {
-    if (bars.size() > count) {
-        bars.erase(bars.begin(), bars.end() - static_cast<std::ptrdiff_t>(count));
-    }
-}
-
 // An aggregated series that grew past the cap starts again from its last bars.
 void capSeries(SymTF &series) {
     if (series.mBars.size() > LEVELS_MAX_BARS) {
-        keepLast(series.mBars, LEVELS_KEPT_BARS);
+        series.mBars.keepLast(LEVELS_KEPT_BARS);
         series.resetIndicators();
     }
 }
 
 void foldInto(SymTF &series, int tf, const std::vector<Bar> &bars, bool isFx) {
-    for (const Bar &bar : bars) {
-        addBar2TnBarList(bar, tf, series.mBars, isFx);
-    }
+    series.mBars.editTail([&](std::vector<Bar> &list) {
+        for (const Bar &bar : bars) {
+            addBar2TnBarList(bar, tf, list, isFx);
+        }
+    });
     capSeries(series);
 }
 
@@ -243,7 +239,7 @@ void SymLevels::takeMinutes(const std::vector<Bar> &minutes, bool fromFile, bool
                                     minutes.end());
             } else {
                 series.mBars.pop_back();
-                series.mBars.insert(series.mBars.end(), minutes.begin(), minutes.end());
+                series.mBars.append(minutes.begin(), minutes.end());
             }
         } else if (!fromFile || tf < M15) {
             foldInto(series, tf, minutes, isFx);

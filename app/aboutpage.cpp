@@ -1,6 +1,7 @@
 #include "aboutpage.h"
 
 #include "app/buildinfo.h"
+#include "app/librarylist.h"
 #include "app/menuactions.h"
 #include "core/appdata.h"
 #include "core/detached.h"
@@ -9,19 +10,12 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QSslSocket>
 #include <QVBoxLayout>
-
-#include <fmt/core.h>
-#include <nlohmann/json.hpp>
-#include <spdlog/version.h>
-#include <zlib.h>
 
 namespace {
 
 constexpr int VERSION_SIZE = 24;
 constexpr int CARD_ELEVATION = 8;
-const QString PURPLE = QStringLiteral("#9c27b0");
 
 QFont plainFont(bool bold = false, bool italic = false) {
     QFont font;
@@ -30,34 +24,12 @@ QFont plainFont(bool bold = false, bool italic = false) {
     return font;
 }
 
-QString dotted(int major, int minor, int patch) {
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
-}
-
 QString link(const QString &target, const QString &caption) {
-    return QStringLiteral("<a href=\"%1\" style=\"color:#2196f3; text-decoration: underline;\">%2</a>")
+    return QStringLiteral("<a href=\"%1\" style=\"text-decoration: underline;\">%2</a>")
         .arg(target.toHtmlEscaped(), caption.toHtmlEscaped());
 }
 
 } // namespace
-
-std::vector<LibraryLicence> libraryLicences() {
-    const QString ssl = QSslSocket::sslLibraryVersionString();
-    return {
-        {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("GNU LGPL v3")},
-        {QStringLiteral("QCoro"), QString(), QStringLiteral("MIT")},
-        {QStringLiteral("OpenSSL"), ssl, QStringLiteral("Apache License 2.0")},
-        {QStringLiteral("zlib"), QString::fromLatin1(zlibVersion()), QStringLiteral("zlib License")},
-        {QStringLiteral("spdlog"), dotted(SPDLOG_VER_MAJOR, SPDLOG_VER_MINOR, SPDLOG_VER_PATCH), QStringLiteral("MIT")},
-        {QStringLiteral("{fmt}"), dotted(FMT_VERSION / 10000, FMT_VERSION / 100 % 100, FMT_VERSION % 100),
-         QStringLiteral("MIT")},
-        {QStringLiteral("JSON for Modern C++"),
-         dotted(NLOHMANN_JSON_VERSION_MAJOR, NLOHMANN_JSON_VERSION_MINOR, NLOHMANN_JSON_VERSION_PATCH),
-         QStringLiteral("MIT")},
-        {QStringLiteral("DejaVu fonts"), QString(), QStringLiteral("Bitstream Vera Fonts licence")},
-        {QStringLiteral("Material Icons"), QString(), QStringLiteral("Apache License 2.0")},
-    };
-}
 
 QString aboutVersion() {
     return appData.mPackageVersion.value_or(QString::fromLatin1(buildVersion()));
@@ -75,7 +47,7 @@ AboutPage::AboutPage(QWidget *host)
     big.setPixelSize(VERSION_SIZE);
     card->setFont(big);
     card->setAlignment(Qt::AlignCenter);
-    card->setStyleSheet(QStringLiteral("color: %1; background: white; border-radius: 4px; padding: 18px;").arg(PURPLE));
+    card->setObjectName(QStringLiteral("aboutCard"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(CARD_ELEVATION * 2);
     shadow->setOffset(0, CARD_ELEVATION / 2);
@@ -85,7 +57,7 @@ AboutPage::AboutPage(QWidget *host)
     row->setContentsMargins(24, 16, 24, 8);
     row->addWidget(card, 0, Qt::AlignHCenter);
     addRow(holder);
-    addText(QStringLiteral("Build ") + aboutBuild(), plainFont(), QStringLiteral("color: #757575;"));
+    addText(QStringLiteral("Build ") + aboutBuild(), plainFont(), Tone::Muted);
     addText(
         QStringLiteral("Tessaro provides realtime data for all Vietnam stocks, major World stocks, forex and indices "
                        "with big-data analytics"),
@@ -93,7 +65,7 @@ AboutPage::AboutPage(QWidget *host)
     addText(QStringLiteral("Chúng tôi cung cấp dữ liệu giao dịch thời gian thực và phân tích thị trường bằng dữ liệu "
                            "lớn cùng với trí tuệ nhân tạo"),
             plainFont());
-    addText(QStringLiteral("OS: iOS, Android, MacOS, Windows"), plainFont(true));
+    addText(QStringLiteral("OS: Linux, Windows, macOS, iOS, Android"), plainFont(true));
     addText(QStringLiteral("Multiple chart windows in all devices/ hỗ trợ nhiều cửa sổ chart trên mọi thiết bị"),
             plainFont());
     addText(QStringLiteral("Technical support/ Hỗ trợ kỹ thuật:"), plainFont(false, true));
@@ -101,12 +73,10 @@ AboutPage::AboutPage(QWidget *host)
     addLicences();
 }
 
-void AboutPage::addText(const QString &text, const QFont &font, const QString &style) {
-    auto *label = new QLabel(text);
-    label->setFont(font);
+void AboutPage::addText(const QString &text, const QFont &font, Tone tone) {
+    QLabel *label = styledLabel(text, font, tone, nullptr);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
     auto *holder = new QWidget;
     auto *row = new QVBoxLayout(holder);
     row->setContentsMargins(24, 2, 24, 2);
@@ -125,7 +95,7 @@ void AboutPage::addLinks() {
         label->setTextFormat(Qt::RichText);
         connect(label, &QLabel::linkActivated, this, [](const QString &target) {
             if (target == QLatin1String("site")) {
-                if (!desktopHandler()(siteAddress())) {
+                if (!openOrCopy(siteAddress())) {
                     spdlog::info("no browser opened the web site");
                 }
             } else if (target == QLatin1String("email")) {
@@ -140,10 +110,15 @@ void AboutPage::addLinks() {
 }
 
 void AboutPage::addLicences() {
-    addText(QStringLiteral("Open-source libraries"), plainFont(true), QStringLiteral("padding-top: 16px;"));
-    for (const LibraryLicence &library : libraryLicences()) {
-        const QString version = library.version.isEmpty() ? QString() : QLatin1Char(' ') + library.version;
-        addText(library.name + version + QStringLiteral(" \u2014 ") + library.licence, plainFont(),
-                QStringLiteral("color: #616161;"));
+    addText(QStringLiteral("Open-source libraries"), plainFont(true));
+    for (const LinkedLibrary &library : linkedLibraries()) {
+        auto *line = styledLabel(library.name + QLatin1Char(' ') + library.version + QStringLiteral(" \u2014 ") +
+                                     library.licence,
+                                 plainFont(), Tone::Muted, nullptr);
+        line->setObjectName(QStringLiteral("library"));
+        line->setAlignment(Qt::AlignCenter);
+        addRow(line);
     }
+    addText(QStringLiteral("Fonts: DejaVu (Bitstream Vera Fonts licence), Material Icons (Apache License 2.0)"),
+            plainFont(), Tone::Muted);
 }

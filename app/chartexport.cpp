@@ -1,5 +1,6 @@
 #include "chartexport.h"
 
+#include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
 #include "analysis/indicatorfactory.h"
 #include "app/symbollists.h"
@@ -271,6 +272,7 @@ std::optional<Failure> exportChart(const QString &dataDir, const ChartExport &re
     if (!loadChartFonts()) {
         return Failure{QStringLiteral("the chart fonts cannot be loaded")};
     }
+    installChartPalette(request.dark ? darkChartPalette() : lightChartPalette());
     OffscreenChart chart(setting);
     auto history = readHistory(chart.chartSymbol(), chart.windowTF());
     if (auto *failure = std::get_if<Failure>(&history)) {

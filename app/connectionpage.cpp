@@ -47,20 +47,20 @@ ConnectionPage::ConnectionPage(QWidget *host)
 }
 
 void ConnectionPage::addStatus() {
-    mServer = styledLabel(QString(), greyFont(), GREY_COLOUR, nullptr);
+    mServer = styledLabel(QString(), greyFont(), Tone::Muted, nullptr);
     mServer->setObjectName(QStringLiteral("serverInUse"));
     mServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addRow(labelRow(text(u"msg", u"server_in_use"), entryFont(), ENTRY_COLOUR, mServer));
-    mState = styledLabel(QString(), greyFont(), GREY_COLOUR, nullptr);
+    addRow(labelRow(text(u"msg", u"server_in_use"), entryFont(), Tone::Entry, mServer));
+    mState = styledLabel(QString(), greyFont(), Tone::Muted, nullptr);
     mState->setObjectName(QStringLiteral("connectionState"));
-    addRow(labelRow(text(u"msg", u"connection_state"), entryFont(), ENTRY_COLOUR, mState));
+    addRow(labelRow(text(u"msg", u"connection_state"), entryFont(), Tone::Entry, mState));
 }
 
 void ConnectionPage::addChoice() {
     auto *choice = new QWidget;
     auto *column = new QVBoxLayout(choice);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(styledLabel(text(u"msg", u"server_choice"), entryFont(), ENTRY_COLOUR, choice));
+    column->addWidget(styledLabel(text(u"msg", u"server_choice"), entryFont(), Tone::Entry, choice));
     mField = new QLineEdit(storedServer().value_or(appData.mHomeServer), choice);
     mField->setObjectName(QStringLiteral("serverField"));
     mField->setPlaceholderText(text(u"msg", u"server_hint"));

@@ -1,5 +1,6 @@
 #include "customerror.h"
 
+#include "chart/appstyle.h"
 #include "core/logging.h"
 
 #include <QLabel>
@@ -14,8 +15,8 @@ CustomError::CustomError(const ErrorDetails &details, QWidget *parent)
     setObjectName(QStringLiteral("CustomError"));
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::red);
-    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Window, QColor::fromRgba(uiPalette().mErrorCard));
+    colours.setColor(QPalette::WindowText, QColor::fromRgba(uiPalette().mErrorCardText));
     setPalette(colours);
     setContentsMargins(0, 0, 0, 0);
 

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -53,6 +54,16 @@ void useChartFonts() {
     }
 }
 
+// Qt's raster engine splits every fill of more than about a hundred scan lines over the global
+// thread pool, one thread per core. A chart window's paint is made of many such small fills, for
+// which waking a dozen threads costs more than it saves: two threads paint a 400 x 450 chart in
+// the same time with a quarter less processor time, and a 1600 x 900 one as fast as all cores. The
+// program runs nothing else on that pool.
+void limitPaintingThreads() {
+    constexpr int PAINTING_THREADS = 2;
+    QThreadPool::globalInstance()->setMaxThreadCount(PAINTING_THREADS);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -69,6 +80,7 @@ int main(int argc, char **argv) {
     setFormFactor(options.formFactor);
 
     QApplication application(argc, argv);
+    limitPaintingThreads();
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationVersion(QString::fromLatin1(buildVersion()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DESKTOP_ID));

@@ -15,6 +15,7 @@
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
+#include "core/translations.h"
 #include "platform/formfactor.h"
 
 #include <QAction>
@@ -151,6 +152,10 @@ void run(QMainWindow &window, const Shortcut &shortcut) {
     case Command::About:
         openReplacing(window, ABOUT_PAGE);
         break;
+    case Command::ChooseTheme:
+        applyTheme(shortcut.theme);
+        appData.mToSaveSetting = true;
+        break;
     case Command::Timeframe:
         if (active != nullptr) {
             active->setTF(shortcut.tf);
@@ -208,7 +213,25 @@ void listWindows(QMenu &menu, QActionGroup &group) {
     }
 }
 
-void buildMenuBar(QMainWindow &window, const std::map<MenuName, QList<QAction *>> &entries) {
+// View > Theme: the three choices, the one in use checked (also after the settings page chose).
+void addThemeMenu(QMenu &view, const QList<QAction *> &themes) {
+    QMenu *menu = view.addMenu(text(u"menu", u"theme"));
+    menu->setObjectName(QStringLiteral("themeMenu"));
+    auto *group = new QActionGroup(menu);
+    for (QAction *action : themes) {
+        action->setCheckable(true);
+        group->addAction(action);
+        menu->addAction(action);
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [themes] {
+        for (QAction *action : themes) {
+            action->setChecked(action->data().toInt() == static_cast<int>(currentTheme()));
+        }
+    });
+}
+
+void buildMenuBar(QMainWindow &window, const std::map<MenuName, QList<QAction *>> &entries,
+                  const QList<QAction *> &themes) {
     QMenuBar *bar = window.menuBar();
     for (const MenuName name : {MenuName::File, MenuName::View, MenuName::Window, MenuName::Help}) {
         QMenu *menu = bar->addMenu(menuTitle(name));
@@ -216,6 +239,9 @@ void buildMenuBar(QMainWindow &window, const std::map<MenuName, QList<QAction *>
         const auto found = entries.find(name);
         if (found != entries.end()) {
             menu->addActions(found->second);
+        }
+        if (name == MenuName::View) {
+            addThemeMenu(*menu, themes);
         }
         if (name == MenuName::Window) {
             menu->addSeparator();
@@ -229,17 +255,21 @@ void buildMenuBar(QMainWindow &window, const std::map<MenuName, QList<QAction *>
 
 void installMainMenu(QMainWindow &window) {
     std::map<MenuName, QList<QAction *>> entries;
+    QList<QAction *> themes;
     for (const Shortcut &shortcut : shortcutTable()) {
         if (shortcut.command == Command::ChartKey) {
             continue; // the chart handles these itself
         }
         QAction *action = commandAction(window, shortcut);
-        if (shortcut.menu != MenuName::None) {
+        if (shortcut.command == Command::ChooseTheme) {
+            action->setData(static_cast<int>(shortcut.theme));
+            themes.push_back(action);
+        } else if (shortcut.menu != MenuName::None) {
             entries[shortcut.menu].push_back(action);
         }
     }
     if (!isMobile()) {
-        buildMenuBar(window, entries);
+        buildMenuBar(window, entries, themes);
     }
     installPageKeys(window);
 }

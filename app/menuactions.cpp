@@ -37,7 +37,7 @@ QCoro::Task<> alertError(QString key) {
 }
 
 void openWithHandler(const QUrl &address, const char *what) {
-    if (!desktopHandler()(address)) {
+    if (!openOrCopy(address)) {
         spdlog::info("no program opened the {}", what);
     }
 }
@@ -164,13 +164,26 @@ DesktopHandler &desktopHandler() {
 }
 
 ShareHandler &shareHandler() {
-    static ShareHandler handler = [](const QString &text) {
+    static ShareHandler handler = [](const QString &shared) {
         if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-            clipboard->setText(text);
-            presenter()->showToast(text, DEFAULT_TOAST_MILLISECONDS);
+            clipboard->setText(shared);
+            presenter()->showToast(text(u"msg", u"copied_to_clipboard"), DEFAULT_TOAST_MILLISECONDS);
         }
     };
     return handler;
+}
+
+bool openOrCopy(const QUrl &address) {
+    if (desktopHandler()(address)) {
+        return true;
+    }
+    // Nothing opened it: the user can still paste the address where it works.
+    const QString shown = address.toString();
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(shown);
+    }
+    presenter()->showToast(text(u"msg", u"link_copied").arg(shown), DEFAULT_TOAST_MILLISECONDS);
+    return false;
 }
 
 QUrl siteAddress() {

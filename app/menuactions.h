@@ -39,6 +39,10 @@ QString shareText();
 
 QCoro::Task<> launchEmail();
 void sharer();
+// Opens the address with the desktop's handler; when no program can, says so and copies it to
+// the clipboard. Returns whether it opened.
+bool openOrCopy(const QUrl &address);
+
 void launchPrivacyPolicy();
 void launchTermsOfService();
 void launchSkype();

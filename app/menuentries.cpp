@@ -7,7 +7,8 @@
 namespace {
 
 // Glyphs of the packaged icon font.
-constexpr char32_t VERIFIED_USER = 0xE8E8;
+constexpr char32_t ACCOUNT_CIRCLE = 0xE853;
+constexpr char32_t VIEW_LIST = 0xE8EF;
 constexpr char32_t INFO = 0xE88E;
 constexpr char32_t HEART = 0xE87D;
 constexpr char32_t ALARM = 0xE855;
@@ -30,8 +31,8 @@ struct Row {
 
 // clang-format off
 constexpr std::array<Row, 12> ROWS{{
-    {"account",      "account",      VERIFIED_USER, MenuAction::Account,       {true, true},   {false, false}},
-    {"syminfo",      "syminfo",      INFO,          MenuAction::SymInfo,       {true, true},   {true, true}},
+    {"account",      "account",      ACCOUNT_CIRCLE, MenuAction::Account,      {true, true},   {false, false}},
+    {"syminfo",      "syminfo",      VIEW_LIST,     MenuAction::SymInfo,       {true, true},   {true, true}},
     {"Watchlist",    "Watchlist",    HEART,         MenuAction::Watchlist,     {true, true},   {true, true}},
     {"notification", "alerts",       ALARM,         MenuAction::Notifications, {false, true},  {true, true}},
     {"trades",       "trades",       SHOPPING_CART, MenuAction::Trades,        {false, true},  {false, true}},

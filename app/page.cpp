@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include "analysis/chartpalette.h"
 #include "core/detached.h"
 
 #include <QLabel>
@@ -12,6 +13,8 @@ namespace {
 constexpr int TITLE_HEIGHT = 48;
 constexpr int MARGIN = 16;
 constexpr int CONTENT_WIDTH = 600;
+constexpr int BACK_ICON_PX = 26;
+constexpr char32_t BACK_GLYPH = 0xE5C4; // arrow_back
 
 } // namespace
 
@@ -25,10 +28,12 @@ Page::Page(const QString &title, QWidget *parent)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(TITLE_HEIGHT);
-    bar->setStyleSheet(QStringLiteral("#titleBar { background: #37474f; } QLabel, QPushButton { color: white; }"));
     auto *barLayout = new QHBoxLayout(bar);
-    auto *back = new QPushButton(QStringLiteral("←"), bar);
+    // The arrow of every page's title bar: the icon font's, as the settings pages draw it.
+    const char32_t arrow = BACK_GLYPH;
+    auto *back = new QPushButton(QString::fromUcs4(&arrow, 1), bar);
     back->setObjectName(QStringLiteral("back"));
+    back->setFont(chartPalette().iconFont(BACK_ICON_PX));
     back->setFlat(true);
     auto *caption = new QLabel(title, bar);
     caption->setObjectName(QStringLiteral("title"));

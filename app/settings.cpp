@@ -3,6 +3,7 @@
 #include "app/accountinput.h"
 #include "app/appfolder.h"
 #include "app/symbollists.h"
+#include "chart/apptheme.h"
 #include "chart/mdicontroller.h"
 #include "chart/viewport.h"
 #include "core/appdata.h"
@@ -240,6 +241,19 @@ std::optional<QRgb> storedColour(QSettings &store, const char *key) {
     return colour;
 }
 
+// The theme chosen from the View menu or the settings page: one of its three words.
+std::optional<Theme> storedTheme(QSettings &store) {
+    const std::optional<QString> word = stored<QString>(store, "theme");
+    if (!word) {
+        return std::nullopt;
+    }
+    const std::optional<Theme> theme = themeFromText(*word);
+    if (!theme) {
+        refuse(store, "theme", "is not light, dark or system (\"" + printableHead(*word).toStdString() + "\")");
+    }
+    return theme;
+}
+
 QString colourText(QRgb colour) {
     return QStringLiteral("0x%1").arg(colour, 8, 16, QLatin1Char('0'));
 }
@@ -312,6 +326,7 @@ void readPreferences(QSettings &store) {
     if (const std::optional<QRgb> down = storedColour(store, "downBarColor")) {
         appData.setDownBarColor(*down);
     }
+    applyTheme(storedTheme(store).value_or(currentTheme()));
 }
 
 std::optional<ChartWindowSetting> parseWindowEntry(const std::string &key, const json &value, bool &repaired) {
@@ -460,6 +475,7 @@ void writeAll(QSettings &store) {
     writeNumberWhenChanged(store, "showDekstopTip", appData.mShowDekstopTip);
     writeWhenChanged(store, "upBarColor", colourText(appData.mUpBarColor));
     writeWhenChanged(store, "downBarColor", colourText(appData.mDownBarColor));
+    writeWhenChanged(store, "theme", themeText(currentTheme()));
     if (!isMobile()) {
         writeWhenChanged(store, "dataWindowShown",
                          appData.mDataWindowShown ? QStringLiteral("true") : QStringLiteral("false"));

@@ -5,6 +5,8 @@
 // what the keys do not do. The chart's own keys (moving, zooming, typing a symbol) are handled by
 // the chart and listed here with them.
 
+#include "chart/apptheme.h"
+
 #include <QKeySequence>
 #include <QString>
 
@@ -29,6 +31,8 @@ enum class Command {
     PreviousWindow,
     Shortcuts,
     About,
+    // the entry's theme, from View > Theme
+    ChooseTheme,
     Timeframe, // the entry's timeframe code
     MenuBar,
     ChartKey, // handled by the active chart itself
@@ -43,6 +47,8 @@ struct Shortcut {
     QString title;     // translated
     QString tf;        // the timeframe code of a Timeframe entry
     QString keyText;   // what the page shows for keys no sequence names (any letter or digit)
+    // the theme of a ChooseTheme entry
+    Theme theme = Theme::Light;
 };
 
 // The keys as the shortcuts page and the menus write them.

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int ROW_FONT = 15;
-constexpr QRgb KEYS_COLOUR = 0xFF3F51B5;
 
 QFont rowFont(bool bold) {
     QFont font;
@@ -27,8 +26,8 @@ ShortcutsPage::ShortcutsPage(QWidget *host)
         if (keys.isEmpty()) {
             continue; // a menu entry without a key
         }
-        QLabel *keyLabel = styledLabel(keys, rowFont(true), KEYS_COLOUR, nullptr);
+        QLabel *keyLabel = styledLabel(keys, rowFont(true), Tone::Accent, nullptr);
         keyLabel->setObjectName(QStringLiteral("keys"));
-        addRow(labelRow(shortcut.title, rowFont(false), SECTION_COLOUR, keyLabel));
+        addRow(labelRow(shortcut.title, rowFont(false), Tone::Section, keyLabel));
     }
 }

@@ -44,9 +44,11 @@ struct ExportOptions {
                                QStringLiteral("FILE")};
     QCommandLineOption noDrawings{QStringLiteral("no-drawings"),
                                   QStringLiteral("Leave out the drawings kept with the symbol.")};
+    QCommandLineOption theme{QStringLiteral("theme"), QStringLiteral("Colours of the exported chart (light)."),
+                             QStringLiteral("light|dark")};
 
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting, noDrawings};
+        return {exportChart, tf, out, size, indicators, patterns, crosshair, setting, noDrawings, theme};
     }
 };
 
@@ -114,6 +116,13 @@ std::variant<std::optional<ChartExport>, QString> parseExport(const QCommandLine
         request.allPatterns = true;
     }
     request.drawings = !parser.isSet(options.noDrawings);
+    if (parser.isSet(options.theme)) {
+        const QString theme = parser.value(options.theme);
+        if (theme != QLatin1String("light") && theme != QLatin1String("dark")) {
+            return QStringLiteral("Invalid --theme: ") + theme;
+        }
+        request.dark = theme == QLatin1String("dark");
+    }
     if (parser.isSet(options.crosshair)) {
         request.crosshair = parsePoint(parser.value(options.crosshair));
         if (!request.crosshair) {

@@ -6,7 +6,7 @@
 // or, to paint one chart into a PNG and exit:
 //                   tessaro --export-chart SYMBOL --tf CODE --out FILE.png [--size WxH]
 //                          [--data-dir DIR] [--indicators NAME,NAME...] [--patterns all]
-//                          [--crosshair X,Y]
+//                          [--crosshair X,Y] [--theme light|dark]
 
 #include "app/instanceguard.h"
 #include "platform/formfactor.h"
@@ -32,6 +32,7 @@ struct ChartExport {
     // beside it override its values, and an empty symbol takes the file's.
     QString settingFile;
     bool sizeGiven = false; // without --size a window's setting gives its body's size
+    bool dark = false;      // --theme dark: the dark theme's chart colours
 };
 
 struct StartOptions {

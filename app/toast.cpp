@@ -22,8 +22,6 @@ void showToast(QWidget *context, const QString &text, int milliseconds) {
     toast->setObjectName(QLatin1String(TOAST_NAME));
     toast->setWordWrap(true);
     toast->setAlignment(Qt::AlignCenter);
-    toast->setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; padding: 10px 16px;"
-                                        " border-radius: 4px; }"));
     toast->setMaximumWidth(std::max(window->width() - 2 * TOAST_MARGIN, 100));
     toast->adjustSize();
     toast->move((window->width() - toast->width()) / 2, window->height() - toast->height() - TOAST_MARGIN);

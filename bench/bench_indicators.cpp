@@ -1,5 +1,5 @@
 // A full computation of each indicator over a million bars, in nanoseconds per bar beside the
-// memory floor: one plain pass that reads the same closes once. A full computation runs at every
+// memory floor: one plain pass that reads the same closes once, from the close column. A full computation runs at every
 // chart open, timeframe switch and history page, so it is what a long history costs.
 //
 // One live tick through the indicators: the last bar changes in place and the indicators update,
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <span>
 
 namespace {
 
@@ -41,25 +42,38 @@ const std::vector<Bar> &fullBars() {
     return bars;
 }
 
+// The closes as the indicators read them: the column kept beside the bars.
+std::span<const double> fullCloses() {
+    static const BarSeries series(fullBars());
+    return series.closes();
+}
+
 // One pass that reads every close once: what any computation over the closes must at least pay.
-double sumCloses(const std::vector<Bar> &bars) {
-    double sum = 0.0;
-    for (const Bar &bar : bars) {
-        sum += bar.mClose;
+// Four sums, so that the pass waits for memory rather than for its own additions.
+double sumCloses(std::span<const double> closes) {
+    std::array<double, 4> sums{};
+    size_t i = 0;
+    for (; i + 4 <= closes.size(); i += 4) {
+        for (size_t k = 0; k < 4; ++k) {
+            sums[k] += closes[i + k];
+        }
     }
-    return sum;
+    for (; i < closes.size(); ++i) {
+        sums[0] += closes[i];
+    }
+    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
 // The floor in nanoseconds per bar: the median of five warm passes, measured again beside each
 // benchmark, so that every ratio compares with the machine's state of that moment.
 double floorNanosPerBar() {
-    const std::vector<Bar> &bars = fullBars();
+    const std::span<const double> closes = fullCloses();
     std::array<double, 5> passes{};
     for (double &pass : passes) {
         const auto begin = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(sumCloses(bars));
+        benchmark::DoNotOptimize(sumCloses(closes));
         const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
-        pass = spent.count() / static_cast<double>(bars.size());
+        pass = spent.count() / static_cast<double>(closes.size());
     }
     std::nth_element(passes.begin(), passes.begin() + passes.size() / 2, passes.end());
     return passes[passes.size() / 2];
@@ -90,10 +104,10 @@ private:
 };
 
 void BM_memoryFloor(benchmark::State &state) {
-    const std::vector<Bar> &bars = fullBars();
+    const std::span<const double> closes = fullCloses();
     const PerBar perBar(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sumCloses(bars));
+        benchmark::DoNotOptimize(sumCloses(closes));
     }
 }
 
@@ -132,8 +146,10 @@ void BM_fullMomentum(benchmark::State &state) {
 }
 
 // The last bar's next trade: the close moves within the bar's range, back and forth.
-void tick(Bar &last, int64_t iteration) {
+void tick(BarSeries &bars, int64_t iteration) {
+    Bar last = bars.back();
     last.mClose = iteration % 2 == 0 ? last.mHigh : last.mLow;
+    bars.setLast(last);
 }
 
 void BM_stochasticLiveTick(benchmark::State &state) {
@@ -145,7 +161,7 @@ void BM_stochasticLiveTick(benchmark::State &state) {
     stochastic.enable(true);
     int64_t iteration = 0;
     for (auto _ : state) {
-        tick(symbol.mT1Bars.back(), iteration++);
+        tick(symbol.mT1Bars, iteration++);
         stochastic.updateData();
     }
     benchmark::DoNotOptimize(stochastic.mD.back());
@@ -162,7 +178,7 @@ void BM_allIndicatorsLiveTick(benchmark::State &state) {
     symbol.updateIndicators();
     int64_t iteration = 0;
     for (auto _ : state) {
-        tick(symbol.mT1Bars.back(), iteration++);
+        tick(symbol.mT1Bars, iteration++);
         symbol.updateIndicators();
     }
 }

@@ -4,11 +4,15 @@
 // VN30F1M, with its history already on disk and no server to wait for (the program is pointed at a
 // closed port). Goal: under 300 ms.
 //
-// IdleCpu: the program with four chart windows and live bars every second, left alone for twenty
-// seconds after it settled; the counter is the processor time it used in percent of one core.
-// Goal: under 2 %.
+// IdleCpu: the program with 1, 4, 16 and 32 chart windows and live bars every second, left alone
+// for twenty seconds after it settled; the counter is the processor time it used in percent of one
+// core. Goal: each window past the first at most 0.2 % (32 windows under 7 %).
 //
-// Both run offscreen (QT_QPA_PLATFORM=offscreen unless set otherwise).
+// BurstCpu: eight 400 x 450 windows against the server in burst mode at 100, 500, 1,000 and 5,000
+// lines a second, over ten seconds: processor time in percent of one core, and the share of Qt's
+// pooled threads. Goal: under half a core at 1,000 lines a second.
+//
+// All run offscreen (QT_QPA_PLATFORM=offscreen unless set otherwise).
 
 #include "../tests/app/instanceport.h"
 #include "../tests/server/serverharness.h"
@@ -25,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdio>
 #include <unistd.h>
 
@@ -32,6 +37,7 @@ namespace {
 
 constexpr int SETTLE_MS = 5000;
 constexpr int IDLE_MS = 20000;
+constexpr int BURST_MS = 10000;
 
 QTemporaryDir &workDir() {
     static QTemporaryDir dir;
@@ -101,23 +107,24 @@ bool prepareHistory(const ServerProcess &server) {
     return ok && QFile::exists(dataDir() + QStringLiteral("/VN30F1M"));
 }
 
-// The stored default window, four times over in other timeframes and places.
-void storeFourWindows() {
+// The stored default window, count times over in four timeframes: 400 x 450 windows tiling a
+// 1600 x 900 page, from the ninth on lying over the first eight.
+void storeWindows(int count) {
     QSettings store(settingsPath(), QSettings::IniFormat);
     const auto windows = nlohmann::json::parse(store.value(QStringLiteral("chartWindows")).toString().toStdString());
     auto window = nlohmann::ordered_json::parse(windows.at("0").get<std::string>());
-    nlohmann::ordered_json four;
-    const char *timeframes[] = {"D1", "m15", "H1", "m1"};
-    for (int i = 0; i < 4; ++i) {
-        window["tf"] = timeframes[i];
+    nlohmann::ordered_json all;
+    const std::array<const char *, 4> timeframes = {"D1", "m15", "H1", "m1"};
+    for (int i = 0; i < count; ++i) {
+        window["tf"] = timeframes[static_cast<size_t>(i) % timeframes.size()];
         window["isMaster"] = i == 0;
-        window["x"] = (i % 2) * 700.0;
-        window["y"] = (i / 2) * 420.0;
-        window["currentWidth"] = 680.0;
-        window["currentHeight"] = 400.0;
-        four[std::to_string(i)] = window.dump();
+        window["x"] = (i % 4) * 400.0;
+        window["y"] = (i / 4 % 2) * 450.0;
+        window["currentWidth"] = 400.0;
+        window["currentHeight"] = 450.0;
+        all[std::to_string(i)] = window.dump();
     }
-    store.setValue(QStringLiteral("chartWindows"), QString::fromStdString(four.dump()));
+    store.setValue(QStringLiteral("chartWindows"), QString::fromStdString(all.dump()));
 }
 
 ServerProcess &server() {
@@ -144,9 +151,9 @@ void BM_StartToFirstChart(benchmark::State &state) {
 
 BENCHMARK(BM_StartToFirstChart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// User and system time of a process in clock ticks.
-double cpuTicks(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+// User and system time in clock ticks from a stat file of /proc: a process's or one thread's.
+double statTicks(const QString &path) {
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly)) {
         return 0;
     }
@@ -156,8 +163,12 @@ double cpuTicks(qint64 pid) {
     return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
 }
 
+double cpuTicks(qint64 pid) {
+    return statTicks(QStringLiteral("/proc/%1/stat").arg(pid));
+}
+
 void BM_IdleCpu(benchmark::State &state) {
-    storeFourWindows();
+    storeWindows(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         QFile::remove(dataDir() + QStringLiteral("/tessaro.log"));
         QProcess program;
@@ -176,7 +187,54 @@ void BM_IdleCpu(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_IdleCpu)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_IdleCpu)->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kSecond)->Iterations(1);
+
+// User and system time, in clock ticks, of the process's threads that Qt's thread pool runs.
+double pooledTicks(qint64 pid) {
+    double ticks = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().contains("pooled")) {
+            ticks += statTicks(tasks.filePath(task + QStringLiteral("/stat")));
+        }
+    }
+    return ticks;
+}
+
+// Eight 400 x 450 windows on a 1600 x 900 page while the server sends a burst of bar lines a
+// second, spread over the subscribed symbols: the processor time of the program in percent of one
+// core, and the part of it spent in Qt's pooled threads.
+void BM_BurstCpu(benchmark::State &state) {
+    storeWindows(8);
+    ServerProcess burst;
+    if (!burst.start({QStringLiteral("--demo"), QStringLiteral("--days"), QStringLiteral("365"),
+                      QStringLiteral("--burst"), QString::number(state.range(0))},
+                     server().dataDir())) {
+        state.SkipWithError("the burst server did not start");
+        return;
+    }
+    for (auto _ : state) {
+        QFile::remove(dataDir() + QStringLiteral("/tessaro.log"));
+        QProcess program;
+        startProgram(program, burst.port());
+        QThread::msleep(SETTLE_MS);
+        const double before = cpuTicks(program.processId());
+        const double pooledBefore = pooledTicks(program.processId());
+        QElapsedTimer timer;
+        timer.start();
+        QThread::msleep(BURST_MS);
+        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double used = (cpuTicks(program.processId()) - before) / tick;
+        const double pooled = (pooledTicks(program.processId()) - pooledBefore) / tick;
+        const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
+        stopProgram(program);
+        state.counters["cpu_percent"] = 100.0 * used / seconds;
+        state.counters["pooled_percent"] = 100.0 * pooled / seconds;
+    }
+}
+
+BENCHMARK(BM_BurstCpu)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -54,9 +54,11 @@ std::unique_ptr<Symbol> liveSymbol(const std::vector<Bar> &minutes, int tf) {
     symbol->mTF = tf;
     symbol->mT1Bars = minutes;
     if (tf != 1) {
-        for (const Bar &minute : minutes) {
-            addBar2TnBarList(minute, tf, symbol->mTnBars, true);
-        }
+        symbol->mTnBars.editTail([&](std::vector<Bar> &list) {
+            for (const Bar &minute : minutes) {
+                addBar2TnBarList(minute, tf, list, true);
+            }
+        });
     }
     symbol->resetIndicators();
     symbol->updateIndicators();

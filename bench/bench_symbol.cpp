@@ -108,9 +108,11 @@ void BM_addBarsLive(benchmark::State &state) {
     symbol.mIsFx = 1;
     symbol.mTF = 15;
     symbol.mT1Bars.assign(history.end() - 1200, history.end());
-    for (const Bar &bar : symbol.mT1Bars) {
-        addBar2TnBarList(bar, 15, symbol.mTnBars, true);
-    }
+    symbol.mTnBars.editTail([&symbol](std::vector<Bar> &list) {
+        for (const Bar &bar : symbol.mT1Bars) {
+            addBar2TnBarList(bar, 15, list, true);
+        }
+    });
     const bool newMinute = state.range(1) == 1;
     historySaveInterval() = std::chrono::milliseconds(state.range(2));
     Bar next = history.back();

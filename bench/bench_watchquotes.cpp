@@ -60,9 +60,10 @@ public:
     // A new price in every symbol's forming minute.
     void tick(int step) {
         for (auto &[name, symbol] : mSymbols) {
-            Bar &last = symbol->mT1Bars.back();
+            Bar last = symbol->mT1Bars.back();
             last.mClose = 52.0 + 0.01 * (step % 50);
             last.mVol += 1;
+            symbol->mT1Bars.setLast(last);
         }
     }
 

@@ -34,8 +34,6 @@
 
 namespace {
 
-// A bar colour lighter than this gets a black outline and wick.
-constexpr double LIGHT_LUMINANCE = 0.8;
 // Volume bars take at most this share of the price area.
 constexpr double VOLUME_SHARE = 1.0 / 8.0;
 constexpr int D1 = 1440;
@@ -515,12 +513,10 @@ private:
 
     void drawCandlesAndMarks(const std::vector<int64_t> &buys) {
         CandleBatch batch;
-        const CandleBatch::Style up{appData.mUpBarColor, appData.mUpBarLuminance > LIGHT_LUMINANCE
-                                                             ? mPalette.mLightOutline
-                                                             : appData.mUpBarColor};
-        const CandleBatch::Style down{appData.mDownBarColor, appData.mDownBarLuminance > LIGHT_LUMINANCE
-                                                                 ? mPalette.mLightOutline
-                                                                 : appData.mDownBarColor};
+        const CandleBatch::Style up{appData.mUpBarColor,
+                                    mPalette.candleOutline(appData.mUpBarColor, appData.mUpBarLuminance)};
+        const CandleBatch::Style down{appData.mDownBarColor,
+                                      mPalette.candleOutline(appData.mDownBarColor, appData.mDownBarLuminance)};
         const bool analytics = mTF == D1 && !mSymbol.isFx();
         const PivotPointIndicator *pivots = pivotIndicator();
         for (int i = 0; i < mFrame.count; ++i) {

@@ -6,6 +6,7 @@
 #include "chart/chartwindow.h"
 #include "chart/depthtable.h"
 #include "chart/drawingeditor.h"
+#include "chart/drawingtoolbar.h"
 #include "chart/legends.h"
 #include "chart/linkgroup.h"
 #include "chart/offlinestate.h"
@@ -34,9 +35,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleHints>
 #include <QToolButton>
 #include <QToolTip>
@@ -72,8 +76,7 @@ QToolButton *zoomButton(char32_t code, QWidget *parent) {
     button->setText(QString::fromUcs4(&code, 1));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { color: black; border: none; } QToolButton:disabled { color: grey; }"));
+    button->setObjectName(QStringLiteral("zoomButton"));
     return button;
 }
 
@@ -101,6 +104,9 @@ ChartBody::ChartBody(ChartWindow &window, QWidget *parent)
     , mWindow(window) {
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // Every paint covers the whole body with opaque pixels, so a live repaint need not paint the
+    // window's shadow and frame under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     mFling.setInterval(FLING_MS);
     connect(&mFling, &QTimer::timeout, this, &ChartBody::flingTick);
@@ -126,15 +132,12 @@ void ChartBody::buildOverlays() {
     QFont listFont = mSuggestList->font();
     listFont.setPixelSize(SUGGEST_FONT);
     mSuggestList->setFont(listFont);
-    mSuggestList->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
-                                               "QListWidget::item { background: rgba(105, 240, 174, 204);"
-                                               " color: black; }"));
+    mSuggestList->setObjectName(QStringLiteral("suggestions"));
     connect(mSuggestList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { pickSuggestion(item->text()); });
 
     mNoConnection = passiveLabel(text(u"msg", u"no_connection"), this);
     mNoConnection->setObjectName(QStringLiteral("noConnection"));
-    mNoConnection->setStyleSheet(QStringLiteral("color: red;"));
     mNoConnection->setAlignment(Qt::AlignCenter);
 
     mWait = new QWidget(this);
@@ -159,6 +162,7 @@ void ChartBody::buildOverlays() {
     connect(mZoomOut, &QToolButton::pressed, this, [this] { zoomBy(-1); });
 
     mNotice = passiveLabel(QString(), this);
+    mNotice->setObjectName(QStringLiteral("notice"));
     mNotice->setWordWrap(true);
     mNotice->setMargin(NOTICE_MARGIN);
 
@@ -229,7 +233,7 @@ void ChartBody::syncNotice() {
     Symbol &symbol = mWindow.session().symbol();
     const std::vector<Bar> &bars = symbol.getDrawBars();
     QString notice;
-    QString style = QStringLiteral("background: #ff5252; color: white; border-radius: 6px;");
+    bool dsDay = false;
     if (!isMobile() && mWindow.state.mSuggestions.isEmpty() && !symbol.isFx() && !bars.empty()) {
         const QPointF tap = mWindow.state.mTapPoint;
         if (tap.isNull()) {
@@ -242,15 +246,17 @@ void ChartBody::syncNotice() {
                 const int64_t date = dt::date(bars[static_cast<size_t>(i)].mDateTime);
                 if (symbol.mDsDays.contains(static_cast<int>(date))) {
                     notice = intToDate(date) + QStringLiteral(": ") + text(u"msg", u"ds_detail");
-                    style = QStringLiteral("background: #d7ccc8; color: black; border-radius: 6px;");
+                    dsDay = true;
                 }
             }
         }
     }
     mNotice->setText(notice);
     // Refreshes come with every live tick; restyling repolishes the label each time.
-    if (mNotice->styleSheet() != style) {
-        mNotice->setStyleSheet(style);
+    if (mNotice->property("ds").toBool() != dsDay) {
+        mNotice->setProperty("ds", dsDay);
+        mNotice->style()->unpolish(mNotice);
+        mNotice->style()->polish(mNotice);
     }
     mNotice->setVisible(!notice.isEmpty());
 }
@@ -280,7 +286,7 @@ void ChartBody::placeOverlays() {
     mMenu->raise(); // the menu takes the body's place, suggestions included
 }
 
-void ChartBody::paintEvent(QPaintEvent *) {
+void ChartBody::paintEvent(QPaintEvent *event) {
     QPainter canvas(this);
     mWindow.mPaintedLook = mWindow.timedLook();
     Symbol *symbol = mWindow.symbol();
@@ -296,8 +302,10 @@ void ChartBody::paintEvent(QPaintEvent *) {
                          mWindow.mStatusText,
                          mWindow.mLoading,
                          mWindow.toShowFullInfo(),
-                         mWindow.drawingEditor().view()};
-    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground));
+                         mWindow.drawingEditor().view(),
+                         legendInset()};
+    const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
+    mLayers.paint(canvas, view, frame, devicePixelRatioF(), QColor::fromRgba(chartPalette().mBodyBackground), whole);
     mAlerts.paint(canvas, frame, *symbol);
     logFirstChart(*symbol);
 }
@@ -311,14 +319,25 @@ void ChartBody::logFirstChart(const Symbol &symbol) {
     }
 }
 
+// The column of drawing tools lies over the price area's left edge, where its legend lines begin.
+double ChartBody::legendInset() const {
+    return mWindow.drawingToolbar() != nullptr ? DRAWING_TOOLBAR_WIDTH : 0.0;
+}
+
 std::optional<QString> ChartBody::legendIndicatorAt(QPointF pos) {
     if (mWindow.state.mMenuOpen || !mWindow.onOpenIndicator) {
         return std::nullopt;
     }
     ChartSession &session = mWindow.session();
     const ChartFrame &frame = session.frame(QSizeF(size()));
-    const ChartView view{session.setting(), session.symbol(),        mWindow.tapPoint(), {},
-                         mWindow.mLoading,  mWindow.toShowFullInfo()};
+    const ChartView view{session.setting(),
+                         session.symbol(),
+                         mWindow.tapPoint(),
+                         {},
+                         mWindow.mLoading,
+                         mWindow.toShowFullInfo(),
+                         mWindow.drawingEditor().view(),
+                         legendInset()};
     return legendAt(layoutLegends(view, frame), pos);
 }
 

@@ -113,6 +113,7 @@ private:
     // The indicator of the legend line at pos, whose parameters a tap there opens; none when pos
     // is on no line (or the window opens no indicator pages).
     std::optional<QString> legendIndicatorAt(QPointF pos);
+    [[nodiscard]] double legendInset() const;
     void syncDepth();
     void syncZoomButtons();
     void syncNotice();

@@ -1,6 +1,7 @@
 #include "chartheader.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/appstyle.h"
 #include "chart/chartbody.h"
 #include "chart/chartwindow.h"
 #include "chart/linkgroup.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr QRgb BLUE_ACCENT = 0xFF448AFF;
-constexpr QRgb INDIGO = 0xFF3F51B5;
-constexpr QRgb BROWN = 0xFF795548;
 constexpr int HEADER_PX = 50;
 constexpr int LEFT_MARGIN = 10;
 constexpr int BOX_FONT = 14;
@@ -85,14 +83,15 @@ QString linkGroupName(int group) {
     }
 }
 
-QToolButton *iconButton(char32_t code, QRgb colour, const QString &tip, QWidget *parent) {
+QToolButton *iconButton(char32_t code, Tone tone, const QString &tip, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setFont(chartPalette().iconFont(ICON_PX));
     button->setText(glyph(code));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(QColor(colour).name()));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    setTone(*button, tone);
     return button;
 }
 
@@ -107,7 +106,7 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
     , mWindow(window) {
     setFixedHeight(HEADER_PX);
     const bool master = window.setting.isMaster;
-    mLeft = iconButton(master ? MENU_GLYPH : CLOSE_GLYPH, 0xFF000000, QString(), this);
+    mLeft = iconButton(master ? MENU_GLYPH : CLOSE_GLYPH, Tone::Header, QString(), this);
     mSymBox = new QLineEdit(this);
     QFont boxFont = mSymBox->font();
     boxFont.setPixelSize(BOX_FONT);
@@ -125,8 +124,8 @@ ChartHeader::ChartHeader(ChartWindow &window, QWidget *parent)
     for (const char *code : TF_CODES) {
         mTf->addItem(QString::fromLatin1(code));
     }
-    mSettings = iconButton(TUNE_GLYPH, INDIGO, text(u"msg", u"setting_tooltip"), this);
-    mNewChart = iconButton(ADD_BOX_GLYPH, BROWN, text(u"msg", u"new_chart_tooltip"), this);
+    mSettings = iconButton(TUNE_GLYPH, Tone::Header, text(u"msg", u"setting_tooltip"), this);
+    mNewChart = iconButton(ADD_BOX_GLYPH, Tone::Header, text(u"msg", u"new_chart_tooltip"), this);
     mLink = new QToolButton(this);
     mLink->setAutoRaise(true);
     mLink->setFocusPolicy(Qt::NoFocus);
@@ -293,7 +292,7 @@ void ChartHeader::takeEntry() {
 // takes its chart for the live one.
 void ChartHeader::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(mShownReplay ? chartPalette().mReplayHeader : BLUE_ACCENT));
+    painter.fillRect(rect(), QColor::fromRgba(mShownReplay ? chartPalette().mReplayHeader : uiPalette().mHeader));
 }
 
 void ChartHeader::mousePressEvent(QMouseEvent *event) {

@@ -26,7 +26,7 @@ void prepare(QImage &image, QSize pixels, qreal ratio, QColor fill) {
 } // namespace
 
 void ChartLayers::paint(QPainter &canvas, const ChartView &view, const ChartFrame &frame, qreal ratio,
-                        QColor background) {
+                        QColor background, bool whole) {
     const QSizeF size = frame.body;
     const bool fits = mUnder.size() == pixelSize(size, ratio) && mUnder.devicePixelRatio() == ratio &&
                       mMade == madeFor(view, background);
@@ -34,7 +34,7 @@ void ChartLayers::paint(QPainter &canvas, const ChartView &view, const ChartFram
         composite(canvas, view, frame);
         return;
     }
-    if (mState == State::PaintedOnce) {
+    if (mState == State::PaintedOnce && whole) {
         build(view, frame, ratio, background);
         composite(canvas, view, frame);
         mState = State::Kept;
@@ -42,7 +42,9 @@ void ChartLayers::paint(QPainter &canvas, const ChartView &view, const ChartFram
     }
     canvas.fillRect(QRectF(QPointF(0.0, 0.0), size), background);
     ChartPainter(view, frame).paint(canvas);
-    mState = State::PaintedOnce;
+    if (whole) {
+        mState = State::PaintedOnce;
+    }
 }
 
 ChartLayers::Made ChartLayers::madeFor(const ChartView &view, QColor background) {

@@ -5,10 +5,10 @@
 // its labels and the pattern names at its bar are painted between and over them.
 //
 // A paint after a change of the chart (a new bar, a scroll, a zoom) is a plain one-pass paint, as
-// cheap as without the images; the images are made by the first paint that follows with no change
-// in between (a hover, an exposure), and used until the next change. The kept picture is exactly a
-// fresh paint of the images; it may differ from the one-pass paint by one level of a colour channel
-// on antialiased edges, where the image over the crosshair is blended.
+// cheap as without the images; the images are made by the first paint of the whole body that
+// follows with no change in between (a hover, an exposure), and used until the next change. The kept picture is exactly
+// a fresh paint of the images; it may differ from the one-pass paint by one level of a colour channel on antialiased
+// edges, where the image over the crosshair is blended.
 //
 // The offline glyph and the name lines lie in the image over the crosshair, yet they follow the
 // connection and the clock rather than a change of the chart: images made with another connection
@@ -29,7 +29,15 @@ public:
     void invalidate() { mState = State::Changed; }
 
     // Paints the frame's body over the background colour, at the canvas's device pixel ratio.
-    void paint(QPainter &canvas, const ChartView &view, const ChartFrame &frame, qreal ratio, QColor background);
+    // whole: the paint covers the whole body. A paint of a part (a child widget over the chart
+    // repainted, such as the depth table at every depth frame, or a partial exposure) never makes
+    // the images: painted in one pass, clipped by the canvas, it costs a fraction of making them,
+    // and it leaves them to the next paint of the whole body.
+    void paint(QPainter &canvas, const ChartView &view, const ChartFrame &frame, qreal ratio, QColor background,
+               bool whole = true);
+
+    // Whether the images are kept, so that the next paint copies them.
+    [[nodiscard]] bool kept() const { return mState == State::Kept; }
 
 private:
     void build(const ChartView &view, const ChartFrame &frame, qreal ratio, QColor background);

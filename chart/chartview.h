@@ -21,4 +21,5 @@ struct ChartView {
     bool loading = false;
     bool fullInfo = false; // the symbol was just set: its name lines are shown
     DrawingView drawings{};
+    double legendInset = 0.0; // the price area's legend lines start this far right (past the drawing tools)
 };

@@ -13,6 +13,7 @@
 #include "chart/replayview.h"
 #include "chart/resizehandle.h"
 #include "chart/symbolsuggestions.h"
+#include "chart/uipalette.h"
 #include "chart/viewport.h"
 #include "core/appdata.h"
 #include "core/detached.h"
@@ -46,8 +47,6 @@ constexpr int SHADOW_ALPHA = 0x54;
 constexpr int64_t FULL_INFO_TICKS = 15;
 constexpr int DEFAULT_TF = 1440;
 constexpr int MENU_ICON_PX = 24;
-constexpr QRgb HEART_WATCHED = 0xFFF44336;
-constexpr QRgb HEART_UNWATCHED = 0xFF2196F3;
 constexpr char32_t HEART_GLYPH = 0xE87D;
 
 QIcon heartIcon(QRgb colour) {
@@ -170,7 +169,9 @@ void ChartWindow::paintEvent(QPaintEvent *) {
     // Rings of falling opacity around the frame: a shadow of black at a third, blurred outwards.
     for (int ring = WINDOW_SHADOW; ring > 0; --ring) {
         const int alpha = SHADOW_ALPHA * (WINDOW_SHADOW + 1 - ring) / (WINDOW_SHADOW + 1) / 3;
-        painter.setBrush(QColor(0, 0, 0, alpha));
+        QColor shadow = QColor::fromRgba(uiPalette().mShadow);
+        shadow.setAlpha(alpha);
+        painter.setBrush(shadow);
         painter.drawRoundedRect(frame.adjusted(-ring, -ring, ring, ring), CORNER_RADIUS + ring, CORNER_RADIUS + ring);
     }
 }
@@ -238,7 +239,7 @@ void ChartWindow::setLoading(bool loading) {
 }
 
 void ChartWindow::redraw() {
-    refresh();
+    mRedrawPacer.request();
 }
 
 void ChartWindow::depthChanged() {
@@ -481,7 +482,7 @@ void ChartWindow::addWatchlistEntry(QMenu &menu) {
     const QString name = mSymbol->mName;
     const bool watched = appData.mWatchList.contains(name);
     QAction *action =
-        menu.addAction(heartIcon(watched ? HEART_WATCHED : HEART_UNWATCHED),
+        menu.addAction(heartIcon(watched ? uiPalette().mWatched : uiPalette().mUnwatched),
                        QStringLiteral("  ") + (watched ? text(u"msg", u"remove_watch") : text(u"msg", u"add_watch")));
     action->setData(QStringLiteral("watchlist"));
     connect(action, &QAction::triggered, this, [name, watched] {

@@ -10,6 +10,7 @@
 
 #include "chart/chartwindowsetting.h"
 #include "chart/chartwindowstate.h"
+#include "chart/framepacer.h"
 #include "core/symbolwindow.h"
 #include "net/download.h"
 
@@ -223,8 +224,9 @@ private:
     ChartHeader *mHeader = nullptr;
     ChartBody *mBody = nullptr;
     std::vector<ResizeHandle *> mHandles;
-    bool mStarted = false;   // the first load was started; setSymbol loads from then on
-    bool mSymbolSet = false; // setSymbol ran once: later calls change the instrument
+    bool mStarted = false;                          // the first load was started; setSymbol loads from then on
+    bool mSymbolSet = false;                        // setSymbol ran once: later calls change the instrument
+    FramePacer mRedrawPacer{[this] { refresh(); }}; // live frames repaint at most once a display frame
 };
 
 // Pixels of shadow around a window's frame.

@@ -1,11 +1,15 @@
 #pragma once
 
-// The colour picker of the settings pages: a dialog with the material design palette, the
-// primary shade of each of its nineteen hues with a lighter and a darker one, black and white.
-// The colour it opens with is marked; a tap on a swatch reports that colour and closes it.
+// The colour picker of the settings pages: a dialog with a title, the material design palette (the
+// primary shade of each of its nineteen hues with a lighter and a darker one, black and white), the
+// colour chosen so far beside the one it opened with, and Cancel and OK. A tap on a swatch chooses
+// it; OK reports the chosen colour, Cancel (or Escape) nothing.
 
 #include <QDialog>
 #include <QRgb>
+
+class QLabel;
+class QToolButton;
 
 #include <array>
 #include <functional>
@@ -19,10 +23,20 @@ class ColourPalette : public QDialog {
 public:
     ColourPalette(QRgb current, QWidget *parent);
 
+    [[nodiscard]] QRgb chosen() const { return mChosen; }
+
 Q_SIGNALS:
     void picked(QRgb colour);
+
+private:
+    void choose(QRgb colour);
+
+    QRgb mCurrent;
+    QRgb mChosen;
+    std::array<QToolButton *, 59> mSwatches{};
+    QLabel *mPreview = nullptr;
 };
 
-// Opens the palette over parent without waiting for it; onPicked runs with the colour a tap
-// picked, after which the dialog closes. Closing it otherwise picks nothing.
+// Opens the palette over parent without waiting for it; onPicked runs with the colour chosen when
+// OK closes the dialog. Closing it otherwise picks nothing.
 ColourPalette *openColourPalette(QWidget *parent, QRgb current, std::function<void(QRgb)> onPicked);

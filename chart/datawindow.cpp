@@ -9,6 +9,7 @@
 #include "chart/chartwindow.h"
 #include "chart/legends.h"
 #include "chart/symbolpick.h"
+#include "chart/uipalette.h"
 #include "core/datetime.h"
 #include "core/logging.h"
 #include "core/symbol.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-// The table's background, against which the line colours are made readable.
-constexpr QRgb TABLE_BACKGROUND = 0xFFFFFFFF;
-constexpr QRgb TEXT = 0xFF000000;
 constexpr int DAILY = 1440;
 constexpr int MIN_WIDTH = 280;
 
@@ -52,17 +50,20 @@ QString changeText(double close, double previous) {
 
 void addBarRows(std::vector<DataRow> &rows, const std::vector<Bar> &bars, size_t slot, int tf) {
     const Bar &bar = bars[slot];
-    rows.push_back({text(u"msg", u"data_time"), barTime(bar.mDateTime, tf), TEXT});
-    rows.push_back({text(u"msg", u"data_open"), formatLabel(bar.mOpen), TEXT});
-    rows.push_back({text(u"msg", u"data_high"), formatLabel(bar.mHigh), TEXT});
-    rows.push_back({text(u"msg", u"data_low"), formatLabel(bar.mLow), TEXT});
-    rows.push_back({text(u"msg", u"data_close"), formatLabel(bar.mClose), TEXT});
-    rows.push_back({text(u"msg", u"data_volume"), formatDecimal(static_cast<double>(bar.mVol), 0), TEXT});
+    // The table lies on the theme's field colour: values are coloured to read on it.
+    const QRgb plain = uiPalette().mText;
+    const QRgb ground = uiPalette().mBase;
+    rows.push_back({text(u"msg", u"data_time"), barTime(bar.mDateTime, tf), plain});
+    rows.push_back({text(u"msg", u"data_open"), formatLabel(bar.mOpen), plain});
+    rows.push_back({text(u"msg", u"data_high"), formatLabel(bar.mHigh), plain});
+    rows.push_back({text(u"msg", u"data_low"), formatLabel(bar.mLow), plain});
+    rows.push_back({text(u"msg", u"data_close"), formatLabel(bar.mClose), plain});
+    rows.push_back({text(u"msg", u"data_volume"), formatDecimal(static_cast<double>(bar.mVol), 0), plain});
     if (slot > 0 && bars[slot - 1].mClose != 0.0) {
         const double previous = bars[slot - 1].mClose;
         const ChartPalette &palette = chartPalette();
         const QRgb sense = bar.mClose > previous ? palette.mPriceUp : palette.mPriceDown;
-        const QRgb colour = bar.mClose == previous ? TEXT : readableColour(sense, TABLE_BACKGROUND);
+        const QRgb colour = bar.mClose == previous ? plain : readableColour(sense, ground);
         rows.push_back({text(u"msg", u"data_change"), changeText(bar.mClose, previous), colour});
     }
 }
@@ -76,7 +77,7 @@ void addIndicatorRows(std::vector<DataRow> &rows, const Symbol &symbol, size_t s
         for (const Indicator::LegendValue &value : indicator->legendValues(slot)) {
             rows.push_back({value.label.isEmpty() ? name : name + QLatin1Char(' ') + value.label,
                             value.value ? formatLabel(*value.value) : QStringLiteral("\u2013"),
-                            readableColour(value.colour, TABLE_BACKGROUND)});
+                            readableColour(value.colour, uiPalette().mBase)});
         }
     }
 }

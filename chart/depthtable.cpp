@@ -1,5 +1,6 @@
 #include "depthtable.h"
 
+#include "analysis/chartpalette.h"
 #include "chart/chartwindow.h"
 #include "chart/drawingtoolbar.h"
 #include "core/appdata.h"
@@ -18,12 +19,24 @@ namespace {
 constexpr int COLUMNS = 4;
 constexpr int CELL_FONT = 12;
 constexpr double MIN_DRAG = 2.0;
-const char *const HEADER_STYLE = "background: #ffccbc; color: black; padding: 1px 3px;";
-const char *const CELL_STYLE = "background: rgba(159, 168, 218, 179); color: black; padding: 1px 3px;";
+
+QString cellStyle(QRgb ground, QRgb text) {
+    return QStringLiteral("background: %1; color: %2; padding: 1px 3px;")
+        .arg(QColor::fromRgba(ground).name(QColor::HexArgb), QColor::fromRgba(text).name(QColor::HexArgb));
+}
+
 // Stale depth: grey on grey, nothing of the live colours left.
-const char *const STALE_HEADER_STYLE = "background: #bdbdbd; color: #616161; padding: 1px 3px;";
-const char *const STALE_CELL_STYLE = "background: rgba(224, 224, 224, 200); color: #757575; padding: 1px 3px;";
-const char *const STALE_NOTE_STYLE = "background: #e0e0e0; color: #424242; padding: 1px 3px;";
+QString headerStyle(bool stale) {
+    const ChartPalette &palette = chartPalette();
+    return stale ? cellStyle(palette.mDepthStaleHeader, palette.mDepthStaleHeaderText)
+                 : cellStyle(palette.mDepthHeader, palette.mDepthHeaderText);
+}
+
+QString rowStyle(bool stale) {
+    const ChartPalette &palette = chartPalette();
+    return stale ? cellStyle(palette.mDepthStaleCell, palette.mDepthStaleCellText)
+                 : cellStyle(palette.mDepthCell, palette.mDepthCellText);
+}
 
 // The column titles: the interface language's, the Vietnamese ones as they always were.
 QStringList headerTitles() {
@@ -40,13 +53,13 @@ QString shownText(const QStringList &row, int column) {
     return column < row.size() ? row.at(column) : QString();
 }
 
-QLabel *cell(const QString &text, const char *style, QWidget *parent) {
+QLabel *cell(const QString &text, const QString &style, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(CELL_FONT);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QString::fromLatin1(style));
+    label->setStyleSheet(style);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -60,14 +73,13 @@ DepthTable::DepthTable(ChartWindow &window, QWidget *parent)
     mGrid->setContentsMargins(1, 1, 1, 1);
     mGrid->setSpacing(1);
     mGrid->setSizeConstraint(QLayout::SetFixedSize);
-    mStaleLabel = cell(QString(), STALE_NOTE_STYLE, this);
+    mStaleLabel = cell(QString(), QString(), this);
     mStaleLabel->hide();
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("DepthTable { background: #757575; }"));
     setCursor(Qt::OpenHandCursor);
     const QStringList titles = headerTitles();
     for (int column = 0; column < COLUMNS; ++column) {
-        mHeaders.append(cell(titles.at(column), HEADER_STYLE, this));
+        mHeaders.append(cell(titles.at(column), QString(), this));
         mGrid->addWidget(mHeaders.back(), 0, column);
     }
     mClose = new QToolButton(this);
@@ -75,8 +87,8 @@ DepthTable::DepthTable(ChartWindow &window, QWidget *parent)
     mClose->setToolTip(text(u"msg", u"depth_close"));
     mClose->setAutoRaise(true);
     mClose->setCursor(Qt::ArrowCursor);
-    mClose->setStyleSheet(QString::fromLatin1(HEADER_STYLE));
     mGrid->addWidget(mClose, 0, COLUMNS);
+    restyle();
     connect(mClose, &QToolButton::clicked, this, &DepthTable::hideByUser);
 }
 
@@ -112,8 +124,11 @@ void DepthTable::setStale(const std::optional<QString> &lastUpdate) {
 }
 
 void DepthTable::restyle() {
-    const QString header = QString::fromLatin1(mStale ? STALE_HEADER_STYLE : HEADER_STYLE);
-    const QString cells = QString::fromLatin1(mStale ? STALE_CELL_STYLE : CELL_STYLE);
+    const ChartPalette &palette = chartPalette();
+    setStyleSheet(QStringLiteral("DepthTable { background: %1; }").arg(QColor::fromRgba(palette.mDepthFrame).name()));
+    mStaleLabel->setStyleSheet(cellStyle(palette.mDepthStaleNote, palette.mDepthStaleNoteText));
+    const QString header = headerStyle(mStale.has_value());
+    const QString cells = rowStyle(mStale.has_value());
     for (QLabel *label : mHeaders) {
         label->setStyleSheet(header);
     }
@@ -153,7 +168,7 @@ void DepthTable::addCellRow() {
     CellRow cells{};
     const auto row = static_cast<int>(mCells.size()) + 1;
     for (int column = 0; column < COLUMNS; ++column) {
-        cells.at(static_cast<size_t>(column)) = cell(QString(), mStale ? STALE_CELL_STYLE : CELL_STYLE, this);
+        cells.at(static_cast<size_t>(column)) = cell(QString(), rowStyle(mStale.has_value()), this);
         // The last cell reaches under the header's close button, so no empty column shows.
         const int span = column == COLUMNS - 1 ? 2 : 1;
         mGrid->addWidget(cells.at(static_cast<size_t>(column)), row, column, 1, span);

@@ -37,6 +37,9 @@ public:
 
     [[nodiscard]] bool isStale() const { return mStale.has_value(); }
 
+    // Takes the colours of the chart palette in use (live or stale), after a theme switch too.
+    void restyle();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -46,7 +49,6 @@ private:
 
     void place();
     void addCellRow();
-    void restyle();
     // Gives the headers the texts of the interface language; true when they changed.
     bool syncHeaders();
     [[nodiscard]] bool atDivider() const;

@@ -7,7 +7,7 @@
 
 #include <QEvent>
 #include <QMenu>
-#include <QPalette>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,12 +97,6 @@ DrawingToolbar::DrawingToolbar(DrawingEditor &editor, QWidget *body)
     column->addStretch();
     body->installEventFilter(this);
     setFixedWidth(DRAWING_TOOLBAR_WIDTH);
-    // The column lies over the chart's left edge on a background of its own, so glyphs stay
-    // readable over candles.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor::fromRgba(chartPalette().mBodyBackground));
-    setPalette(colours);
-    setAutoFillBackground(true);
     sync();
 }
 
@@ -125,6 +119,13 @@ void DrawingToolbar::sync() {
     }
     mMagnet->setChecked(mEditor.magnet());
     mHide->setChecked(mEditor.hidden());
+}
+
+// The column lies over the chart's left edge on the chart's own ground, so glyphs stay readable
+// over candles; read at paint time, it follows a theme switch.
+void DrawingToolbar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(chartPalette().mBodyBackground));
 }
 
 bool DrawingToolbar::eventFilter(QObject *watched, QEvent *event) {

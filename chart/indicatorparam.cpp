@@ -1,14 +1,19 @@
 #include "indicatorparam.h"
 
 #include "analysis/indicator.h"
+#include "chart/appstyle.h"
 #include "chart/chartwindow.h"
 #include "chart/colourpalette.h"
 #include "chart/indicatorsetting.h"
 #include "core/logging.h"
 #include "core/symbol.h"
+#include "core/translations.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -77,6 +82,7 @@ void IndicatorParam::build() {
     }
     const std::span<const ParamSpec> specs = shown->paramSpecs();
     mNumbers.assign(specs.size(), nullptr);
+    mNotes.assign(specs.size(), nullptr);
     mColours.assign(specs.size(), nullptr);
     for (size_t k = 0; k < specs.size(); ++k) {
         const auto index = static_cast<int>(k);
@@ -107,13 +113,15 @@ void IndicatorParam::addColourRow(int index, const QString &label) {
         });
     });
     mColours[static_cast<size_t>(index)] = button;
-    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, button, LABEL_INSET));
+    addRow(labelRow(label, entryFont(), Tone::Entry, button, LABEL_INSET));
 }
 
 void IndicatorParam::addNumberRow(int index, const QString &label, bool real) {
     const std::optional<IndicatorValue> value = indicator()->getParam(index);
     auto *field = new QLineEdit(value ? numberText(*value) : QString());
-    field->setPlaceholderText(QStringLiteral("Enter number..."));
+    const QString range = real ? text(u"msg", u"range_real") : text(u"msg", u"range_period");
+    field->setPlaceholderText(range);
+    field->setToolTip(range);
     field->setFrame(false);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setFont(entryFont());
@@ -121,7 +129,19 @@ void IndicatorParam::addNumberRow(int index, const QString &label, bool real) {
     connect(field, &QLineEdit::textEdited, this,
             [this, index, real](const QString &typed) { onNumberEdited(index, real, typed); });
     mNumbers[static_cast<size_t>(index)] = field;
-    addRow(labelRow(label, entryFont(), ENTRY_COLOUR, field, LABEL_INSET));
+    auto *row = new QWidget;
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(0);
+    column->addWidget(labelRow(label, entryFont(), Tone::Entry, field, LABEL_INSET));
+    QLabel *note = styledLabel(range, QFont(), Tone::Muted, row);
+    note->setObjectName(QStringLiteral("rangeNote"));
+    note->setAlignment(Qt::AlignRight);
+    note->setContentsMargins(0, 0, 16, 0);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    mNotes[static_cast<size_t>(index)] = note;
+    addRow(row);
 }
 
 void IndicatorParam::onNumberEdited(int index, bool real, const QString &typed) {
@@ -129,15 +149,39 @@ void IndicatorParam::onNumberEdited(int index, bool real, const QString &typed) 
     if (target == nullptr) {
         return;
     }
+    bool taken = typed.trimmed().isEmpty(); // an empty field is being retyped, not refused
     if (real) {
         if (const std::optional<double> value = typedRealParam(typed)) {
             target->setParam(index, *value);
             redrawAllCharts();
+            taken = true;
         }
     } else if (const std::optional<int64_t> period = typedPeriod(typed)) {
         target->setParam(index, *period);
         redrawAllCharts();
+        taken = true;
     }
+    showRefusal(index, real, taken ? std::nullopt : std::optional<QString>(typed));
+}
+
+void IndicatorParam::showRefusal(int index, bool real, const std::optional<QString> &refused) {
+    QLineEdit *field = numberField(index);
+    QLabel *note = numberNote(index);
+    if (field == nullptr || note == nullptr) {
+        return;
+    }
+    const QString range = real ? text(u"msg", u"range_real") : text(u"msg", u"range_period");
+    note->setText(refused ? text(u"msg", u"refused_number").arg(printableHead(*refused, 20), range) : range);
+    setTone(*note, refused ? Tone::Error : Tone::Muted);
+    if (field->property("refused").toBool() != refused.has_value()) {
+        field->setProperty("refused", refused.has_value());
+        field->style()->unpolish(field);
+        field->style()->polish(field);
+    }
+}
+
+QLabel *IndicatorParam::numberNote(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < mNotes.size() ? mNotes[static_cast<size_t>(index)] : nullptr;
 }
 
 QLineEdit *IndicatorParam::numberField(int index) const {

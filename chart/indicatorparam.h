@@ -14,6 +14,7 @@
 
 class ChartWindow;
 class Indicator;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -26,6 +27,9 @@ public:
 
     // By parameter index; none where the row is of the other kind.
     [[nodiscard]] QLineEdit *numberField(int index) const;
+
+    // The line under a number field: its allowed range, or why the typed text was refused.
+    [[nodiscard]] QLabel *numberNote(int index) const;
     [[nodiscard]] QToolButton *colourButton(int index) const;
 
 private:
@@ -35,10 +39,13 @@ private:
     void addColourRow(int index, const QString &label);
     void addNumberRow(int index, const QString &label, bool real);
     void onNumberEdited(int index, bool real, const QString &typed);
+    // A red frame and the reason while the typed text is refused; the range otherwise.
+    void showRefusal(int index, bool real, const std::optional<QString> &refused);
 
     QPointer<ChartWindow> mWindow;
     QString mName;
     std::vector<QLineEdit *> mNumbers;
+    std::vector<QLabel *> mNotes;
     std::vector<QToolButton *> mColours;
 };
 

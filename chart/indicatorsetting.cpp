@@ -3,6 +3,8 @@
 #include "analysis/chartpalette.h"
 #include "analysis/indicator.h"
 #include "analysis/patterns.h"
+#include "chart/appstyle.h"
+#include "chart/apptheme.h"
 #include "chart/chartwindow.h"
 #include "chart/colourpalette.h"
 #include "chart/indicatorparam.h"
@@ -13,6 +15,7 @@
 #include "core/translations.h"
 #include "core/windowregistry.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,14 +30,9 @@ constexpr char32_t ANALYTICS_GLYPH = 0xE6E1; // show_chart
 constexpr int SECTION_ICON_PX = 30;
 constexpr int SUBTITLE_PX = 14;
 constexpr int COLOUR_BUTTON_PX = 34;
-constexpr QRgb SECTION_ICON_COLOUR = 0xFF3F51B5;
-constexpr QRgb SUBTITLE_COLOUR = 0xFF616161;
 
-QLabel *coloured(const QString &text, const QFont &font, QRgb colour) {
-    auto *label = new QLabel(text);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
-    return label;
+QLabel *coloured(const QString &text, const QFont &font, Tone tone) {
+    return styledLabel(text, font, tone, nullptr);
 }
 
 QToolButton *colourButton(QRgb colour) {
@@ -47,9 +45,8 @@ QToolButton *colourButton(QRgb colour) {
 } // namespace
 
 void fillColourButton(QToolButton &button, QRgb colour) {
-    button.setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid #757575; border-radius: 4px; }")
-            .arg(QColor::fromRgba(colour).name()));
+    button.setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                             .arg(QColor::fromRgba(colour).name(), QColor::fromRgba(uiPalette().mMutedText).name()));
     button.setProperty("colour", static_cast<uint>(colour));
 }
 
@@ -62,8 +59,27 @@ void redrawAllCharts() {
     }
 }
 
+QString windowSettingsTitle(const ChartWindowSetting &setting) {
+    return text(u"msg", u"window_settings").arg(setting.sym, setting.tf);
+}
+
+QString indicatorEntryText(const Indicator &indicator) {
+    QStringList numbers;
+    for (int index = 0; index < indicator.getParamCount(); ++index) {
+        const std::optional<IndicatorValue> value = indicator.getParam(index);
+        if (const auto *whole = value ? std::get_if<int64_t>(&*value) : nullptr) {
+            numbers << QString::number(*whole);
+        } else if (const auto *real = value ? std::get_if<double>(&*value) : nullptr) {
+            numbers << QString::number(*real);
+        }
+    }
+    return numbers.isEmpty()
+               ? indicator.mName
+               : indicator.mName + QStringLiteral(" (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 IndicatorSetting::IndicatorSetting(ChartWindow &window, QWidget *host)
-    : SettingsPage(text(u"caption", u"setting"), host)
+    : SettingsPage(windowSettingsTitle(window.setting), host)
     , mWindow(&window) {
     // Later: while the window is being destroyed, a page hiding would hand the focus to it.
     connect(&window, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
@@ -78,6 +94,7 @@ void IndicatorSetting::build() {
     addSection(PALETTE_GLYPH, "bar_color", "bar_color");
     addBarColourRow("up_bar_color", true);
     addBarColourRow("down_bar_color", false);
+    addThemeRow();
     addSection(BAR_CHART_GLYPH, "indicators", "indicator");
     const int count = static_cast<int>(mWindow->symbol()->mIndicators.size());
     for (int index = 0; index < count; ++index) {
@@ -93,14 +110,14 @@ void IndicatorSetting::addSection(char32_t icon, const char *captionKey, const c
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 16, 8);
     line->setSpacing(14);
-    auto *glyph = coloured(QString::fromUcs4(&icon, 1), chartPalette().iconFont(SECTION_ICON_PX), SECTION_ICON_COLOUR);
+    auto *glyph = coloured(QString::fromUcs4(&icon, 1), chartPalette().iconFont(SECTION_ICON_PX), Tone::Accent);
     line->addWidget(glyph);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(coloured(text(u"caption", QString::fromLatin1(captionKey)), sectionFont(), SECTION_COLOUR));
+    texts->addWidget(coloured(text(u"caption", QString::fromLatin1(captionKey)), sectionFont(), Tone::Section));
     QFont small;
     small.setPixelSize(SUBTITLE_PX);
-    auto *subtitle = coloured(text(u"msg", QString::fromLatin1(messageKey)), small, SUBTITLE_COLOUR);
+    auto *subtitle = coloured(text(u"msg", QString::fromLatin1(messageKey)), small, Tone::Muted);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
@@ -120,17 +137,31 @@ void IndicatorSetting::addBarColourRow(const char *key, bool up) {
             rebuild();
         });
     });
-    addRow(labelRow(text(u"msg", QString::fromLatin1(key)), entryFont(), ENTRY_COLOUR, button));
+    addRow(labelRow(text(u"msg", QString::fromLatin1(key)), entryFont(), Tone::Entry, button));
+}
+
+void IndicatorSetting::addThemeRow() {
+    mTheme = new QComboBox;
+    mTheme->setObjectName(QStringLiteral("theme"));
+    for (const Theme theme : {Theme::Light, Theme::Dark, Theme::System}) {
+        mTheme->addItem(themeTitle(theme), static_cast<int>(theme));
+    }
+    mTheme->setCurrentIndex(mTheme->findData(static_cast<int>(currentTheme())));
+    connect(mTheme, &QComboBox::activated, this, [this](int index) {
+        applyTheme(static_cast<Theme>(mTheme->itemData(index).toInt()));
+        appData.mToSaveSetting = true;
+    });
+    addRow(labelRow(text(u"menu", u"theme"), entryFont(), Tone::Entry, mTheme));
 }
 
 void IndicatorSetting::addIndicatorRow(int index) {
     const auto &indicator = static_cast<const Indicator &>(*mWindow->symbol()->mIndicators[static_cast<size_t>(index)]);
-    auto *name = new QPushButton(indicator.mName);
+    auto *name = new QPushButton(indicatorEntryText(indicator));
     name->setFlat(true);
     name->setFont(entryFont());
     name->setCursor(Qt::PointingHandCursor);
-    name->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; border: none; padding: 0; }")
-                            .arg(QColor::fromRgba(ENTRY_COLOUR).name()));
+    name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+    setTone(*name, Tone::Entry);
     connect(name, &QPushButton::clicked, this, [this, index] { openParamPage(index); });
     auto *toggle = new ToggleSwitch;
     connect(toggle, &ToggleSwitch::clicked, this, [this, index](bool on) {
@@ -161,7 +192,7 @@ void IndicatorSetting::addPatternRows() {
             rebuild();
         }
     });
-    addRow(labelRow(text(u"caption", u"all"), entryFont(), ENTRY_COLOUR, mAllPatterns));
+    addRow(labelRow(text(u"caption", u"all"), entryFont(), Tone::Entry, mAllPatterns));
     for (const Pattern &pattern : PATTERNS()) {
         auto *toggle = new ToggleSwitch;
         const QString code = pattern.mShortName;
@@ -173,7 +204,7 @@ void IndicatorSetting::addPatternRows() {
         });
         mPatternSwitches.push_back(toggle);
         // The code beside the name: the chart marks a pattern by its code alone.
-        addRow(labelRow(patternEntryText(pattern), entryFont(), ENTRY_COLOUR, toggle));
+        addRow(labelRow(patternEntryText(pattern), entryFont(), Tone::Entry, toggle));
     }
 }
 
@@ -185,7 +216,9 @@ void IndicatorSetting::rebuild() {
     fillColourButton(*mDownColour, appData.mDownBarColor);
     const IndicatorList &indicators = mWindow->symbol()->mIndicators;
     for (size_t k = 0; k < mIndicatorSwitches.size() && k < indicators.size(); ++k) {
-        mIndicatorSwitches[k]->setChecked(static_cast<const Indicator &>(*indicators[k]).mEnabled);
+        const auto &indicator = static_cast<const Indicator &>(*indicators[k]);
+        mIndicatorSwitches[k]->setChecked(indicator.mEnabled);
+        mIndicatorNames[k]->setText(indicatorEntryText(indicator)); // a parameter page may have changed them
     }
     const ChartWindowSetting &setting = mWindow->setting;
     mAllPatterns->setChecked(setting.useAllPatterns);
@@ -204,9 +237,11 @@ void IndicatorSetting::openParamPage(int index) {
     const auto &indicator = static_cast<const Indicator &>(*mWindow->symbol()->mIndicators[static_cast<size_t>(index)]);
     mParamPage = new IndicatorParam(*mWindow, indicator.mName, parentWidget());
     mParamPage->onClosed = [self = QPointer<IndicatorSetting>(this)] {
-        redrawAllCharts();
         if (self) {
+            self->rebuild(); // the row shows the numbers just chosen; repaints the charts
             self->setFocus();
+        } else {
+            redrawAllCharts();
         }
     };
 }

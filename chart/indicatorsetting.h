@@ -14,12 +14,22 @@
 #include <vector>
 
 class ChartWindow;
+class QComboBox;
 class QPushButton;
 class QToolButton;
 class Symbol;
 class ToggleSwitch;
 
+class Indicator;
+class ChartWindowSetting;
 struct Pattern;
+
+// The page's title: the window it edits ("VN30F1M D1: settings").
+QString windowSettingsTitle(const ChartWindowSetting &setting);
+
+// An indicator's entry: its name and its numbers ("Stochastic Oscillator (10, 5)"); colours are
+// shown on its own page.
+QString indicatorEntryText(const Indicator &indicator);
 
 // A pattern's entry on the page: its code, as the chart's marks show it, beside its name.
 QString patternEntryText(const Pattern &pattern);
@@ -42,6 +52,9 @@ public:
 
     [[nodiscard]] ToggleSwitch *allPatternsSwitch() const { return mAllPatterns; }
 
+    // Light, dark or the system's: the same choice as View > Theme.
+    [[nodiscard]] QComboBox *themeBox() const { return mTheme; }
+
     // In the pattern table's order.
     [[nodiscard]] const std::vector<ToggleSwitch *> &patternSwitches() const { return mPatternSwitches; }
 
@@ -52,6 +65,7 @@ private:
     void build();
     void addSection(char32_t icon, const char *captionKey, const char *messageKey);
     void addBarColourRow(const char *key, bool up);
+    void addThemeRow();
     void addIndicatorRow(int index);
     void addPatternRows();
     // Shows the current values again, after any change.
@@ -64,6 +78,7 @@ private:
     std::vector<ToggleSwitch *> mIndicatorSwitches;
     std::vector<QPushButton *> mIndicatorNames;
     ToggleSwitch *mAllPatterns = nullptr;
+    QComboBox *mTheme = nullptr;
     std::vector<ToggleSwitch *> mPatternSwitches;
     QPointer<IndicatorParam> mParamPage;
 };

@@ -25,6 +25,10 @@ constexpr int LEGEND_BOX_ALPHA = 0xC8;
 constexpr double MIN_CONTRAST = 3.0;
 constexpr int DARKER_STEP = 115;
 constexpr int MAX_DARKER_STEPS = 12;
+// Below this relative luminance a ground counts as dark; each lifting step covers this share of
+// the way to white.
+constexpr double DARK_GROUND = 0.18;
+constexpr double LIFT_STEP = 0.15;
 // Where a panel's caption is written inside its panel (as the panel writes it).
 constexpr double CAPTION_INSET = 3.0;
 
@@ -65,14 +69,15 @@ double piecesWidth(const std::vector<LegendPiece> &pieces, const TextStyle &styl
 }
 
 // A price-area indicator's line at height y: its name, then its values.
-LegendLine priceLegend(const Indicator &indicator, size_t slot, double y, const TextStyle &style) {
+LegendLine priceLegend(const Indicator &indicator, size_t slot, QPointF at, const TextStyle &style) {
     const ChartPalette &palette = chartPalette();
-    LegendLine line{indicator.mName, {}, QPointF(1.0 + LEGEND_PADDING, y), {}, true};
+    const double y = at.y();
+    LegendLine line{indicator.mName, {}, QPointF(at.x() + LEGEND_PADDING, y), {}, true};
     line.pieces.push_back({indicator.getFullName(), palette.mText});
     for (LegendPiece &piece : valuePieces(indicator, slot, palette.mBodyBackground)) {
         line.pieces.push_back(std::move(piece));
     }
-    line.box = QRectF(1.0, y, piecesWidth(line.pieces, style) + 2.0 * LEGEND_PADDING, style.height());
+    line.box = QRectF(at.x(), y, piecesWidth(line.pieces, style) + 2.0 * LEGEND_PADDING, style.height());
     return line;
 }
 
@@ -115,7 +120,7 @@ std::vector<LegendLine> legendLines(const ChartView &view, const ChartFrame &fra
             lines.push_back(
                 panelLegend(*indicator, slot, frame.layout.priceHeight + panel++ * frame.layout.panelHeight, caption));
         } else if (pricesShown) {
-            lines.push_back(priceLegend(*indicator, slot, y, caption));
+            lines.push_back(priceLegend(*indicator, slot, QPointF(1.0 + view.legendInset, y), caption));
             y += std::ceil(caption.height());
         }
     }
@@ -168,8 +173,13 @@ QRgb readableColour(QRgb colour, QRgb background) {
     const QColor behind = QColor::fromRgba(background);
     QColor shown = QColor::fromRgba(colour);
     shown.setAlpha(255);
+    // On a dark ground (the dark theme) a dim line colour is lifted towards white instead.
+    const bool darkGround = luminance(behind) < DARK_GROUND;
     for (int step = 0; step < MAX_DARKER_STEPS && contrast(shown, behind) < MIN_CONTRAST; ++step) {
-        shown = shown.darker(DARKER_STEP);
+        shown = darkGround ? QColor::fromRgbF(shown.redF() + (1.0 - shown.redF()) * LIFT_STEP,
+                                              shown.greenF() + (1.0 - shown.greenF()) * LIFT_STEP,
+                                              shown.blueF() + (1.0 - shown.blueF()) * LIFT_STEP)
+                           : shown.darker(DARKER_STEP);
     }
     return shown.rgba();
 }

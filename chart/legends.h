@@ -43,6 +43,6 @@ void paintLegends(QPainter &canvas, const std::vector<LegendLine> &lines);
 // The indicator whose legend line lies under pos, if any.
 std::optional<QString> legendAt(const std::vector<LegendLine> &lines, QPointF pos);
 
-// A colour as the legend writes it on the chart's background: darkened until it stands out from
-// it by at least 3:1, so that a light line colour stays readable as text.
+// A colour as the legend writes it on the chart's background: darkened (lightened on a dark
+// ground) until it stands out from it by at least 3:1, so that a line colour stays readable as text.
 QRgb readableColour(QRgb colour, QRgb background);

@@ -140,9 +140,11 @@ bool ReplayView::takeBars(const Symbol &live, int64_t at) {
     if (mTf != 1) {
         copy.mTnBars.assign(drawn.begin(), after - 1);
         const bool fx = copy.isFx();
-        for (size_t k = countBefore(copy.mT1Bars, from); k < copy.mT1Bars.size(); ++k) {
-            addBar2TnBarList(copy.mT1Bars[k], mTf, copy.mTnBars, fx);
-        }
+        copy.mTnBars.editTail([&](std::vector<Bar> &list) {
+            for (size_t k = countBefore(copy.mT1Bars, from); k < copy.mT1Bars.size(); ++k) {
+                addBar2TnBarList(copy.mT1Bars[k], mTf, list, fx);
+            }
+        });
     }
     return !copy.mT1Bars.empty() && !copy.getDrawBars().empty();
 }

@@ -1,6 +1,8 @@
 #include "settingspage.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/appstyle.h"
+#include "chart/uipalette.h"
 #include "pagefocus.h"
 
 #include <QCloseEvent>
@@ -24,7 +26,6 @@ constexpr int ENTRY_SIZE = 18;
 constexpr int SECTION_SIZE = 20;
 constexpr int ROW_MIN_PX = 52;
 constexpr char32_t BACK_GLYPH = 0xE5C4;
-constexpr QRgb TITLE_BAR = 0xFF3F51B5;
 
 QFont boldFont(int pixels) {
     QFont font;
@@ -35,12 +36,10 @@ QFont boldFont(int pixels) {
 
 } // namespace
 
-QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
+QLabel *styledLabel(const QString &text, const QFont &font, Tone tone, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
-    label->setPalette(palette);
+    setTone(*label, tone);
     return label;
 }
 
@@ -68,7 +67,6 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(TITLE_PX);
-    bar->setStyleSheet(QStringLiteral("#titleBar { background: %1; }").arg(QColor::fromRgba(TITLE_BAR).name()));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 16, 0);
     mBack = new QToolButton(bar);
@@ -76,10 +74,13 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
     const char32_t back = BACK_GLYPH;
     mBack->setText(QString::fromUcs4(&back, 1));
     mBack->setAutoRaise(true);
-    mBack->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
+    mBack->setObjectName(QStringLiteral("back"));
     connect(mBack, &QToolButton::clicked, this, &QWidget::close);
     barRow->addWidget(mBack);
-    barRow->addWidget(styledLabel(title, boldFont(TITLE_FONT), 0xFFFFFFFF, bar), 1);
+    auto *caption = new QLabel(title, bar);
+    caption->setObjectName(QStringLiteral("title"));
+    caption->setFont(boldFont(TITLE_FONT));
+    barRow->addWidget(caption, 1);
     column->addWidget(bar);
 
     mScroll = new QScrollArea(this);
@@ -109,7 +110,7 @@ void SettingsPage::addRow(QWidget *row) {
     if (at > 0 && mDividers) {
         auto *divider = new QFrame(row->parentWidget());
         divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("background: black;"));
+        divider->setObjectName(QStringLiteral("divider"));
         mRows->insertWidget(at, divider);
     }
     row->setMinimumHeight(ROW_MIN_PX);
@@ -160,14 +161,14 @@ void SettingsPage::closeEvent(QCloseEvent *event) {
 
 void SettingsPage::paintEvent(QPaintEvent * /*event*/) {
     QPainter canvas(this);
-    canvas.fillRect(rect(), Qt::white);
+    canvas.fillRect(rect(), QColor::fromRgba(uiPalette().mBase));
 }
 
-QWidget *labelRow(const QString &text, const QFont &font, QRgb colour, QWidget *control, int inset) {
+QWidget *labelRow(const QString &text, const QFont &font, Tone tone, QWidget *control, int inset) {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(inset, 4, 16, 4);
-    line->addWidget(styledLabel(text, font, colour, row), 1);
+    line->addWidget(styledLabel(text, font, tone, row), 1);
     if (control != nullptr) {
         control->setParent(row);
         line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);

@@ -4,6 +4,8 @@
 // list of rows separated by black dividers. The back button or Escape closes it; a page is deleted
 // when it closes.
 
+#include "chart/uipalette.h"
+
 #include <QFont>
 #include <QRgb>
 #include <QWidget>
@@ -16,15 +18,12 @@ class QToolButton;
 class QVBoxLayout;
 
 // The text styles of the settings pages.
-QFont entryFont();   // entries: size 18, bold (deep purple)
-QFont sectionFont(); // section titles: size 20, bold (black)
-QFont greyFont();    // size 18, bold (grey)
-inline constexpr QRgb ENTRY_COLOUR = 0xFF673AB7;
-inline constexpr QRgb SECTION_COLOUR = 0xFF000000;
-inline constexpr QRgb GREY_COLOUR = 0xFF9E9E9E;
+QFont entryFont();   // entries: size 18, bold (Tone::Entry)
+QFont sectionFont(); // section titles: size 20, bold (Tone::Section)
+QFont greyFont();    // size 18, bold (Tone::Muted)
 
-// A label in the font and text colour given, as the pages write their texts.
-QLabel *styledLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent);
+// A label in the font and tone given, as the pages write their texts.
+QLabel *styledLabel(const QString &text, const QFont &font, Tone tone, QWidget *parent);
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -68,4 +67,4 @@ private:
 };
 
 // A row of the list: a label at the left and, when given, a control at the right.
-QWidget *labelRow(const QString &text, const QFont &font, QRgb colour, QWidget *control, int inset = 16);
+QWidget *labelRow(const QString &text, const QFont &font, Tone tone, QWidget *control, int inset = 16);

@@ -1,6 +1,7 @@
 #include "sidemenu.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/uipalette.h"
 #include "core/logging.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 namespace {
 
 const QString PICTURE = QStringLiteral(":/assets/images/background.jpg");
-constexpr QRgb PLAIN = 0xFF37474F; // blue-grey 800, where the picture is missing
 constexpr int ICON_PX = 24;
 constexpr int TITLE_PX = 16;
 constexpr int ENTRY_PX = 48;
@@ -26,10 +26,10 @@ SideMenuSource &source() {
     return installed;
 }
 
-QLabel *glyphLabel(char32_t glyph, const char *colour, QWidget *parent) {
+QLabel *glyphLabel(char32_t glyph, QRgb colour, QWidget *parent) {
     auto *label = new QLabel(QString::fromUcs4(&glyph, 1), parent);
     label->setFont(chartPalette().iconFont(ICON_PX));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(colour).name()));
     return label;
 }
 
@@ -39,14 +39,15 @@ QWidget *entryRow(const SideMenuEntry &entry) {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 0, 12, 0);
     line->setSpacing(24);
-    line->addWidget(glyphLabel(entry.icon, "white", row));
+    line->addWidget(glyphLabel(entry.icon, uiPalette().mMenuText, row));
     auto *title = new QLabel(entry.title, row);
     QFont font = title->font();
     font.setPixelSize(TITLE_PX);
     title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(uiPalette().mMenuText).name()));
     line->addWidget(title, 1);
-    line->addWidget(glyphLabel(FORWARD_GLYPH, "#9e9e9e", row));
+    line->addWidget(glyphLabel(FORWARD_GLYPH, uiPalette().mMenuChevron, row));
     return row;
 }
 
@@ -96,7 +97,8 @@ const QImage &menuBackground() {
 
 SideMenu::SideMenu(QWidget *parent)
     : QListWidget(parent) {
-    setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; color: white; }"));
+    setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; color: %1; }")
+                      .arg(QColor::fromRgba(uiPalette().mMenuText).name()));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { activate(row(item)); });
 }
 
@@ -141,7 +143,7 @@ const QPixmap &SideMenu::cover() {
         const QRect source = coverSource(picture.size(), pixels);
         if (source.isEmpty()) {
             mCover = QPixmap(pixels);
-            mCover.fill(QColor::fromRgba(PLAIN));
+            mCover.fill(QColor::fromRgba(uiPalette().mMenuGround));
         } else {
             mCover = QPixmap::fromImage(
                 picture.copy(source).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -1,5 +1,7 @@
 #include "spinner.h"
 
+#include "chart/uipalette.h"
+
 #include <QPainter>
 
 namespace {
@@ -10,7 +12,6 @@ constexpr int ARC_DEGREES = 270;
 constexpr int QT_DEGREE = 16; // QPainter angles are in sixteenths of a degree
 constexpr int FULL_TURN = 360;
 constexpr double STROKE = 4.0;
-constexpr QRgb SPINNER_COLOUR = 0xFF2196F3;
 
 } // namespace
 
@@ -27,7 +28,7 @@ Spinner::Spinner(int radius, QWidget *parent)
 void Spinner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(SPINNER_COLOUR), STROKE, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(QColor::fromRgba(uiPalette().mBusy), STROKE, Qt::SolidLine, Qt::RoundCap));
     const QRectF circle = QRectF(rect()).adjusted(STROKE, STROKE, -STROKE, -STROKE);
     painter.drawArc(circle, -mAngle * QT_DEGREE, ARC_DEGREES * QT_DEGREE);
 }

@@ -1,5 +1,6 @@
 #include "syminfopage.h"
 
+#include "chart/appstyle.h"
 #include "chart/quotetext.h"
 #include "chart/symbolpick.h"
 #include "chart/taprow.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-constexpr QRgb INDIGO = 0xFF3F51B5;
-constexpr QRgb DEEP_PURPLE = 0xFF673AB7;
-constexpr QRgb BLACK = 0xFF000000;
-constexpr QRgb GREY = 0xFF757575;
 constexpr int NAME_SIZE = 14;
 constexpr int SUB_NAME_SIZE = 13;
 constexpr int CAPTION_SIZE = 16;
@@ -134,9 +131,9 @@ void SymInfo::addSection(SymCategory category, const QString &query) {
     } else if (category == SymCategory::Warrants && !searching) {
         addWarrants();
     } else if (category == SymCategory::Warrants) {
-        addNames(names, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
+        addNames(names, boldPixels(SUB_NAME_SIZE), Tone::Entry, SUB_NAME_INSET);
     } else {
-        addNames(names, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
+        addNames(names, boldPixels(NAME_SIZE), Tone::Accent, NAME_INSET);
     }
 }
 
@@ -147,9 +144,9 @@ void SymInfo::addCaption(SymCategory category, int count) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *caption = new TapRow(text(u"caption", key) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'),
-                               boldPixels(CAPTION_SIZE), BLACK, CAPTION_INSET, box);
+                               boldPixels(CAPTION_SIZE), Tone::Text, CAPTION_INSET, box);
     caption->setObjectName(QStringLiteral("caption_") + key);
-    caption->setIcon(collapsed(category) ? COLLAPSED_GLYPH : EXPAND_GLYPH, BLACK);
+    caption->setIcon(collapsed(category) ? COLLAPSED_GLYPH : EXPAND_GLYPH, Tone::Text);
     caption->onTap = [this, category] {
         collapsed(category) = !collapsed(category);
         scheduleRebuild();
@@ -157,14 +154,14 @@ void SymInfo::addCaption(SymCategory category, int count) {
     column->addWidget(caption, 1);
     auto *divider = new QFrame(box);
     divider->setFixedHeight(2);
-    divider->setStyleSheet(QStringLiteral("background: black;"));
+    divider->setObjectName(QStringLiteral("divider"));
     column->addWidget(divider);
     addRow(box);
 }
 
-void SymInfo::addNames(const QStringList &names, const QFont &font, QRgb colour, int inset) {
+void SymInfo::addNames(const QStringList &names, const QFont &font, Tone tone, int inset) {
     for (const QString &name : names) {
-        auto *row = new TapRow(name, font, colour, inset);
+        auto *row = new TapRow(name, font, tone, inset);
         row->setObjectName(QStringLiteral("pick_") + name);
         row->onTap = [this, name] { pick(name); };
         addRow(row);
@@ -174,7 +171,7 @@ void SymInfo::addNames(const QStringList &names, const QFont &font, QRgb colour,
 
 void SymInfo::addWarrants() {
     for (const QString &base : warrantBases(mState.names(SymCategory::Warrants))) {
-        auto *row = new TapRow(base, boldPixels(NAME_SIZE), INDIGO, NAME_INSET);
+        auto *row = new TapRow(base, boldPixels(NAME_SIZE), Tone::Accent, NAME_INSET);
         row->setObjectName(QStringLiteral("base_") + base);
         row->onTap = [this, base] {
             mState.mOpenWarrantBase = mState.mOpenWarrantBase == base ? std::nullopt : std::optional<QString>(base);
@@ -182,7 +179,7 @@ void SymInfo::addWarrants() {
         };
         addRow(row);
         if (mState.mOpenWarrantBase == base) {
-            addNames(mState.warrantsOf(base), boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
+            addNames(mState.warrantsOf(base), boldPixels(SUB_NAME_SIZE), Tone::Entry, SUB_NAME_INSET);
         }
     }
 }
@@ -192,14 +189,14 @@ void SymInfo::addStocks(const std::vector<StockEntry> &stocks, bool indexed) {
         addLetterIndex(initialLetters(stocks));
     }
     for (const StockEntry &stock : stocks) {
-        auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), DEEP_PURPLE, SUB_NAME_INSET);
+        auto *entry = new TapRow(stock.name, boldPixels(SUB_NAME_SIZE), Tone::Entry, SUB_NAME_INSET);
         entry->setObjectName(QStringLiteral("pick_") + stock.name);
         const bool quoted = mQuotes.quote(stock.name).mQuote.has_value();
         // A quote takes the right side; the exchange then follows the long name.
         entry->setSubtitle(quoted && !stock.detail.isEmpty()
                                ? stock.longName + QStringLiteral(" \u00B7 ") + stock.detail
                                : stock.longName,
-                           QFont(), GREY);
+                           QFont(), Tone::Muted);
         entry->setTrailing(stock.detail);
         const QString name = stock.name;
         entry->onTap = [this, name] { pick(name); };
@@ -219,7 +216,7 @@ void SymInfo::addLetterIndex(const QList<QChar> &letters) {
         button->setText(letter);
         button->setFont(boldPixels(NAME_SIZE));
         button->setAutoRaise(true);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(QColor::fromRgba(INDIGO).name()));
+        setTone(*button, Tone::Accent);
         connect(button, &QToolButton::clicked, this, [this, letter] { scrollToLetter(letter); });
         grid->addWidget(button, i / INDEX_COLUMNS, i % INDEX_COLUMNS);
     }

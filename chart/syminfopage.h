@@ -27,7 +27,7 @@ private:
     void scheduleRebuild();
     void addSection(SymCategory category, const QString &query);
     void addCaption(SymCategory category, int count);
-    void addNames(const QStringList &names, const QFont &font, QRgb colour, int inset);
+    void addNames(const QStringList &names, const QFont &font, Tone tone, int inset);
     void addWarrants();
     void addStocks(const std::vector<StockEntry> &stocks, bool indexed);
     void addLetterIndex(const QList<QChar> &letters);

@@ -1,6 +1,7 @@
 #include "taprow.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/appstyle.h"
 #include "settingspage.h"
 
 #include <QHBoxLayout>
@@ -18,22 +19,21 @@ namespace {
 
 constexpr int TAP_SLOP = 10;
 constexpr int ICON_PX = 22;
-constexpr QRgb SWIPE_BACKGROUND = 0xFFFF5252; // red accent
 constexpr int SLIDE_MS = 200;
 constexpr int SHRINK_MS = 300;
 constexpr int FLASH_MS = 600;
 constexpr int FLASH_ALPHA = 64;
 
 // The row takes the presses and swipes, not its texts.
-QLabel *colouredLabel(const QString &text, const QFont &font, QRgb colour, QWidget *parent) {
-    QLabel *label = styledLabel(text, font, colour, parent);
+QLabel *colouredLabel(const QString &text, const QFont &font, Tone tone, QWidget *parent) {
+    QLabel *label = styledLabel(text, font, tone, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
 } // namespace
 
-TapRow::TapRow(const QString &title, const QFont &font, QRgb colour, int inset, QWidget *parent)
+TapRow::TapRow(const QString &title, const QFont &font, Tone tone, int inset, QWidget *parent)
     : QWidget(parent)
     , mInset(inset) {
     auto *outer = new QHBoxLayout(this);
@@ -42,20 +42,20 @@ TapRow::TapRow(const QString &title, const QFont &font, QRgb colour, int inset, 
     mContent->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *line = new QHBoxLayout(mContent);
     line->setContentsMargins(0, 0, 0, 0);
-    mIcon = colouredLabel(QString(), chartPalette().iconFont(ICON_PX), 0xFF000000, mContent);
+    mIcon = colouredLabel(QString(), chartPalette().iconFont(ICON_PX), Tone::Text, mContent);
     mIcon->hide();
     line->addWidget(mIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = colouredLabel(title, font, colour, mContent);
+    QLabel *titleLabel = colouredLabel(title, font, tone, mContent);
     titleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
-    mSubtitle = colouredLabel(QString(), font, colour, mContent);
+    mSubtitle = colouredLabel(QString(), font, tone, mContent);
     mSubtitle->setWordWrap(true);
     mSubtitle->hide();
     texts->addWidget(mSubtitle);
     line->addLayout(texts, 1);
-    mTrailing = colouredLabel(QString(), QFont(), 0xFF616161, mContent);
+    mTrailing = colouredLabel(QString(), QFont(), Tone::Muted, mContent);
     mTrailing->setObjectName(QStringLiteral("trailing"));
     mTrailing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mTrailing->hide();
@@ -64,12 +64,10 @@ TapRow::TapRow(const QString &title, const QFont &font, QRgb colour, int inset, 
     setCursor(Qt::PointingHandCursor);
 }
 
-void TapRow::setSubtitle(const QString &text, const QFont &font, QRgb colour) {
+void TapRow::setSubtitle(const QString &text, const QFont &font, Tone tone) {
     mSubtitle->setText(text);
     mSubtitle->setFont(font);
-    QPalette palette = mSubtitle->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
-    mSubtitle->setPalette(palette);
+    setTone(*mSubtitle, tone);
     mSubtitle->show();
 }
 
@@ -95,11 +93,9 @@ void TapRow::flashTrailing(QRgb colour) {
     QTimer::singleShot(FLASH_MS, mTrailing, [label = mTrailing] { label->setAutoFillBackground(false); });
 }
 
-void TapRow::setIcon(char32_t glyph, QRgb colour) {
+void TapRow::setIcon(char32_t glyph, Tone tone) {
     mIcon->setText(QString::fromUcs4(&glyph, 1));
-    QPalette palette = mIcon->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
-    mIcon->setPalette(palette);
+    setTone(*mIcon, tone);
     mIcon->show();
 }
 
@@ -164,6 +160,6 @@ void TapRow::swipeAway(int to) {
 void TapRow::paintEvent(QPaintEvent * /*event*/) {
     if (mDrag != 0) {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(SWIPE_BACKGROUND));
+        painter.fillRect(rect(), QColor::fromRgba(uiPalette().mError)); // the row is being removed
     }
 }

@@ -3,6 +3,8 @@
 // A row of a list page that reacts to a tap and, when asked, to a horizontal swipe: a title with
 // an optional subtitle, an optional icon in front and an optional text at the right.
 
+#include "chart/uipalette.h"
+
 #include <QFont>
 #include <QRgb>
 #include <QWidget>
@@ -15,12 +17,13 @@ class TapRow : public QWidget {
     Q_OBJECT
 
 public:
-    TapRow(const QString &title, const QFont &font, QRgb colour, int inset, QWidget *parent = nullptr);
+    TapRow(const QString &title, const QFont &font, Tone tone, int inset, QWidget *parent = nullptr);
 
-    void setSubtitle(const QString &text, const QFont &font, QRgb colour);
+    void setSubtitle(const QString &text, const QFont &font, Tone tone);
     void setTrailing(const QString &text);
+    // The text at the right in a colour of the chart palette's (a quote's up or down colour).
     void setTrailing(const QString &text, QRgb colour);
-    void setIcon(char32_t glyph, QRgb colour);
+    void setIcon(char32_t glyph, Tone tone);
 
     // Lays a colour behind the text at the right for a moment, to show that it changed.
     void flashTrailing(QRgb colour);

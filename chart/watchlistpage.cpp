@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr QRgb BLUE = 0xFF2196F3;
-constexpr QRgb BLACK = 0xFF000000;
-constexpr QRgb GREY = 0xFF616161;
-constexpr QRgb WARNING = 0xFFFF9800;
 constexpr int INSET = 16;
 constexpr char32_t INFO_GLYPH = 0xE88E;
 constexpr char32_t WARNING_GLYPH = 0xE002;
@@ -96,25 +92,25 @@ void WatchList::rebuild() {
 }
 
 void WatchList::addHint(const QString &key) {
-    auto *row = new TapRow(text(u"msg", key), hintFont(), BLUE, INSET);
-    row->setIcon(INFO_GLYPH, BLUE);
+    auto *row = new TapRow(text(u"msg", key), hintFont(), Tone::Link, INSET);
+    row->setIcon(INFO_GLYPH, Tone::Link);
     row->setCursor(Qt::ArrowCursor);
     addRow(row);
 }
 
 void WatchList::addEntry(const QString &name) {
-    auto *row = new TapRow(name, titleFont(), BLACK, INSET);
+    auto *row = new TapRow(name, titleFont(), Tone::Text, INSET);
     row->setObjectName(QStringLiteral("watch_") + name);
     const std::optional<QString> formations = symbolFormations(name);
     if (formations && !formations->isEmpty()) {
-        row->setIcon(WARNING_GLYPH, WARNING);
+        row->setIcon(WARNING_GLYPH, Tone::Warning);
     }
     QString subtitle = formations.value_or(QString::fromUtf8(NO_VALUE));
     if (isFx(name)) {
         subtitle = text(u"msg", u"no_fx_alert");
     }
     const QString shortName = mShortNames.value(name);
-    row->setSubtitle(shortName.isEmpty() ? subtitle : shortName + QLatin1Char('\n') + subtitle, QFont(), GREY);
+    row->setSubtitle(shortName.isEmpty() ? subtitle : shortName + QLatin1Char('\n') + subtitle, QFont(), Tone::Muted);
     row->onTap = [this, name] { pick(name); };
     row->onSwipe = [this, name] { remove(name); };
     addRow(row);

@@ -24,10 +24,6 @@ constexpr int64_t DEPTH_STALE_TICKS = 10;
 // symbols are never adjusted.
 constexpr qsizetype MAX_ADJUSTED_NAME = 4;
 
-void keepLast(std::vector<Bar> &bars, size_t count) {
-    bars.erase(bars.begin(), bars.end() - static_cast<std::ptrdiff_t>(count));
-}
-
 // The last bar dated before the ex-date, or none.
 const Bar *lastBarBefore(const std::vector<Bar> &bars, int ymd) {
     for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
@@ -99,7 +95,7 @@ bool Symbol::windowShowsOneMinute() const {
     return (mWindow != nullptr ? mWindow->windowTF() : mTF) == 1;
 }
 
-const std::vector<Bar> &Symbol::getDrawBars() const {
+const BarSeries &Symbol::getDrawBars() const {
     return windowShowsOneMinute() ? mT1Bars : mTnBars;
 }
 
@@ -200,7 +196,7 @@ void Symbol::changeSymbol(const QString &name) {
 bool Symbol::addBars(std::span<const Bar> bars, bool toSave) {
     const size_t oldSize = mT1Bars.size();
     const std::optional<Bar> oldLast = mT1Bars.empty() ? std::nullopt : std::optional<Bar>(mT1Bars.back());
-    const int first = mergeBars(mT1Bars, bars);
+    const int first = mT1Bars.editReporting([&](std::vector<Bar> &list) { return mergeBars(list, bars); });
     if (first < 0) {
         return false;
     }
@@ -248,20 +244,23 @@ void Symbol::refreshLastTnBar(size_t oldSize, const std::optional<Bar> &oldLast,
     if (oldSize > 0 && oldLast && mT1Bars[oldSize - 1].mVol > oldLast->mVol) {
         // The old last minute was updated in place; its increment belongs to the last aggregated bar.
         const Bar &updated = mT1Bars[oldSize - 1];
-        Bar &last = mTnBars.back();
+        Bar last = mTnBars.back();
         last.mHigh = std::max(last.mHigh, updated.mHigh);
         last.mLow = std::min(last.mLow, updated.mLow);
         last.mVol += updated.mVol - oldLast->mVol;
         last.mClose = updated.mClose;
+        mTnBars.setLast(last);
         if (toSave) {
             mToSave = true;
         }
     }
     if (mTF != 1) {
         const bool fx = isFx();
-        for (size_t k = oldSize; k < mT1Bars.size(); ++k) {
-            addBar2TnBarList(mT1Bars[k], mTF, mTnBars, fx);
-        }
+        mTnBars.editTail([&](std::vector<Bar> &list) {
+            for (size_t k = oldSize; k < mT1Bars.size(); ++k) {
+                addBar2TnBarList(mT1Bars[k], mTF, list, fx);
+            }
+        });
     }
 }
 
@@ -292,14 +291,14 @@ void Symbol::truncateSeries() {
         const size_t keep = minuteBarsToKeep();
         if (keep < mT1Bars.size()) {
             spdlog::debug("truncate m1 bars");
-            keepLast(mT1Bars, keep);
+            mT1Bars.keepLast(keep);
             if (windowShowsOneMinute()) {
                 resetIndicators();
             }
         }
     }
     if (mTnBars.size() > MAX_LIVE_BARS) {
-        keepLast(mTnBars, TRUNCATED_BARS);
+        mTnBars.keepLast(TRUNCATED_BARS);
         if (!windowShowsOneMinute()) {
             resetIndicators();
         }

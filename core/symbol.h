@@ -4,6 +4,7 @@
 // higher timeframe folded from it, its indicators and the state the chart needs to scroll.
 
 #include "core/bar.h"
+#include "core/barseries.h"
 #include "core/indicatorlist.h"
 #include "core/marketrecords.h"
 #include "core/replaystate.h"
@@ -51,8 +52,8 @@ public:
     QString mInfo2;
     QString mInfo3;
     QString mInfo4;
-    std::vector<Bar> mT1Bars; // one-minute bars, oldest first
-    std::vector<Bar> mTnBars; // bars of mTF minutes, oldest first; copies, never the one-minute bars
+    BarSeries mT1Bars; // one-minute bars, oldest first
+    BarSeries mTnBars; // bars of mTF minutes, oldest first; copies, never the one-minute bars
     IndicatorList mIndicators;
     std::optional<SigInfo> mSigToShow;
     bool mLoadedMore = false;                      // older history was paged in; the series are not truncated
@@ -75,7 +76,7 @@ public:
     QString normalizedName();
 
     // The bars the window draws: one-minute bars when it shows one minute, else mTnBars.
-    [[nodiscard]] const std::vector<Bar> &getDrawBars() const;
+    [[nodiscard]] const BarSeries &getDrawBars() const;
 
     [[nodiscard]] SymbolIndicator *getIndicator(const QString &displayName) const;
     void resetIndicators();

@@ -3,7 +3,7 @@
 // One bar series of one timeframe with its own indicators: the level finder keeps one per
 // timeframe for each symbol.
 
-#include "core/bar.h"
+#include "core/barseries.h"
 #include "core/indicatorlist.h"
 
 #include <optional>
@@ -11,7 +11,7 @@
 
 class SymTF {
 public:
-    std::vector<Bar> mBars;
+    BarSeries mBars;
     std::optional<std::vector<double>> mLevels; // the levels last computed; none until computed
     IndicatorList mTfIndicators;
 

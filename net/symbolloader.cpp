@@ -153,6 +153,10 @@ void foldInto(const std::vector<Bar> &bars, int tf, std::vector<Bar> &list, bool
     }
 }
 
+void foldInto(const std::vector<Bar> &bars, int tf, BarSeries &series, bool isFx) {
+    series.editTail([&](std::vector<Bar> &list) { foldInto(bars, tf, list, isFx); });
+}
+
 // A ".m15" file can lag the one-minute file (a download held back until the one-minute file had
 // grown, a save cut short): the series built from it would miss those minutes for good, since live
 // bars fold only the minutes after them. A file that cannot catch up is read as it is.
@@ -238,7 +242,7 @@ std::optional<std::vector<Bar>> readMinutes(Symbol &symbol, QFile &m1) {
         const auto keep = static_cast<std::ptrdiff_t>(std::min(last.size(), SHOWN_BARS));
         symbol.mT1Bars.assign(last.end() - keep, last.end());
     }
-    const std::vector<Bar> &shown = tf == 1 ? symbol.mT1Bars : symbol.mTnBars;
+    const BarSeries &shown = tf == 1 ? symbol.mT1Bars : symbol.mTnBars;
     if (isDataCorrupted(shown)) {
         spdlog::error("loadData {}: the series is corrupted; repairing", symbol.mName);
         repairCorrupted(symbol);
@@ -383,7 +387,7 @@ bool pageOlderHistory(Symbol &symbol) {
     symbol.save2File();
     symbol.mLoadedMore = true;
     const int tf = shownTF(symbol);
-    std::vector<Bar> &list = tf == 1 ? symbol.mT1Bars : symbol.mTnBars;
+    BarSeries &list = tf == 1 ? symbol.mT1Bars : symbol.mTnBars;
     if (list.empty()) {
         spdlog::error("mDrawBarIdx {} bars length {} TF {} sym F{}", symbol.mDrawBarIdx, list.size(), tfCode(tf),
                       symbol.mTF);

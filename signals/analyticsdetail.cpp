@@ -1,5 +1,6 @@
 #include "analyticsdetail.h"
 
+#include "chart/appstyle.h"
 #include "core/appdata.h"
 #include "core/appfiles.h"
 #include "core/detached.h"
@@ -25,15 +26,12 @@ namespace {
 
 constexpr qsizetype CURVE_LINES = 500;
 const QString ANALYTICS_HELP = QStringLiteral("https://tessaro.app/vi/analytics");
-const QColor RED(0xd3, 0x2f, 0x2f);
 
-QLabel *paragraph(const QString &text, const QColor &colour = Qt::black, bool bold = false) {
+QLabel *paragraph(const QString &text, Tone tone = Tone::Text, bool bold = false) {
     QLabel *label = plainLabel(text);
     label->setWordWrap(true);
     label->setContentsMargins(12, 6, 12, 6);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTone(*label, tone);
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
@@ -93,21 +91,21 @@ AnalyticsDetail::AnalyticsDetail(int entry, bool fromAlert, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setSpacing(2);
     if (mLine.ds) {
-        column->addWidget(paragraph(text(u"msg", u"ds_detail"), RED));
+        column->addWidget(paragraph(text(u"msg", u"ds_detail"), Tone::Error));
     } else if (mLine.mk || mLine.mw) {
-        column->addWidget(paragraph(text(u"msg", u"mk_detail"), RED));
+        column->addWidget(paragraph(text(u"msg", u"mk_detail"), Tone::Error));
     }
     QLabel *help = linkLabel(QStringLiteral("Chú ý: Dữ liệu analytics là gì?"), ANALYTICS_HELP);
     help->setContentsMargins(12, 6, 12, 6);
     column->addWidget(help);
-    column->addWidget(paragraph(text(u"msg", u"sentiment"), Qt::black, true));
+    column->addWidget(paragraph(text(u"msg", u"sentiment"), Tone::Text, true));
     column->addWidget(paragraph(text(u"msg", u"sentiment_detail")));
     mCurve = new StrengthCurve(known ? curvePoints(entry) : std::vector<StrengthPoint>());
     column->addWidget(mCurve);
-    column->addWidget(paragraph(text(u"msg", u"buy_list"), Qt::black, true));
+    column->addWidget(paragraph(text(u"msg", u"buy_list"), Tone::Text, true));
     column->addWidget(paragraph(text(u"msg", u"buy_list_detail")));
     addSymbols(*column, mLine.buyList(), false);
-    column->addWidget(paragraph(text(u"msg", u"sell_list"), RED, true));
+    column->addWidget(paragraph(text(u"msg", u"sell_list"), Tone::Error, true));
     column->addWidget(paragraph(text(u"msg", u"sell_list_detail")));
     addSymbols(*column, mLine.sellList(), true);
     column->addStretch(1);
@@ -128,9 +126,7 @@ void AnalyticsDetail::addSymbols(QVBoxLayout &column, const QStringList &names, 
         symbol->setFont(bold);
         symbol->setMinimumWidth(90);
         if (sell) {
-            QPalette palette = symbol->palette();
-            palette.setColor(QPalette::WindowText, RED);
-            symbol->setPalette(palette);
+            setTone(*symbol, Tone::Error);
         }
         row->mLayout->addWidget(symbol);
         const auto full = described.find(name);

@@ -2,6 +2,7 @@
 
 #include "analyticsdetail.h"
 #include "analyticsline.h"
+#include "chart/appstyle.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/translations.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr qsizetype MANY_SELLS = 5;
 constexpr qsizetype MANY_BUYS = 3;
 constexpr int ICON_PIXELS = 26;
-const QColor RED(0xd3, 0x2f, 0x2f);
-const QColor BLUE(0x15, 0x65, 0xc0);
-const QColor GREY(0x9e, 0x9e, 0x9e);
 
 QString conditionText(const AnalyticsLine &line, const QString &stage) {
     if (line.ds) {
@@ -41,8 +39,9 @@ QString conditionText(const AnalyticsLine &line, const QString &stage) {
 QString listsText(const QStringList &buys, const QStringList &sells) {
     const QString buyText = buys.join(QStringLiteral(", ")).toHtmlEscaped();
     const QString sellText = sells.isEmpty() ? QString()
-                                             : QStringLiteral("<span style=\"color:#d32f2f\">%1</span>")
-                                                   .arg(sells.join(QStringLiteral(", ")).toHtmlEscaped());
+                                             : QStringLiteral("<span style=\"color:%1\">%2</span>")
+                                                   .arg(QColor::fromRgba(uiPalette().mError).name(),
+                                                        sells.join(QStringLiteral(", ")).toHtmlEscaped());
     if (!buys.isEmpty() && !sells.isEmpty()) {
         return buyText + QStringLiteral("<br>") + sellText;
     }
@@ -59,11 +58,11 @@ AnalyticsEntry analyticsEntry(const QString &line, const std::map<int, QString> 
     entry.redTitle = parsed.ds;
     entry.glyph = parsed.ds ? WARNING_GLYPH : INFO_GLYPH;
     if (parsed.ds || (sells.size() > MANY_SELLS && sells.size() > buys.size())) {
-        entry.iconColour = RED;
+        entry.iconTone = Tone::Error;
     } else if (buys.size() > MANY_BUYS && buys.size() > sells.size()) {
-        entry.iconColour = BLUE;
+        entry.iconTone = Tone::Link;
     } else {
-        entry.iconColour = GREY;
+        entry.iconTone = Tone::Muted;
     }
     QString stage;
     const auto found = parsed.day ? stages.find(*parsed.day) : stages.end();
@@ -71,7 +70,7 @@ AnalyticsEntry analyticsEntry(const QString &line, const std::map<int, QString> 
         stage = found->second;
     }
     // A day in the red does not read as a buy zone.
-    if (entry.iconColour == RED && stage == text(u"msg", u"buy_stage")) {
+    if (entry.iconTone == Tone::Error && stage == text(u"msg", u"buy_stage")) {
         stage.clear();
     }
     entry.title = analyticsDayText(parsed.dayText);
@@ -126,7 +125,7 @@ void AnalyticsList::addEntries(int upTo) {
         auto *row = new TappableFrame([this, k] { openDetail(k); });
         row->setObjectName(QStringLiteral("analyticsEntry"));
         row->setProperty("entry", k);
-        row->mLayout->addWidget(iconLabel(entry.glyph, entry.iconColour, ICON_PIXELS), 0, Qt::AlignTop);
+        row->mLayout->addWidget(iconLabel(entry.glyph, entry.iconTone, ICON_PIXELS), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         QLabel *title = plainLabel(entry.title);
         title->setObjectName(QStringLiteral("entryTitle"));
@@ -134,9 +133,7 @@ void AnalyticsList::addEntries(int upTo) {
         bold.setBold(true);
         title->setFont(bold);
         if (entry.redTitle) {
-            QPalette palette = title->palette();
-            palette.setColor(QPalette::WindowText, RED);
-            title->setPalette(palette);
+            setTone(*title, Tone::Error);
         }
         auto *subtitle = new QLabel(entry.subtitle);
         subtitle->setTextFormat(Qt::RichText);

@@ -3,6 +3,8 @@
 // The analytics list: one entry per market day, newest first, with its strength, condition,
 // market stage and buy and sell lists. More entries appear when the list is scrolled to its end.
 
+#include "chart/uipalette.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -18,7 +20,7 @@ struct AnalyticsEntry {
     QString title;
     bool redTitle = false;
     QChar glyph;
-    QColor iconColour;
+    Tone iconTone = Tone::Muted;
     QString subtitle; // rich text: the buy list, then the sell list in red
 };
 

@@ -47,8 +47,6 @@ NotificationCard::NotificationCard(TopicInfo &alert, const QStringList &indicato
     , mSuggestions(new QListWidget(this)) {
     setObjectName(QStringLiteral("NotificationCard"));
     mFrame->setObjectName(QStringLiteral("NotificationCardFrame"));
-    mFrame->setStyleSheet(QStringLiteral("#NotificationCardFrame { background: white; border: 1px solid #c8c8c8;"
-                                         " border-radius: 6px; }"));
     mSymbol->setPlaceholderText(text(u"caption", u"sym_hint"));
     mSymbol->setText(alert.mSymbol);
     mSymbol->setMaximumWidth(110);

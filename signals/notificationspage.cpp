@@ -1,5 +1,6 @@
 #include "notificationspage.h"
 
+#include "chart/appstyle.h"
 #include "chart/pagefocus.h"
 #include "core/appdata.h"
 #include "core/logging.h"
@@ -84,7 +85,6 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("NotificationsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#NotificationsPage { background: #f4f4f4; }"));
     for (const QString &topic : appData.mTopics.value_or(QStringList())) {
         if (topic.startsWith(u'.')) {
             mAlerts.push_back(std::make_unique<TopicInfo>(topic));
@@ -107,14 +107,14 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     mNotice = new QLabel(content);
     mNotice->setWordWrap(true);
-    mNotice->setStyleSheet(QStringLiteral("color: #b71c1c;"));
+    setTone(*mNotice, Tone::Error);
     column->addWidget(mNotice);
     column->addWidget(heading(text(u"msg", u"signals_noti_options"), signalsHelpUrl(currentLanguage())));
     column->addWidget(optionBox(text(u"msg", u"signals"), appData.mSignalsNotiOption, "signalsOption", content));
     column->addWidget(optionBox(text(u"msg", u"vnsignals"), appData.mVNSignalsNotiOption, "vnSignalsOption", content));
     auto *divider = new QFrame(content);
     divider->setFixedHeight(DIVIDER_PIXELS);
-    divider->setStyleSheet(QStringLiteral("background: black;"));
+    divider->setObjectName(QStringLiteral("divider"));
     column->addWidget(divider);
     mAlertBox = new QWidget(content);
     mAlertLayout = new QVBoxLayout(mAlertBox);

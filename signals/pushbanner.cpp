@@ -14,7 +14,6 @@ namespace {
 
 constexpr int MARGIN = 8;
 constexpr int ICON_PIXELS = 22;
-constexpr QRgb BANNER_GREEN = 0xff2e7d32;
 const QChar INFO_GLYPH(0xE88E);
 const QChar CLOSE_GLYPH(0xE5CD);
 
@@ -38,9 +37,6 @@ PushBanner::PushBanner(QWidget *home)
     , mClose(new QToolButton(this)) {
     setObjectName(QStringLiteral("PushBanner"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PushBanner { background: %1; border-radius: 4px; }"
-                                 "QLabel, QToolButton { color: white; background: transparent; border: none; }")
-                      .arg(QColor(BANNER_GREEN).name()));
     mIcon->setFont(iconFont());
     mText->setWordWrap(true);
     mText->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "screenparts.h"
 
+#include "chart/appstyle.h"
 #include "net/presenter.h"
 
 #include <QFont>
@@ -36,14 +37,12 @@ QLabel *plainLabel(const QString &text) {
     return label;
 }
 
-QLabel *iconLabel(QChar glyph, const QColor &colour, int pixelSize) {
+QLabel *iconLabel(QChar glyph, Tone tone, int pixelSize) {
     auto *label = new QLabel(QString(glyph));
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(pixelSize);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTone(*label, tone);
     return label;
 }
 
@@ -52,11 +51,6 @@ QWidget *titleBar(const QString &title, QWidget *screen) {
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(TITLE_HEIGHT);
     bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, QColor(0x1e, 0x3a, 0x5f));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    bar->setPalette(palette);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 0, 12, 0);
     auto *back = new QPushButton(QString(BACK_GLYPH));
@@ -65,7 +59,6 @@ QWidget *titleBar(const QString &title, QWidget *screen) {
     iconFont.setPixelSize(ICON_PIXELS);
     back->setFont(iconFont);
     back->setFlat(true);
-    back->setPalette(palette);
     QObject::connect(back, &QPushButton::clicked, screen, &QWidget::close);
     QLabel *label = plainLabel(title);
     label->setObjectName(QStringLiteral("title"));
@@ -73,15 +66,13 @@ QWidget *titleBar(const QString &title, QWidget *screen) {
     titleFont.setPixelSize(TITLE_PIXELS);
     titleFont.setBold(true);
     label->setFont(titleFont);
-    label->setPalette(palette);
     layout->addWidget(back);
     layout->addWidget(label, 1);
     return bar;
 }
 
 QLabel *linkLabel(const QString &text, const QString &url) {
-    auto *label = new QLabel(
-        QStringLiteral("<a href=\"%1\" style=\"color:#1565c0\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()));
+    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(label, &QLabel::linkActivated, [](const QString &link) { presenter()->openUrl(QUrl(link)); });
@@ -91,9 +82,6 @@ QLabel *linkLabel(const QString &text, const QString &url) {
 QFrame *divider(bool strong) {
     auto *line = new QFrame;
     line->setFixedHeight(strong ? 2 : 1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, strong ? QColor(Qt::black) : QColor(0xd0, 0xd0, 0xd0));
-    line->setPalette(palette);
+    line->setObjectName(strong ? QStringLiteral("strongDivider") : QStringLiteral("lightDivider"));
     return line;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/uipalette.h"
+
 // Small widgets the signal screens share: a title bar with a back button, a tappable row, a link
 // text and dividers.
 
@@ -38,7 +40,7 @@ QLabel *linkLabel(const QString &text, const QString &url);
 QFrame *divider(bool strong);
 
 // A text in the icon font (Material Icons), in the colour and size given.
-QLabel *iconLabel(QChar glyph, const QColor &colour, int pixelSize);
+QLabel *iconLabel(QChar glyph, Tone tone, int pixelSize);
 
 inline constexpr QChar WARNING_GLYPH(0xE002);
 inline constexpr QChar INFO_GLYPH(0xE88E);

@@ -1,5 +1,7 @@
 #include "strengthcurve.h"
 
+#include "chart/appstyle.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,10 +15,6 @@ constexpr double RIGHT = 12.0;
 constexpr double TOP = 24.0;
 constexpr double BOTTOM = 24.0;
 constexpr int HEIGHT = 220;
-const QColor CURVE(0x15, 0x65, 0xc0);
-const QColor GRID(0xe0, 0xe0, 0xe0);
-const QColor HOT(0xd3, 0x2f, 0x2f, 40);
-const QColor COLD(0x2e, 0x7d, 0x32, 40);
 
 } // namespace
 
@@ -55,16 +53,20 @@ std::optional<size_t> StrengthCurve::pointAt(double x) const {
 
 void StrengthCurve::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    const UiPalette &colours = uiPalette();
+    const QColor curveColour = QColor::fromRgba(colours.mCurve);
+    const QColor text = QColor::fromRgba(colours.mCurveText);
+    painter.fillRect(rect(), QColor::fromRgba(colours.mBase));
     const QRectF area = plotArea();
-    painter.fillRect(QRectF(area.left(), area.top(), area.width(), area.height() * 0.2), HOT);
-    painter.fillRect(QRectF(area.left(), area.bottom() - area.height() * 0.2, area.width(), area.height() * 0.2), COLD);
-    painter.setPen(Qt::darkGray);
+    painter.fillRect(QRectF(area.left(), area.top(), area.width(), area.height() * 0.2),
+                     QColor::fromRgba(colours.mHotZone));
+    painter.fillRect(QRectF(area.left(), area.bottom() - area.height() * 0.2, area.width(), area.height() * 0.2),
+                     QColor::fromRgba(colours.mColdZone));
     for (int step = 0; step <= 4; ++step) {
         const double y = area.bottom() - step * area.height() / 4.0;
-        painter.setPen(GRID);
+        painter.setPen(QColor::fromRgba(colours.mCurveGrid));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-        painter.setPen(Qt::darkGray);
+        painter.setPen(text);
         painter.drawText(QRectF(0, y - 8, LEFT - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(step / 4.0, 'f', 2));
     }
@@ -76,9 +78,9 @@ void StrengthCurve::paintEvent(QPaintEvent *) {
     for (const StrengthPoint &point : mPoints) {
         curve.lineTo(place(point));
     }
-    painter.setPen(QPen(CURVE, 2.0));
+    painter.setPen(QPen(curveColour, 2.0));
     painter.drawPath(curve);
-    painter.setPen(Qt::darkGray);
+    painter.setPen(text);
     for (size_t index : {size_t{0}, mPoints.size() / 2, mPoints.size() - 1}) {
         const QPointF at = place(mPoints[index]);
         const Qt::Alignment side = index == 0                    ? Qt::AlignLeft
@@ -90,11 +92,11 @@ void StrengthCurve::paintEvent(QPaintEvent *) {
     if (mTouched && *mTouched < mPoints.size()) {
         const StrengthPoint &point = mPoints[*mTouched];
         const QPointF at = place(point);
-        painter.setBrush(CURVE);
+        painter.setBrush(curveColour);
         painter.drawEllipse(at, 4.0, 4.0);
         const QString label = point.day + QStringLiteral("  ") + QString::number(point.value, 'f', 3);
         const double left = std::clamp(at.x() - 60, area.left(), area.right() - 120);
-        painter.setPen(Qt::black);
+        painter.setPen(QColor::fromRgba(colours.mText));
         painter.drawText(QRectF(left, 2, 120, TOP - 4), Qt::AlignCenter, label);
     }
 }

@@ -1,5 +1,6 @@
 #include "tradeslist.h"
 
+#include "chart/appstyle.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -32,7 +33,7 @@ QWidget *faqRow(bool world) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(iconLabel(WARNING_GLYPH, QColor(0xd3, 0x2f, 0x2f), TAB_ICON));
+    layout->addWidget(iconLabel(WARNING_GLYPH, Tone::Error, TAB_ICON));
     layout->addWidget(world ? linkLabel(QStringLiteral("Please read Signals FAQ first!"), WORLD_FAQ)
                             : linkLabel(QStringLiteral("Thông tin quan trọng !"), VN_FAQ),
                       1);
@@ -59,7 +60,7 @@ QIcon globeIcon() {
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(TAB_ICON * 2);
     painter.setFont(font);
-    painter.setPen(QColor(0x1e, 0x3a, 0x5f));
+    painter.setPen(QColor::fromRgba(uiPalette().mAccent));
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(GLOBE_GLYPH));
     return QIcon(pixmap);
 }

@@ -51,12 +51,8 @@ bool MACDIndicator::updateData() {
             mSignal.clear();
         }
         resizeSeries(mMACD, n);
-        EMA(bars, mSlowEMA, mSlowPeriod, mFastEMA, mFastPeriod);
-        for (size_t i = start; i < n; ++i) {
-            const auto slot = static_cast<std::ptrdiff_t>(i);
-            mMACD[i] = valueAt(mFastEMA, slot) - valueAt(mSlowEMA, slot);
-        }
-        EMA2(mMACD, mSignal, mPeriod);
+        EMA(getCloses(), mSlowEMA, mSlowPeriod, mFastEMA, mFastPeriod);
+        differenceEMA(mFastEMA, mSlowEMA, mMACD, start, mSignal, mPeriod);
         return true;
     });
 }

@@ -16,14 +16,16 @@ bool MAIndicator::updateData() {
         }
         const auto length = static_cast<size_t>(period);
         const size_t start = prepareUpdate(mValues, length - 1, n);
+        const double *closes = getCloses().data();
+        double *values = mValues.data();
         double sum = 0.0;
         for (size_t i = start + 1 - length; i <= start; ++i) {
-            sum += bars[i].mClose;
+            sum += closes[i];
         }
-        mValues[start] = sum / period;
+        values[start] = sum / period;
         for (size_t i = start + 1; i < n; ++i) {
-            sum += bars[i].mClose - bars[i - length].mClose;
-            mValues[i] = sum / period;
+            sum += closes[i] - closes[i - length];
+            values[i] = sum / period;
         }
         return true;
     });

@@ -17,30 +17,30 @@ bool MomentumIndicator::setPeriod(int period) {
 }
 
 std::optional<double> MomentumIndicator::valueOf(size_t c) const {
-    const std::vector<Bar> &bars = getBars();
-    if (mPeriod < 1 || c >= bars.size() || c < static_cast<size_t>(mPeriod)) {
+    const std::span<const double> closes = getCloses();
+    if (mPeriod < 1 || c >= closes.size() || c < static_cast<size_t>(mPeriod)) {
         return std::nullopt;
     }
-    const double earlier = bars[c - static_cast<size_t>(mPeriod)].mClose;
+    const double earlier = closes[c - static_cast<size_t>(mPeriod)];
     if (earlier == 0.0) {
         // A zero close has no percentage; a value must never be NaN or infinite.
         return std::nullopt;
     }
-    return bars[c].mClose / earlier * 100.0;
+    return closes[c] / earlier * 100.0;
 }
 
 void MomentumIndicator::fillValues(Series &values, size_t first, size_t end) const {
-    const std::vector<Bar> &bars = getBars();
-    end = std::min({end, bars.size(), values.size()});
-    const size_t period = mPeriod < 1 ? bars.size() : static_cast<size_t>(mPeriod);
+    const std::span<const double> closes = getCloses();
+    end = std::min({end, closes.size(), values.size()});
+    const size_t period = mPeriod < 1 ? closes.size() : static_cast<size_t>(mPeriod);
     size_t c = first;
     for (; c < end && c < period; ++c) {
         values[c] = EMPTY_SLOT;
     }
     for (; c < end; ++c) {
-        const double earlier = bars[c - period].mClose;
+        const double earlier = closes[c - period];
         // A zero close has no percentage; a value must never be NaN or infinite.
-        values[c] = earlier == 0.0 ? EMPTY_SLOT : bars[c].mClose / earlier * 100.0;
+        values[c] = earlier == 0.0 ? EMPTY_SLOT : closes[c] / earlier * 100.0;
     }
 }
 

@@ -31,7 +31,7 @@ bool STDIndicator::updateData() {
         if (means.size() != n || !hasValue(means[start]) || !hasValue(means[n - 1])) {
             throw MissingValue("no mean at slot " + std::to_string(start));
         }
-        fillDeviations(bars, start);
+        fillDeviations(getCloses(), start);
         return true;
     });
 }
@@ -40,10 +40,10 @@ namespace {
 
 // Twice the population deviation of the window of `length` closes ending at b about mean, summed
 // in the window's own order: the formula itself, for the slots the running sums cannot vouch for.
-double windowDeviation(const std::vector<Bar> &bars, size_t b, size_t length, double mean) {
+double windowDeviation(std::span<const double> closes, size_t b, size_t length, double mean) {
     double squares = 0.0;
     for (size_t i = 0; i < length; ++i) {
-        const double d = bars[b - i].mClose - mean;
+        const double d = closes[b - i] - mean;
         squares += d * d;
     }
     return 2.0 * std::sqrt(squares / static_cast<double>(length));
@@ -60,7 +60,7 @@ constexpr double DRIFT_PER_PRICE = 1e-10;
 // bound on their rounding, carried through the square root, could exceed DRIFT_PER_PRICE of the
 // price (a window at nearly one price, where the root magnifies any residue), the window is summed
 // as the formula has it.
-void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
+void STDIndicator::fillDeviations(std::span<const double> closes, size_t start) {
     const size_t length = static_cast<size_t>(mPeriod);
     const double count = mPeriod;
     const double perBar = 1.0 / count;
@@ -69,16 +69,16 @@ void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
     const double eps = std::numeric_limits<double>::epsilon();
     std::vector<size_t> formulaSlots;
     size_t b = anchorSlot(start, length - 1);
-    while (b < bars.size()) {
-        const double anchor = bars[b].mClose;
+    while (b < closes.size()) {
+        const double anchor = closes[b];
         SlidingSum offsets;
         SlidingSum squares;
         for (size_t i = b + 1 - length; i <= b; ++i) {
-            const double y = bars[i].mClose - anchor;
+            const double y = closes[i] - anchor;
             offsets.add(y);
             squares.add(y * y);
         }
-        const size_t segmentEnd = std::min(bars.size(), b - b % SUM_ANCHOR_EVERY + SUM_ANCHOR_EVERY);
+        const size_t segmentEnd = std::min(closes.size(), b - b % SUM_ANCHOR_EVERY + SUM_ANCHOR_EVERY);
         for (;; ++b) {
             if (b >= start) {
                 const double mean = means[b];
@@ -99,15 +99,15 @@ void STDIndicator::fillDeviations(const std::vector<Bar> &bars, size_t start) {
             if (b + 1 >= segmentEnd) {
                 break;
             }
-            const double entering = bars[b + 1].mClose - anchor;
-            const double leaving = bars[b + 1 - length].mClose - anchor;
+            const double entering = closes[b + 1] - anchor;
+            const double leaving = closes[b + 1 - length] - anchor;
             offsets.slide(entering, leaving);
             squares.slide(entering * entering, leaving * leaving);
         }
         b = segmentEnd;
     }
     for (const size_t slot : formulaSlots) {
-        values[slot] = windowDeviation(bars, slot, length, means[slot]);
+        values[slot] = windowDeviation(closes, slot, length, means[slot]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "analysis/indicators/maindicator.h"
 
 #include <memory>
+#include <span>
 
 // "Standard Deviation": twice the population deviation of the last mPeriod closes about their
 // mean, in a panel of its own.
@@ -35,5 +36,5 @@ public:
 
 private:
     // Fills mValues from slot start on; the means are filled up to the last bar.
-    void fillDeviations(const std::vector<Bar> &bars, size_t start);
+    void fillDeviations(std::span<const double> closes, size_t start);
 };

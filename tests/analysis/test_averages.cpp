@@ -12,6 +12,14 @@
 
 namespace {
 
+std::vector<double> closesOf(const std::vector<Bar> &bars) {
+    std::vector<double> closes;
+    for (const Bar &bar : bars) {
+        closes.push_back(bar.mClose);
+    }
+    return closes;
+}
+
 std::vector<double> ramp(int n) {
     std::vector<double> closes(static_cast<size_t>(n));
     std::iota(closes.begin(), closes.end(), 1.0);
@@ -39,7 +47,9 @@ TEST(Averages, MovingAverageRecomputesTheLastStoredSlot) {
     Attached<MAIndicator> ma(barsWithCloses(ramp(45)));
     ma.indicator.mPeriod = 4;
     ASSERT_TRUE(ma.indicator.updateData());
-    ma.symbol.mT1Bars.back().mClose = 145.0; // the live bar changed in place
+    Bar live = ma.symbol.mT1Bars.back();
+    live.mClose = 145.0; // the live bar changed in place
+    ma.symbol.mT1Bars.setLast(live);
     ma.symbol.mT1Bars.push_back(barsWithCloses(ramp(46)).back());
     ASSERT_TRUE(ma.indicator.updateData());
     EXPECT_DOUBLE_EQ(ma.indicator.mValues[44], (42 + 43 + 44 + 145) / 4.0);
@@ -49,34 +59,34 @@ TEST(Averages, MovingAverageRecomputesTheLastStoredSlot) {
 TEST(Averages, ExponentialAverageRecomputesTheLastStoredSlot) {
     std::vector<Bar> bars = barsWithCloses(ramp(5));
     Series ema;
-    EMA(bars, ema, 3);
+    EMA(closesOf(bars), ema, 3);
     bars.back().mClose = 9.0; // the live bar changed in place
-    EMA(bars, ema, 3);
+    EMA(closesOf(bars), ema, 3);
     EXPECT_DOUBLE_EQ(ema[3], 2.0) << "the seed averages earlier bars";
     EXPECT_DOUBLE_EQ(ema[4], 9.0 * 0.5 + 2.0 * 0.5);
     bars.push_back(barsWithCloses(ramp(6)).back());
-    EMA(bars, ema, 3);
+    EMA(closesOf(bars), ema, 3);
     EXPECT_DOUBLE_EQ(ema[5], 6.0 * 0.5 + 5.5 * 0.5) << "the new slot continues from the changed one";
 
     Series onlyTheSeedSlot;
     bars.resize(4);
-    EMA(bars, onlyTheSeedSlot, 3);
+    EMA(closesOf(bars), onlyTheSeedSlot, 3);
     bars.back().mClose = 40.0;
-    EMA(bars, onlyTheSeedSlot, 3);
+    EMA(closesOf(bars), onlyTheSeedSlot, 3);
     EXPECT_DOUBLE_EQ(onlyTheSeedSlot[3], 2.0) << "a change of the seed slot's own bar leaves the seed";
 }
 
 TEST(Averages, HelperFunctions) {
     const std::vector<Bar> five = barsWithCloses(ramp(5));
     Series ema;
-    EMA(five, ema, 3);
+    EMA(closesOf(five), ema, 3);
     ASSERT_EQ(ema.size(), 5U);
     EXPECT_EQ(Series(ema.begin(), ema.begin() + 3), Series(3, 0.0)) << "slots before the seed hold 0.0";
     EXPECT_DOUBLE_EQ(ema[3], 2.0) << "seed one slot after the bars it averages";
     EXPECT_DOUBLE_EQ(ema[4], 3.5);
 
     Series exact;
-    EXPECT_THROW(EMA(barsWithCloses(ramp(3)), exact, 3), MissingValue) << "no slot for the seed";
+    EXPECT_THROW(EMA(closesOf(barsWithCloses(ramp(3))), exact, 3), MissingValue) << "no slot for the seed";
     EXPECT_EQ(exact.size(), 3U);
     EXPECT_FALSE(hasValue(exact[0]));
 

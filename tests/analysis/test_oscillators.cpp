@@ -192,7 +192,9 @@ TEST(Oscillators, ParameterChanges) {
     // barsWithCloses opens every bar at its close: all moves are "down" moves of 0, so shift the
     // opens to get values.
     for (size_t i = 0; i < rsi.symbol.mT1Bars.size(); ++i) {
-        rsi.symbol.mT1Bars[i].mOpen += i % 2 == 0 ? 0.5 : -0.5;
+        Bar shifted = rsi.symbol.mT1Bars[i];
+        shifted.mOpen += i % 2 == 0 ? 0.5 : -0.5;
+        rsi.symbol.mT1Bars.set(i, shifted);
     }
     ASSERT_TRUE(rsi.indicator.updateData());
     ASSERT_TRUE(hasValue(rsi.indicator.mValues[19]));
@@ -276,7 +278,9 @@ TEST(Oscillators, MACDOverShortPeriods) {
 
     // A live tick moves the last close to 60: the last slots follow, the earlier ones stay.
     // slow EMA: 60 / 2 + 3.5 / 2 = 31.75; fast EMA: 60 * 2/3 + 79/18 / 3 = 2239/54.
-    macd.symbol.mT1Bars.back().mClose = 60.0;
+    Bar live = macd.symbol.mT1Bars.back();
+    live.mClose = 60.0;
+    macd.symbol.mT1Bars.setLast(live);
     ASSERT_TRUE(m.updateData());
     expectSeries(m.mMACD, {0.0, 0.0, 1.5, 7.0 / 6.0, 8.0 / 9.0, 2239.0 / 54.0 - 31.75}, "the last slot follows");
     expectSeries(m.mSignal, {0.0, 0.0, 0.0, 7.0 / 9.0, 23.0 / 27.0, (1049.0 / 108.0) * 2.0 / 3.0 + 23.0 / 81.0},

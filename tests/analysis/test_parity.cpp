@@ -121,7 +121,7 @@ protected:
             symbol.mT1Bars.push_back(liveChanges ? draft(bar) : bar);
             symbol.updateIndicators();
             if (liveChanges) {
-                symbol.mT1Bars.back() = bar;
+                symbol.mT1Bars.setLast(bar);
                 symbol.updateIndicators();
             }
         }

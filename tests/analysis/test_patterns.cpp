@@ -36,8 +36,7 @@ protected:
 
     // Bars K - 4 .. K are the candles c4 .. c0; the ones before are quiet fillers.
     void chart(const std::vector<Ohlc> &candles, Trend trend) {
-        std::vector<Bar> &bars = symbol().mT1Bars;
-        bars.clear();
+        std::vector<Bar> bars;
         for (int i = 0; i <= K; ++i) {
             const int fromEnd = K - i;
             const Ohlc p = fromEnd < static_cast<int>(candles.size())
@@ -45,6 +44,7 @@ protected:
                                : Ohlc{100, 100.5, 99.5, 100.2};
             bars.emplace_back(20210802, (900 + i) * 100, p.o, p.h, p.l, p.c, 100);
         }
+        symbol().mT1Bars = bars;
         auto *atr = dynamic_cast<ATRIndicator *>(symbol().getIndicator(QStringLiteral("Average True Range")));
         atr->mEnabled = true;
         atr->mSmoothed.assign(bars.size(), A);
@@ -278,7 +278,7 @@ TEST_F(PatternTest, WindowChoiceAndFirstBars) {
     const std::vector<Ohlc> doji{{100, 100.3, 99.8, 100}};
     chart(doji, Trend::None);
     EXPECT_TRUE(getPatterns(symbol(), 4, symbol().mT1Bars).empty()) << "bar 4 never has patterns";
-    symbol().mT1Bars.erase(symbol().mT1Bars.begin(), symbol().mT1Bars.begin() + (K - 5));
+    symbol().mT1Bars.keepLast(symbol().mT1Bars.size() - (K - 5));
     EXPECT_EQ(senseOf("D", 5), 0) << "bar 5 may";
 
     chart(doji, Trend::None);
@@ -326,11 +326,11 @@ TEST_F(PatternTest, UnusableRangeSkipsEverythingAndASwitchedOffRangeIsComputed) 
 
 TEST_F(PatternTest, TrendWithoutTheTrendLine) {
     // Closes rising by 1 a bar with the range at 0.5: bar 12 is 5 above bar 7 and 8 above bar 4.
-    std::vector<Bar> &bars = symbol().mT1Bars;
-    bars.clear();
+    std::vector<Bar> bars;
     for (int i = 0; i < 14; ++i) {
         bars.emplace_back(20210802, (900 + i) * 100, 100 + i, 101 + i, 99 + i, 100 + i, 100);
     }
+    symbol().mT1Bars = bars;
     dynamic_cast<STIndicator *>(symbol().getIndicator(QStringLiteral("Trend")))->mEnabled = false;
     auto *atr = dynamic_cast<ATRIndicator *>(symbol().getIndicator(QStringLiteral("Average True Range")));
     atr->mSmoothed.assign(bars.size(), 0.5);

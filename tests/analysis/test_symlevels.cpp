@@ -235,7 +235,7 @@ protected:
         FakeWindow &window = mWindows.add(QStringLiteral("VNM"), tf);
         window.mSymbol->mT1Bars = slice(mMinutes, stored - 200, stored);
         for (const Bar &bar : window.mSymbol->mT1Bars) {
-            addBar2TnBarList(bar, tf, window.mSymbol->mTnBars, false);
+            window.mSymbol->mTnBars.editTail([&](std::vector<Bar> &list) { addBar2TnBarList(bar, tf, list, false); });
         }
         return *window.mSymbol;
     }
@@ -328,9 +328,11 @@ TEST_F(LevelFinder, NewMinutesContinueTheSeriesAndDropTheCachedLevels) {
 
     // The last known minute changed in place, then 600 more arrive: the five-minute series grows
     // from 200 past 300 and is cut back to its last 200 bars.
-    symbol.mT1Bars.back().mClose += 0.05;
+    Bar live = symbol.mT1Bars.back();
+    live.mClose += 0.05;
+    symbol.mT1Bars.setLast(live);
     const std::vector<Bar> later = slice(mMinutes, 14000, 14600);
-    symbol.mT1Bars.insert(symbol.mT1Bars.end(), later.begin(), later.end());
+    symbol.mT1Bars.append(later.begin(), later.end());
     LogCapture log;
     EXPECT_EQ(finder.loadData(), LEVELS_TOOK_BARS);
     EXPECT_FALSE(log.contains("load data from file")) << log.text();
@@ -372,7 +374,7 @@ TEST_F(LevelFinder, ASecondCallWithoutANewMinuteReturnsTheCache) {
     const std::vector<double> first = finder.getLevels(5);
     ASSERT_FALSE(first.empty());
     // Bars taken away would give no levels at all if they were computed again.
-    finder.mSymTFs.at(5).mBars.resize(10);
+    finder.mSymTFs.at(5).mBars.editFrom(10, [](std::vector<Bar> &list) { list.resize(10); });
     EXPECT_EQ(finder.getLevels(5), first);
 }
 

@@ -109,7 +109,9 @@ TEST(SymTF, RunLengthOfARealTrend) {
     EXPECT_EQ(series.getSTLength(29), 10) << "bars 20 ... 29 close above it; bar 19 has no value";
 
     series.mBars.push_back(barsWithCloses({20}).back());
-    series.mBars.back().mDateTime = series.mBars[29].mDateTime + 100;
+    Bar later = series.mBars.back();
+    later.mDateTime = series.mBars[29].mDateTime + 100;
+    series.mBars.setLast(later);
     series.updateIndicators();
     EXPECT_EQ(series.getSTLength(30), -1) << "the crash bar crossed down: the line jumps above it";
 }

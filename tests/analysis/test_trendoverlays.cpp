@@ -62,7 +62,7 @@ std::vector<Series> fedBarByBar(const std::vector<Bar> &bars, const std::functio
         }
         fed.symbol.mT1Bars.push_back(early);
         fed.indicator.updateData();
-        fed.symbol.mT1Bars.back() = bar;
+        fed.symbol.mT1Bars.setLast(bar);
         fed.indicator.updateData();
     }
     std::vector<Series> series;
@@ -373,7 +373,9 @@ TEST(Ichimoku, TheLastSlotFollowsTheLiveBar) {
     };
     const std::vector<Series> before = allButLast();
 
-    ichimoku.symbol.mT1Bars.back().mHigh = 500.0; // the live bar changes in place
+    Bar live = ichimoku.symbol.mT1Bars.back();
+    live.mHigh = 500.0; // the live bar changes in place
+    ichimoku.symbol.mT1Bars.setLast(live);
     ASSERT_TRUE(ichimoku.indicator.updateData());
     // Closes 10 ... 39 with lows one below: the tenkan window of slot 29 runs over bars 21 ... 29.
     EXPECT_EQ(ichimoku.indicator.mTenkan[29], (500.0 + 30.0) / 2) << "the live bar's slot takes the new high in";

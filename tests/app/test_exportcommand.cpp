@@ -255,6 +255,22 @@ TEST_F(ExportCommand, AnUnwritableOutputIsAFailure) {
     EXPECT_TRUE(result.err.contains("cannot write")) << result.err.toStdString();
 }
 
+// The same chart in both themes: the ground of each picture is its theme's, the dark one dark.
+TEST_F(ExportCommand, TheThemeGivesTheColoursOfTheChart) {
+    std::map<QString, QRgb> corners;
+    for (const char *theme : {"light", "dark"}) {
+        QFile::remove(out());
+        const Outcome result =
+            exportChart({"--export-chart", "FPT", "--tf", "m5", "--size", "640x360", "--theme", theme});
+        ASSERT_EQ(result.exitCode, 0) << theme << ": " << result.err.toStdString();
+        const QImage image(out());
+        ASSERT_FALSE(image.isNull()) << theme;
+        corners[QString::fromLatin1(theme)] = image.pixel(3, image.height() / 2);
+    }
+    EXPECT_GT(qGray(corners[QStringLiteral("light")]), 200);
+    EXPECT_LT(qGray(corners[QStringLiteral("dark")]), 50);
+}
+
 TEST_F(ExportCommand, UsageErrorsExitWith2) {
     const QStringList bad[] = {
         {"--export-chart", "FPT", "--tf", "D1"},     // no --out
@@ -262,6 +278,8 @@ TEST_F(ExportCommand, UsageErrorsExitWith2) {
         {"--tf", "D1", "--out", "x.png"},            // no --export-chart
         {"--export-chart", "FPT", "--tf", "D1", "--out", "x.png", "--patterns", "some"},
         {"--export-chart", "FPT", "--tf", "D1", "--out", "x.png", "--crosshair", "12"},
+        {"--export-chart", "FPT", "--tf", "D1", "--out", "x.png", "--theme", "system"},
+        {"--tf", "D1", "--theme", "dark"}, // --theme belongs to the export
     };
     for (const QStringList &arguments : bad) {
         const Outcome result = run(arguments);

@@ -19,8 +19,10 @@
 #include "net/sessionhooks.h"
 #include "platform/formfactor.h"
 
+#include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,8 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -158,6 +162,10 @@ TEST(MenuEntriesTest, EntriesFollowTheFormFactorAndTheConnection) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(keys(menuEntries(c.phone, c.connected)), c.keys) << c.phone << c.connected;
+        std::set<char32_t> icons;
+        for (const MenuEntry &entry : menuEntries(c.phone, c.connected)) {
+            EXPECT_TRUE(icons.insert(entry.icon).second) << "each entry its own icon: " << entry.titleKey.toStdString();
+        }
     }
     allTranslations().setNewLanguage(QStringLiteral("en"));
     const std::vector<MenuEntry> desktop = menuEntries(false, false);
@@ -277,10 +285,24 @@ TEST_F(MenuTest, ActionsHandTheRightAddressToTheDesktop) {
     ASSERT_EQ(mPresenter->dialogs.size(), 1);
     EXPECT_TRUE(mPresenter->dialogs[0].endsWith(text(u"msg", u"no_email_app")));
 
+    launchTermsOfService();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), termsOfServiceAddress().toString())
+        << "copied when nothing opens it";
+    ASSERT_FALSE(mPresenter->toasts.isEmpty());
+    EXPECT_EQ(mPresenter->toasts.back(), text(u"msg", u"link_copied").arg(termsOfServiceAddress().toString()));
+
     run(MenuAction::Share);
     ASSERT_EQ(mShared.size(), 1);
     EXPECT_TRUE(mShared[0].startsWith(QStringLiteral("Tessaro - Stock and Forex\nhttps://play.google.com/")));
     EXPECT_EQ(mShared[0].count(QLatin1Char('\n')), 2);
+}
+
+// The program's own share puts the text on the clipboard and says so.
+TEST_F(MenuTest, ShareSaysTheTextIsOnTheClipboard) {
+    mSavedShare(shareText());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shareText());
+    ASSERT_EQ(mPresenter->toasts.size(), 1);
+    EXPECT_EQ(mPresenter->toasts.front(), QStringLiteral("Copied to the clipboard"));
 }
 
 // The body: the "bug" text, the OS line, "12" + the user id, "ACC:" + the e-mail, in that order.

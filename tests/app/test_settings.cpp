@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/symbollists.h"
 #include "appfolderfixture.h"
+#include "chart/apptheme.h"
 #include "chart/chartbody.h"
 #include "chart/chartsession.h"
 #include "chart/chartwindow.h"
@@ -240,6 +241,7 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
     const auto history = [] { return appData.mSymHistory.join(u','); };
     const auto watchlist = [] { return appData.mWatchList.join(u','); };
     const auto dataWindow = [] { return appData.mDataWindowShown ? QStringLiteral("true") : QStringLiteral("false"); };
+    const auto theme = [] { return themeText(currentTheme()); };
     const QString removed = QStringLiteral("(removed)");
     const QString longName(1000000, u'V');
     const std::vector<Case> cases{
@@ -270,6 +272,10 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
         {QStringLiteral("dataWindowShown=1"), "dataWindowShown", dataWindow, QStringLiteral("false"), removed},
         {QStringLiteral("dataWindowShown=true"), "dataWindowShown", dataWindow, QStringLiteral("true"),
          QStringLiteral("true")},
+        {QStringLiteral("theme=dark"), "theme", theme, QStringLiteral("dark"), QStringLiteral("dark")},
+        {QStringLiteral("theme=system"), "theme", theme, QStringLiteral("system"), QStringLiteral("system")},
+        {QStringLiteral("theme=night"), "theme", theme, QStringLiteral("light"), removed},
+        {QStringLiteral("theme=1e308"), "theme", theme, QStringLiteral("light"), removed},
     };
     int fileNumber = 0;
     for (const Case &c : cases) {
@@ -286,6 +292,7 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
         appData.setDownBarColor(0xff000000);
         appData.mUserId.clear();
         appData.mWatchList.clear();
+        applyTheme(Theme::Light);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[General]\nsignalsOption=true\n" + c.line.toUtf8() + "\n");
@@ -306,6 +313,7 @@ TEST_F(SettingsTest, AStoredNumberColourOrNameOutsideItsRuleCostsOnlyThatEntry) 
     appData.mUserId.clear();
     appData.mWatchList.clear();
     appData.mLastRefreshAnaSiggen = 0;
+    applyTheme(Theme::Light);
 }
 
 // The damaged file that crashed every start: a window 1e308 pixels high, cast to int and masked

@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -72,6 +73,7 @@ TEST_F(SettingsPagesTest, ChoicesMadeOnThePagesComeBackAfterARestart) {
         auto *palette = page->findChild<ColourPalette *>();
         ASSERT_NE(palette, nullptr);
         click(palette->findChild<QToolButton *>(QStringLiteral("swatchffe91e63")));
+        click(palette->findChild<QPushButton *>(QStringLiteral("ok")));
         ASSERT_EQ(appData.mDownBarColor, PICKED_DOWN);
 
         appData.mToSaveSetting = false;

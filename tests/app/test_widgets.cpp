@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/toast.h"
 #include "app/widgetpresenter.h"
+#include "chart/uipalette.h"
 #include "core/appdata.h"
 #include "core/deviceidentity.h"
 #include "platform/deviceinfo.h"
@@ -76,7 +77,7 @@ TEST(RootView, APageThatThrowsShowsTheRedCardAndTheRestKeepsWorking) {
     EXPECT_EQ(label->text(), QStringLiteral("no data\ntessaro  while building the broken part\n"));
     EXPECT_TRUE(label->font().bold());
     EXPECT_EQ(label->geometry().topLeft(), QPoint(8, 8)) << "text inset by 8 pixels";
-    EXPECT_EQ(pixelAt(*card, QPoint(2, 2)), QColor(Qt::red));
+    EXPECT_EQ(pixelAt(*card, QPoint(2, 2)), QColor::fromRgba(uiPalette().mErrorCard)) << "the theme's red card";
 
     auto *button = root.centralWidget()->findChild<QPushButton *>(QStringLiteral("button"));
     QTest::mouseClick(button, Qt::LeftButton);

@@ -147,8 +147,7 @@ TEST_F(ChartMenuTest, ARightClickOffersTheChartsActionsAndEachOneWorks) {
     }
     EXPECT_EQ(titles, (QStringList{"Chart settings", "New chart", "Reset the view", "Replay from here", "Linear scale",
                                    "Logarithmic scale", "Percent scale", "Automatic range", "Draw", "Hide all drawings",
-                                   "Add to watchlist",
-                                   "Export chart image…"}));
+                                   "Add to watchlist", "Export chart image…"}));
     EXPECT_TRUE(entry(*menu, QStringLiteral("Linear scale"))->isChecked());
     entry(*menu, QStringLiteral("Logarithmic scale"))->trigger();
     EXPECT_EQ(window.session().priceMode(), PriceMode::Log);

@@ -351,6 +351,43 @@ TEST_F(ChartPainterTest, AKeptChartWithAMovedCrosshairIsExactlyAFreshPaint) {
     }
 }
 
+// A paint of a part of the body (the depth table over it repainted) paints in one pass, clipped:
+// exactly the pixels of a whole paint there, and the images are left to the next whole paint.
+TEST_F(ChartPainterTest, APaintOfAPartGivesTheWholePaintsPixelsAndMakesNoImages) {
+    const auto offscreen = chart(QStringLiteral("m1"), 3, minuteBars(300, 4));
+    Symbol &symbol = offscreen->chartSymbol();
+    enableOnly(symbol, {"Trend", "Bollinger Band", "Relative Strength Index"});
+    offscreen->render(QSize(640, 400)); // resolves the viewport
+    const ChartView view{offscreen->setting(), symbol, QPointF(), {}, false, true};
+    const ChartFrame &frame = offscreen->session().frame(QSizeF(640, 400));
+    const QColor background = QColor::fromRgba(chartPalette().mBackground);
+    ChartLayers layers;
+    QImage whole(640, 400, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter canvas(&whole);
+        layers.paint(canvas, view, frame, 1.0, background);
+    }
+    const std::vector<QRect> parts = {QRect(0, 0, 170, 100), QRect(500, 150, 140, 250), QRect(300, 390, 40, 10)};
+    for (const QRect &part : parts) {
+        QImage partly = whole;
+        {
+            QPainter wipe(&partly);
+            wipe.fillRect(part, Qt::red); // whatever the part's paint leaves uncovered shows
+        }
+        {
+            QPainter canvas(&partly);
+            canvas.setClipRect(part);
+            layers.paint(canvas, view, frame, 1.0, background, false);
+        }
+        EXPECT_TRUE(partly == whole) << part.x() << "," << part.y();
+        EXPECT_FALSE(layers.kept()) << "a part makes no images";
+    }
+    QImage again(640, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter canvas(&again);
+    layers.paint(canvas, view, frame, 1.0, background);
+    EXPECT_TRUE(layers.kept()) << "the next whole paint makes them";
+}
+
 TEST_F(ChartPainterTest, IchimokuCloudCrossing) {
     std::vector<Bar> bars = dailyBars(160, 5);
     // A long rise, then a fall: span A crosses span B inside the view.

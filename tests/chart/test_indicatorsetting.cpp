@@ -12,6 +12,7 @@
 #include "chart/legends.h"
 #include "chart/mdicontroller.h"
 #include "chart/toggleswitch.h"
+#include "chart/uipalette.h"
 #include "chartwindowfixture.h"
 
 #include <QLabel>
@@ -138,11 +139,24 @@ TEST_F(IndicatorSettingTest, NumberFieldsTakeWhatIsTypedByTheParametersRules) {
         QLineEdit *field = params.numberField(c.index);
         ASSERT_NE(field, nullptr) << c.why;
         EXPECT_EQ(params.colourButton(c.index), nullptr) << c.why;
-        EXPECT_EQ(field->placeholderText(), QStringLiteral("Enter number..."));
+        const bool real = c.expected && std::holds_alternative<double>(*c.expected);
+        const QString range = QString::fromLatin1(real ? "A number above 0" : "A whole number, 2 or more");
+        if (c.expected) {
+            EXPECT_EQ(field->placeholderText(), range) << c.why;
+        }
+        EXPECT_EQ(params.numberNote(c.index)->text(), field->placeholderText()) << "the range shows under the field";
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QString::fromLatin1(c.typed));
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.why;
         EXPECT_EQ(indicator.getParam(c.index), c.expected ? c.expected : before) << c.why;
+        // A refused text gets the red frame and says why; a taken one shows the range again.
+        EXPECT_EQ(field->property("refused").toBool(), !c.expected) << c.why;
+        const QString note = params.numberNote(c.index)->text();
+        EXPECT_EQ(note.contains(QStringLiteral("is not taken")), !c.expected) << c.why << ": " << note.toStdString();
+        EXPECT_TRUE(note.endsWith(field->placeholderText())) << c.why;
+        if (!c.expected) {
+            EXPECT_EQ(params.numberNote(c.index)->palette().color(QPalette::WindowText).rgba(), uiPalette().mError);
+        }
         QTest::keyClick(&params, Qt::Key_Escape);
         QTest::keyClick(&page, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([this] { return mHost.findChild<SettingsPage *>() == nullptr; })) << c.why;
@@ -163,10 +177,25 @@ TEST_F(IndicatorSettingTest, TheParameterPageShowsEachParameterByItsKind) {
     EXPECT_EQ(params.numberField(4)->text(), QStringLiteral("26"));
     EXPECT_EQ(params.colourButton(0)->property("colour").toUInt(), macd.mMACDColor);
 
+    // Cancel after choosing a swatch keeps the colour; OK takes the one chosen.
+    const QRgb signal = macd.mSignalColor;
+    click(params.colourButton(1));
+    auto *cancelled = params.findChild<ColourPalette *>();
+    ASSERT_NE(cancelled, nullptr);
+    EXPECT_EQ(cancelled->findChild<QLabel *>(QStringLiteral("pickerTitle"))->text(), QStringLiteral("Choose a colour"));
+    click(cancelled->findChild<QToolButton *>(QStringLiteral("swatchff2196f3")));
+    EXPECT_EQ(cancelled->chosen(), 0xFF2196F3u);
+    EXPECT_EQ(macd.mSignalColor, signal) << "nothing is taken before OK";
+    click(cancelled->findChild<QPushButton *>(QStringLiteral("cancel")));
+    EXPECT_EQ(macd.mSignalColor, signal);
+    EXPECT_TRUE(QTest::qWaitFor([&params] { return params.findChild<ColourPalette *>() == nullptr; }));
+
     click(params.colourButton(1));
     auto *palette = params.findChild<ColourPalette *>();
     ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->chosen(), signal) << "it opens on the colour in use";
     click(palette->findChild<QToolButton *>(QStringLiteral("swatchff2196f3")));
+    click(palette->findChild<QPushButton *>(QStringLiteral("ok")));
     EXPECT_EQ(macd.mSignalColor, 0xFF2196F3u);
     EXPECT_EQ(params.colourButton(1)->property("colour").toUInt(), 0xFF2196F3u) << "the button shows the new colour";
     EXPECT_TRUE(QTest::qWaitFor([&params] { return params.findChild<ColourPalette *>() == nullptr; }))
@@ -212,7 +241,7 @@ TEST_F(IndicatorSettingTest, SwitchesFollowTheIndicatorsInListOrder) {
     ASSERT_EQ(page.indicatorSwitches().size(), indicators.size());
     for (size_t k = 0; k < indicators.size(); ++k) {
         const auto &indicator = dynamic_cast<const Indicator &>(*indicators[k]);
-        EXPECT_EQ(page.indicatorNames()[k]->text(), indicator.mName);
+        EXPECT_EQ(page.indicatorNames()[k]->text(), indicatorEntryText(indicator));
         EXPECT_EQ(page.indicatorSwitches()[k]->isChecked(), indicator.mEnabled) << k;
     }
     const int ma = indexOf(*window.symbol(), QStringLiteral("Moving Average"));
@@ -223,6 +252,35 @@ TEST_F(IndicatorSettingTest, SwitchesFollowTheIndicatorsInListOrder) {
     EXPECT_FALSE(average.namedSeries().front().second->empty()) << "switched on, it caught up at once";
     QTest::keyClick(page.indicatorSwitches()[static_cast<size_t>(ma)], Qt::Key_Space);
     EXPECT_FALSE(average.mEnabled) << "the space key switches it too";
+}
+
+// The page names the window it edits, and each indicator row shows the indicator's numbers, also
+// after they were changed on its parameter page.
+TEST_F(IndicatorSettingTest, TheTitleNamesTheWindowAndRowsShowTheParameters) {
+    ChartWindow &window = openManaged(WORLD, 20);
+    IndicatorSetting &page = openSettings(window);
+    const auto *title = page.findChild<QLabel *>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), WORLD + QStringLiteral(" m15: settings"));
+    const std::vector<std::pair<QString, QString>> rows{
+        {QStringLiteral("Stochastic Oscillator"), QStringLiteral("Stochastic Oscillator (10, 5)")},
+        {QStringLiteral("Support/ Resistance"), QStringLiteral("Support/ Resistance")},
+        {QStringLiteral("Envelopes"), QStringLiteral("Envelopes (40, 0.5)")},
+    };
+    for (const auto &[name, shown] : rows) {
+        const int index = indexOf(*window.symbol(), name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        EXPECT_EQ(page.indicatorNames().at(static_cast<size_t>(index))->text(), shown);
+    }
+    const int stochastic = indexOf(*window.symbol(), QStringLiteral("Stochastic Oscillator"));
+    IndicatorParam &params = openParams(page, stochastic);
+    auto *field = params.findChildren<QLineEdit *>().at(0);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("14"));
+    params.close();
+    QApplication::processEvents();
+    EXPECT_EQ(page.indicatorNames().at(static_cast<size_t>(stochastic))->text(),
+              QStringLiteral("Stochastic Oscillator (14, 5)"));
 }
 
 // Each pattern is listed with the code its chart marks show, beside its name.
@@ -278,6 +336,7 @@ TEST_F(IndicatorSettingTest, AnUpBarColourReachesEveryOpenWindow) {
     auto *palette = page.findChild<ColourPalette *>();
     ASSERT_NE(palette, nullptr);
     click(palette->findChild<QToolButton *>(QStringLiteral("swatchff4caf50")));
+    click(palette->findChild<QPushButton *>(QStringLiteral("ok")));
     EXPECT_EQ(appData.mUpBarColor, PICKED_UP);
     EXPECT_EQ(page.upColourButton()->property("colour").toUInt(), PICKED_UP);
 

@@ -1,6 +1,7 @@
 // The legends at the crosshair's bar: the values after each panel's caption and the price area's
 // legend lines, as painted (a golden image) and as laid out for the painting and the clicks.
 
+#include "analysis/chartpalette.h"
 #include "analysis/indicators/macdindicator.h"
 #include "analysis/indicators/maindicator.h"
 #include "analysis/indicators/rsiindicator.h"
@@ -125,11 +126,17 @@ TEST_F(LegendsTest, EachLineIsHitOnItsOwnBox) {
     EXPECT_EQ(legendAt(lines, QPointF(BODY.width() / 2.0, frame.layout.priceHeight / 2.0)), std::nullopt);
 }
 
-TEST_F(LegendsTest, ALightLineColourIsDarkenedToStandOut) {
+TEST_F(LegendsTest, ALineColourIsMadeToStandOutFromItsGround) {
     const QRgb background = 0xFFE0E0E0;
     const QColor silver = QColor::fromRgba(readableColour(0xFFC0C0C0, background));
     EXPECT_LT(silver.lightness(), QColor::fromRgba(0xFFC0C0C0).lightness());
     EXPECT_EQ(readableColour(0xFF000000, background), 0xFF000000U) << "a dark colour stays as it is";
+
+    // The dark theme's ground lifts a dim line colour instead of darkening it further.
+    const QRgb dark = darkChartPalette().mBodyBackground;
+    const QColor brown = QColor::fromRgba(readableColour(0xFF6D4C41, dark));
+    EXPECT_GT(brown.lightness(), QColor::fromRgba(0xFF6D4C41).lightness());
+    EXPECT_EQ(readableColour(0xFFFFFFFF, dark), 0xFFFFFFFFU) << "a light colour stays as it is";
 }
 
 } // namespace

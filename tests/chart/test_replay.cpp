@@ -63,7 +63,7 @@ std::unique_ptr<Symbol> computedFromScratch(const std::vector<Bar> &minutes, int
         if (minute.mDateTime <= until) {
             symbol->mT1Bars.push_back(minute);
             if (tf != 1) {
-                addBar2TnBarList(minute, tf, symbol->mTnBars, false);
+                symbol->mTnBars.editTail([&](std::vector<Bar> &list) { addBar2TnBarList(minute, tf, list, false); });
             }
         }
     }

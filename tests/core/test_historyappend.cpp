@@ -72,7 +72,7 @@ TEST_F(HistoryAppendTest, GrownLastBarIsRewrittenInPlace) {
     storeHistory();
     const QByteArray m1Before = read(m1Path());
     const std::vector<Bar> m15Before = byteToBars(read(m15Path()));
-    mSymbol.mT1Bars.back() = minuteBar(919, 175, 20210802, 10.75);
+    mSymbol.mT1Bars.setLast(minuteBar(919, 175, 20210802, 10.75));
     mSymbol.mToSave = true;
 
     ASSERT_TRUE(mSymbol.save2File());
@@ -281,7 +281,7 @@ TEST_F(HistoryAppendTest, CrashAtAnyByteLosesOnlyTheRecordsBeingWritten) {
     storeHistory();
     const QByteArray m1Old = read(m1Path());
     const QByteArray m15Old = read(m15Path());
-    mSymbol.mT1Bars.back() = minuteBar(919, 150);
+    mSymbol.mT1Bars.setLast(minuteBar(919, 150));
     for (int m = 20; m < 80; ++m) { // 09:20 to 10:19: the 09:15 slot grows, four slots follow
         mSymbol.mT1Bars.push_back(minuteBar(900 + m / 60 * 100 + m % 60, 10 + m, 20210802, 9.5 + 0.02 * m));
     }

@@ -1,4 +1,6 @@
 #include "../logcapture.h"
+#include "core/aggregation.h"
+#include "core/barseries.h"
 #include "core/datetime.h"
 #include "core/stophandle.h"
 #include "core/symbolindicator.h"
@@ -8,6 +10,9 @@
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -287,3 +292,81 @@ TEST(AppDataState, BarColoursKeepTheirLuminance) {
 }
 
 } // namespace
+
+namespace {
+
+// The minute i after 09:00 of 2021-08-02, with a close of its own so a stale slot shows.
+Bar closingMinute(int i, int64_t volume = 100) {
+    const int64_t minute = 9 * 60 + i;
+    return minuteBar((minute / 60 % 24) * 100 + minute % 60, volume, 20210802 + minute / (24 * 60),
+                     10.0 + 0.01 * (i % 97));
+}
+
+std::vector<Bar> closingMinutes(int from, int to) {
+    std::vector<Bar> bars;
+    for (int i = from; i < to; ++i) {
+        bars.push_back(closingMinute(i));
+    }
+    return bars;
+}
+
+void expectCloseColumn(const BarSeries &series, const std::string &step) {
+    ASSERT_EQ(series.closes().size(), series.size()) << step;
+    for (size_t i = 0; i < series.size(); ++i) {
+        ASSERT_EQ(series.closes()[i], series[i].mClose) << step << ", bar " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(SymbolTest, CloseColumnFollowsEveryChangeOfTheBars) {
+    FakeWindow &window = mRegistry.add(QStringLiteral("VNM"), 5);
+    Symbol &symbol = *window.mSymbol;
+    symbol.mTF = 5;
+    symbol.mT1Bars = closingMinutes(0, 10);
+    symbol.mTnBars = std::vector<Bar>{closingMinute(0)};
+    symbol.mTnBars.editTail([](std::vector<Bar> &list) {
+        for (const Bar &bar : closingMinutes(1, 10)) {
+            addBar2TnBarList(bar, 5, list, false);
+        }
+    });
+    Bar live = closingMinute(9, 150);
+    live.mClose = 10.9;
+    Bar gap = closingMinute(4);
+    gap.mDateTime += 30; // a minute between stored ones
+    gap.mClose = 12.0;
+
+    struct Step {
+        const char *name;
+        std::vector<Bar> bars;
+    };
+
+    const std::vector<Step> steps = {
+        {"the live bar changes in place", {live}},
+        {"new minutes", closingMinutes(10, 14)},
+        {"a bar inserted in the middle", {gap}},
+        {"a flood cut back to the kept bars", closingMinutes(14, 1300)},
+    };
+    for (const Step &step : steps) {
+        ASSERT_TRUE(symbol.addBars(step.bars, false)) << step.name;
+        expectCloseColumn(symbol.mT1Bars, std::string("minutes: ") + step.name);
+        expectCloseColumn(symbol.mTnBars, std::string("five minutes: ") + step.name);
+    }
+    EXPECT_EQ(symbol.mT1Bars.size(), TRUNCATED_BARS) << "the flood was cut";
+    EXPECT_EQ(symbol.mT1Bars.back().mClose, closingMinute(1299).mClose);
+}
+
+TEST(BarSeriesTest, AFailedEditLeavesTheColumnEqualToTheBars) {
+    BarSeries series(closingMinutes(0, 5));
+    EXPECT_THROW(series.editReporting([](std::vector<Bar> &list) -> int {
+        list.front().mClose = 99.0;
+        list.push_back(closingMinute(5));
+        throw std::runtime_error("halfway");
+    }),
+                 std::runtime_error);
+    expectCloseColumn(series, "after the throw");
+    series.editFrom(2, [](std::vector<Bar> &list) { list.resize(3); });
+    series.keepLast(2);
+    expectCloseColumn(series, "cut at both ends");
+    EXPECT_EQ(series.closes()[0], closingMinute(1).mClose);
+}

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -236,6 +237,15 @@ TEST_F(LoaderTest, AnUnreadableFileIsKeptAsideUntilADownloadReplacesIt) {
     EXPECT_FALSE(QFile::exists(path(WORLD + QStringLiteral(".bad"))));
 }
 
+namespace {
+
+bool columnHoldsTheCloses(const BarSeries &series) {
+    return std::equal(series.begin(), series.end(), series.closes().begin(), series.closes().end(),
+                      [](const Bar &bar, double close) { return bar.mClose == close; });
+}
+
+} // namespace
+
 TEST_F(LoaderTest, PagingGrowsTheSeriesUntilTheFileStartAndKeepsTheView) {
     const std::vector<Bar> minutes = recentMinutes(12);
     ASSERT_TRUE(writeHistory(mDir.path(), WORLD, minutes, true));
@@ -243,6 +253,7 @@ TEST_F(LoaderTest, PagingGrowsTheSeriesUntilTheFileStartAndKeepsTheView) {
         Symbol &symbol = *mRegistry.add(WORLD, tf).mSymbol;
         symbol.mTF = tf;
         ASSERT_TRUE(load(symbol));
+        EXPECT_TRUE(columnHoldsTheCloses(symbol.mT1Bars) && columnHoldsTheCloses(symbol.mTnBars)) << "m" << tf;
         symbol.mDrawBarIdx = 100;
         int pages = 0;
         while (pages < 100) {
@@ -257,6 +268,7 @@ TEST_F(LoaderTest, PagingGrowsTheSeriesUntilTheFileStartAndKeepsTheView) {
             EXPECT_LE(symbol.mTnBars[static_cast<size_t>(symbol.mDrawBarIdx) + 1].mDateTime, anchor) << "m" << tf;
         }
         EXPECT_GT(pages, 0) << "m" << tf;
+        EXPECT_TRUE(columnHoldsTheCloses(symbol.mTnBars)) << "m" << tf << " after paging";
         EXPECT_EQ(symbol.mTnBars.front().mDateTime, minutes.front().mDateTime) << "m" << tf;
         EXPECT_TRUE(symbol.mLoadedMore);
 

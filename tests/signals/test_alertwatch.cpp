@@ -67,8 +67,8 @@ TEST_F(AlertWatchTest, AnAlertOnASymbolWithoutAWindowFires) {
     ASSERT_TRUE(waitUntil([] { return !alertBook().log().entries().empty(); }, 15000));
     EXPECT_EQ(alertBook().log().entries()[0].mSymbol, QStringLiteral("VNM"));
     EXPECT_TRUE(pushBanner()->text().startsWith(QStringLiteral("VNM crosses ")));
-    // A "once" alert that fired wants its symbol no more.
-    EXPECT_FALSE(watching(QStringLiteral("VNM")));
+    // A "once" alert that fired wants its symbol no more: it is let go on a later turn of the loop.
+    EXPECT_TRUE(waitUntil([] { return !watching(QStringLiteral("VNM")); }, 5000));
 }
 
 TEST_F(AlertWatchTest, PastTheSymbolLimitTheAlertSaysSo) {

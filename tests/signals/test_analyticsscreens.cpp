@@ -68,16 +68,16 @@ TEST_F(MarketStagesTest, TheLastDayIsLabelledByItsValueAndTheDaysBefore) {
 struct EntryCase {
     const char *mLine;
     QString mTitle;
-    QColor mColour;
+    Tone mTone;
     QChar mGlyph;
     bool mRedTitle;
     const char *mWhy;
 };
 
 TEST_F(MarketStagesTest, EntriesShowStrengthConditionAndListSizes) {
-    const QColor red(0xd3, 0x2f, 0x2f);
-    const QColor blue(0x15, 0x65, 0xc0);
-    const QColor grey(0x9e, 0x9e, 0x9e);
+    const Tone red = Tone::Error;
+    const Tone blue = Tone::Link;
+    const Tone grey = Tone::Muted;
     const std::map<int, QString> stages{{20240105, text(u"msg", u"buy_stage")},
                                         {20240104, text(u"msg", u"sell_stage")}};
     const std::vector<EntryCase> cases{
@@ -97,12 +97,14 @@ TEST_F(MarketStagesTest, EntriesShowStrengthConditionAndListSizes) {
     for (const EntryCase &c : cases) {
         const AnalyticsEntry entry = analyticsEntry(QString::fromLatin1(c.mLine), stages);
         EXPECT_EQ(entry.title, c.mTitle) << c.mWhy;
-        EXPECT_EQ(entry.iconColour, c.mColour) << c.mWhy;
+        EXPECT_EQ(entry.iconTone, c.mTone) << c.mWhy;
         EXPECT_EQ(entry.glyph, c.mGlyph) << c.mWhy;
         EXPECT_EQ(entry.redTitle, c.mRedTitle) << c.mWhy;
     }
-    EXPECT_EQ(analyticsEntry(QStringLiteral("20240103|b;A;B|s;C"), {}).subtitle,
-              QStringLiteral("A, B<br><span style=\"color:#d32f2f\">C</span>"));
+    EXPECT_EQ(
+        analyticsEntry(QStringLiteral("20240103|b;A;B|s;C"), {}).subtitle,
+        QStringLiteral("A, B<br><span style=\"color:%1\">C</span>").arg(QColor::fromRgba(uiPalette().mError).name()))
+        << "the sells in the theme's red";
     EXPECT_EQ(analyticsEntry(QStringLiteral("20240103|b;A;B"), {}).subtitle, QStringLiteral("A, B"));
 }
 
