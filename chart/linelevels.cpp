@@ -7,13 +7,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <span>
 #include <vector>
 
 namespace {
 
 // The bars of tf minutes of the symbol: a window's of that timeframe as it draws them, else the
-// longest one-minute series of the symbol folded to tf.
-std::vector<Bar> seriesOf(const QString &symbol, int tf) {
+// longest one-minute series of the symbol, folded to tf into `folded`.
+std::span<const Bar> seriesOf(const QString &symbol, int tf, std::vector<Bar> &folded) {
     const Symbol *minutes = nullptr;
     for (Symbol *candidate : appData.symbols()) {
         if (candidate->mName != symbol) {
@@ -26,10 +27,12 @@ std::vector<Bar> seriesOf(const QString &symbol, int tf) {
             minutes = candidate;
         }
     }
-    if (minutes == nullptr || tf <= 1) {
-        return minutes == nullptr ? std::vector<Bar>{} : minutes->mT1Bars;
+    if (minutes == nullptr) {
+        return {};
     }
-    std::vector<Bar> folded;
+    if (tf <= 1) {
+        return minutes->mT1Bars;
+    }
     const bool world = isFx(symbol);
     for (const Bar &bar : minutes->mT1Bars) {
         addBar2TnBarList(bar, tf, folded, world);
@@ -85,7 +88,8 @@ std::optional<double> LineLevels::priceOn(const QString &symbol, const QString &
         if (line == nullptr) {
             return std::nullopt;
         }
-        const std::vector<Bar> bars = seriesOf(symbol, tf);
+        std::vector<Bar> folded;
+        const std::span<const Bar> bars = seriesOf(symbol, tf, folded);
         if (bars.empty()) {
             return std::nullopt;
         }
