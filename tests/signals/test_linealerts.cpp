@@ -63,11 +63,11 @@ protected:
     [[nodiscard]] int64_t minuteAt(int offset) const { return mMinutes.at(static_cast<size_t>(offset)).mDateTime; }
 
     // A trend line rising one point an hour, 50 at its first point, going on past its second.
-    uint64_t drawLine(double lift = 0) {
+    uint64_t drawLine() {
         auto drawings = drawingsOf(WORLD);
         Drawing line = newDrawing(DrawingTool::Trend);
         line.id = drawings->nextId();
-        line.points = {{minuteAt(0), 50 + lift}, {minuteAt(420), 57 + lift}};
+        line.points = {{minuteAt(0), 50}, {minuteAt(420), 57}};
         line.extendRight = true;
         drawings->put(line.id, line);
         return line.id;
@@ -105,11 +105,12 @@ struct LineCase {
 // Price 56.5 lies over the line until the line reaches it: on m1 at minute 390 (6:30); on H1 the
 // line steps to 57 with the 7:00 bar. Lifted by 1 both come an hour earlier.
 TEST_F(LineAlertTest, ASlopedLineAlertFiresWhereThePriceMeetsTheLineOnItsTimeframe) {
+    // The H1 window closes for the last case only.
     const std::vector<LineCase> cases{{1, true, 0, 390, 56.5},
                                       {60, true, 0, 420, 57},
-                                      {60, false, 0, 420, 57},
                                       {1, true, 1, 330, 56.5},
-                                      {60, true, 1, 360, 57}};
+                                      {60, true, 1, 360, 57},
+                                      {60, false, 0, 420, 57}};
     for (const LineCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "tf " << c.tf << " h1 " << c.h1Window << " lift " << c.lift);
         if (!c.h1Window && mH1 != nullptr) {
