@@ -60,6 +60,11 @@ const Drawing *LineLevels::drawingOf(const QString &symbol, const QString &drawi
     auto &held = mDrawings[symbol];
     if (!held) {
         held = drawingsOf(symbol);
+        QObject::connect(held.get(), &SymbolDrawings::changed, &mReceiver, [this] {
+            if (onChanged) {
+                onChanged();
+            }
+        });
     }
     return held->find(*id);
 }

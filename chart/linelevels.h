@@ -7,15 +7,20 @@
 
 #include "chart/drawingstore.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 class LineLevels {
 public:
+    // Called when a symbol's drawings that a line alert asked for change (a line moved or went).
+    std::function<void()> onChanged;
+
     // The line's price at the bar time on the symbol's bars of tf minutes; no value when the
     // drawing is gone, is no line, the line does not reach the time or no bars are loaded.
     std::optional<double> levelAt(const QString &symbol, const QString &drawing, int tf, int64_t time);
@@ -31,6 +36,9 @@ private:
 
     // Held so that a symbol without a window reads its file once, and sees the windows' changes.
     std::map<QString, std::shared_ptr<SymbolDrawings>> mDrawings;
+    // The receiver of their changes: going with this object, it ends the connections that a window
+    // still holding the drawings would otherwise keep calling.
+    QObject mReceiver;
 };
 
 // The drawing id an alert names ("7"), and back; no value for a text that is no id.

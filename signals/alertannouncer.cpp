@@ -67,6 +67,7 @@ std::vector<AlertMark> chartMarks(LineLevels &lines, const QString &symbol, int 
 }
 
 void installLineLevels(const std::shared_ptr<LineLevels> &lines) {
+    lines->onChanged = [] { alertBook().linesChanged(); };
     alertBook().setLineLevel([lines](const PriceAlert &alert, int64_t dateTime) {
         return lines->levelAt(alert.mSymbol, alert.mDrawing, alert.mTf, dateTime);
     });

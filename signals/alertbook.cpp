@@ -45,7 +45,7 @@ void AlertBook::syncWatches() {
     const QDateTime time = now();
     std::set<QString> wanted;
     for (const PriceAlert &alert : mAlerts) {
-        if (alert.mEnabled && !alert.expiredAt(time)) {
+        if (alert.mEnabled && !alert.expiredAt(time) && !lineGone(alert)) {
             wanted.insert(alert.mSymbol);
         }
     }
@@ -213,6 +213,11 @@ std::optional<double> AlertBook::levelAt(const PriceAlert &alert, int64_t dateTi
         return alert.mPrice;
     }
     return mLineLevel ? mLineLevel(alert, dateTime) : std::nullopt;
+}
+
+void AlertBook::linesChanged() {
+    syncWatches();
+    Q_EMIT changed();
 }
 
 bool AlertBook::lineGone(const PriceAlert &alert) const {

@@ -57,6 +57,9 @@ public:
 
     void setLineExists(LineExists lineExists) { mLineExists = std::move(lineExists); }
 
+    // A drawn line changed: an alert may have lost its line (its symbol is then let go) or moved.
+    void linesChanged();
+
     // Whether the alert follows a drawing that was deleted: it cannot fire until it names another.
     [[nodiscard]] bool lineGone(const PriceAlert &alert) const;
 

@@ -161,14 +161,19 @@ TEST_F(LineAlertTest, TheMenuSetsALineAlertAndADeletedLineStopsIt) {
     ASSERT_EQ(marks.size(), 1U);
     EXPECT_TRUE(marks[0].mOnLine);
 
+    AlertsPage page(&mHost);
+    auto *table = page.findChild<QTableWidget *>(QStringLiteral("alertTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Trend line #") + drawingRef(line));
+    EXPECT_TRUE(table->item(0, 6)->text().isEmpty());
+
+    // The open page follows the deletion.
     window.drawingEditor().remove(line);
     EXPECT_TRUE(alertBook().lineGone(alert));
     EXPECT_TRUE(chartAlertHooks().marks(WORLD, 1).empty());
     feedFlat(56.5);
     EXPECT_TRUE(alertBook().log().entries().empty());
-    AlertsPage page(&mHost);
-    auto *table = page.findChild<QTableWidget *>(QStringLiteral("alertTable"));
-    ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 2)->text(), text(u"msg", u"alert_line_deleted"));
     EXPECT_EQ(table->item(0, 6)->text(), text(u"msg", u"alert_line_gone"));
