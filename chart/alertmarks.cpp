@@ -63,6 +63,9 @@ double frameY(const ChartFrame &frame, double price) {
 
 std::optional<AlertMark> alertMarkAt(const ChartFrame &frame, const std::vector<AlertMark> &marks, QPointF pos) {
     for (const AlertMark &mark : marks) {
+        if (mark.mOnLine) {
+            continue;
+        }
         const double y = frameY(frame, mark.mPrice);
         const bool onTag = pos.x() >= frame.chartWidth - BELL_SIZE - 1 && std::abs(pos.y() - y) <= BELL_SIZE / 2.0;
         if (frame.drawable && inPriceArea(frame, y) && (onTag || std::abs(pos.y() - y) <= GRAB_DISTANCE)) {
@@ -87,8 +90,10 @@ void drawAlertMarks(QPainter &canvas, const ChartFrame &frame, const std::vector
         if (!inPriceArea(frame, y)) {
             continue;
         }
-        canvas.setPen(QPen(markColour(mark), 1, Qt::DashLine));
-        canvas.drawLine(QPointF(0, std::round(y) + 0.5), QPointF(frame.chartWidth, std::round(y) + 0.5));
+        if (!mark.mOnLine) {
+            canvas.setPen(QPen(markColour(mark), 1, Qt::DashLine));
+            canvas.drawLine(QPointF(0, std::round(y) + 0.5), QPointF(frame.chartWidth, std::round(y) + 0.5));
+        }
         // A tag over the price column, as the last price has: the level, readable over the scale's
         // own labels.
         const QRectF tag(frame.chartWidth, y - tagHeight / 2.0, columnWidth, tagHeight);

@@ -19,13 +19,19 @@ struct AlertMark {
     int mId = 0;
     double mPrice = 0;
     bool mEnabled = true;
+    // It follows a drawn line (mPrice is the line's price at the newest bar): the drawing is its
+    // line, so only the bell and the tag show, and it moves with the drawing rather than by a drag.
+    bool mOnLine = false;
 };
 
 struct ChartAlertHooks {
     // Sets a "crosses" alert on the symbol at the price, on the chart's timeframe (minutes).
     std::function<void(const QString &symbol, int tf, double price)> add;
-    // The price alerts of the symbol with a fixed level.
-    std::function<std::vector<AlertMark>(const QString &symbol)> marks;
+    // Sets a "crosses" alert that follows the symbol's drawn line (a trend line, ray or horizontal
+    // line), judged on the chart's timeframe (minutes).
+    std::function<void(const QString &symbol, int tf, uint64_t drawing)> addOnLine;
+    // The price alerts of the symbol that a chart of tf minutes shows.
+    std::function<std::vector<AlertMark>(const QString &symbol, int tf)> marks;
     // Moves an alert to a new level.
     std::function<void(int id, double price)> move;
 };

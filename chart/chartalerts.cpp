@@ -20,7 +20,7 @@ int levelDecimals(double price) {
 }
 
 std::vector<AlertMark> marksOf(const Symbol &symbol) {
-    return chartAlertHooks().marks ? chartAlertHooks().marks(symbol.mName) : std::vector<AlertMark>{};
+    return chartAlertHooks().marks ? chartAlertHooks().marks(symbol.mName, symbol.mTF) : std::vector<AlertMark>{};
 }
 
 void addAlert(const Symbol &symbol, double price) {

@@ -74,9 +74,16 @@ void DrawingEditor::setHidden(bool hidden) {
     changed();
 }
 
+const QString &DrawingEditor::symbolName() const {
+    return mSymbol.mName;
+}
+
+int DrawingEditor::timeframe() const {
+    return mSymbol.mWindow != nullptr ? mSymbol.mWindow->windowTF() : mSymbol.mTF;
+}
+
 DrawingMap DrawingEditor::mapOf(const ChartFrame &frame) const {
-    const int tf = mSymbol.mWindow != nullptr ? mSymbol.mWindow->windowTF() : mSymbol.mTF;
-    return {priceFrameOf(frame), mSymbol.getDrawBars(), tf};
+    return {priceFrameOf(frame), mSymbol.getDrawBars(), timeframe()};
 }
 
 bool DrawingEditor::press(const ChartFrame &frame, QPointF pos, Qt::KeyboardModifiers modifiers) {

@@ -56,6 +56,10 @@ public:
 
     [[nodiscard]] uint64_t selected() const { return mSelected; }
 
+    [[nodiscard]] const QString &symbolName() const;
+    // The minutes of the bars the drawings are placed on.
+    [[nodiscard]] int timeframe() const;
+
     // The pointer's events over the body, in body coordinates. Each returns whether it took the
     // event (the body then does nothing else with it).
     bool press(const ChartFrame &frame, QPointF pos, Qt::KeyboardModifiers modifiers);

@@ -1,6 +1,7 @@
 #include "drawingtoolbar.h"
 
 #include "analysis/chartpalette.h"
+#include "chart/alertmarks.h"
 #include "chart/drawingeditor.h"
 #include "core/translations.h"
 
@@ -24,6 +25,24 @@ constexpr int TOOLBAR_TOP = 44;
 constexpr std::array<const char16_t *, 9> TOOL_KEYS{u"draw_trend",    u"draw_ray",       u"draw_horizontal",
                                                     u"draw_vertical", u"draw_rectangle", u"draw_channel",
                                                     u"draw_fib",      u"draw_measure",   u"draw_note"};
+
+bool followsALine(DrawingTool tool) {
+    return tool == DrawingTool::Trend || tool == DrawingTool::Ray || tool == DrawingTool::Horizontal;
+}
+
+void addAlertEntry(QMenu &menu, const DrawingEditor &editor, const Drawing &drawing) {
+    if (!followsALine(drawing.tool) || !chartAlertHooks().addOnLine) {
+        return;
+    }
+    QAction *alert = menu.addAction(text(u"caption", u"draw_alert"));
+    alert->setData(QStringLiteral("draw_alert"));
+    QObject::connect(alert, &QAction::triggered, &menu,
+                     [symbol = editor.symbolName(), tf = editor.timeframe(), id = drawing.id] {
+                         if (chartAlertHooks().addOnLine) {
+                             chartAlertHooks().addOnLine(symbol, tf, id);
+                         }
+                     });
+}
 
 } // namespace
 
@@ -133,6 +152,7 @@ void addDrawingEntries(QMenu &menu, DrawingEditor &editor, const std::function<v
         const Drawing drawing = *it;
         QObject::connect(menu.addAction(text(u"caption", u"draw_properties")), &QAction::triggered, &menu,
                          [openProperties, id] { openProperties(id); });
+        addAlertEntry(menu, editor, drawing);
         QAction *lock = menu.addAction(text(u"caption", drawing.locked ? u"draw_unlock" : u"draw_lock"));
         QObject::connect(lock, &QAction::triggered, &menu, [&editor, drawing] {
             Drawing toggled = drawing;

@@ -13,11 +13,6 @@ LiveBarListener &listener() {
     return installed;
 }
 
-bool &paused() {
-    static bool flag = false;
-    return flag;
-}
-
 } // namespace
 
 void installLiveBarListener(LiveBarListener installed) {
@@ -38,12 +33,4 @@ void announceLiveBars(const QString &name, std::span<const Bar> bars) {
     } catch (const std::exception &error) {
         spdlog::error("live bar listener {}: {}", name, error.what());
     }
-}
-
-void setPriceAlertsPaused(bool value) {
-    paused() = value;
-}
-
-bool priceAlertsPaused() {
-    return paused();
 }

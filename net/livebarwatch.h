@@ -17,8 +17,3 @@ void installLiveBarListener(LiveBarListener listener);
 
 // Called by the live stream after the bars went into the symbols.
 void announceLiveBars(const QString &name, std::span<const Bar> bars);
-
-// Set while bars are replayed rather than live: nothing that reacts to prices (an alert) may take
-// the replayed market for the real one.
-void setPriceAlertsPaused(bool paused);
-bool priceAlertsPaused();

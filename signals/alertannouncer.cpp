@@ -1,6 +1,7 @@
 #include "signals/alertannouncer.h"
 
 #include "chart/alertmarks.h"
+#include "chart/linelevels.h"
 #include "core/appdata.h"
 #include "core/detached.h"
 #include "core/logging.h"
@@ -18,6 +19,8 @@
 #include <QWidget>
 
 #include <spdlog/spdlog.h>
+
+#include <memory>
 
 namespace {
 
@@ -45,15 +48,39 @@ void redrawCharts() {
     }
 }
 
-std::vector<AlertMark> chartMarks(const QString &symbol) {
+// A line alert's bell sits where its line meets the chart's newest bar; one whose line is gone or
+// does not reach that bar shows none.
+std::vector<AlertMark> chartMarks(LineLevels &lines, const QString &symbol, int tf) {
     std::vector<AlertMark> marks;
     const QDateTime now = QDateTime::currentDateTime();
     for (const PriceAlert &alert : alertBook().alerts()) {
-        if (alert.mSymbol == symbol && !alert.isLineAlert() && !alert.expiredAt(now)) {
-            marks.push_back(AlertMark{alert.mId, alert.mPrice, alert.mEnabled});
+        if (alert.mSymbol != symbol || alert.expiredAt(now)) {
+            continue;
+        }
+        if (!alert.isLineAlert()) {
+            marks.push_back(AlertMark{alert.mId, alert.mPrice, alert.mEnabled, false});
+        } else if (const auto level = lines.levelNow(symbol, alert.mDrawing, tf)) {
+            marks.push_back(AlertMark{alert.mId, *level, alert.mEnabled, true});
         }
     }
     return marks;
+}
+
+void installLineLevels(const std::shared_ptr<LineLevels> &lines) {
+    lines->onChanged = [] { alertBook().linesChanged(); };
+    alertBook().setLineLevel([lines](const PriceAlert &alert, int64_t dateTime) {
+        return lines->levelAt(alert.mSymbol, alert.mDrawing, alert.mTf, dateTime);
+    });
+    alertBook().setLineExists(
+        [lines](const PriceAlert &alert) { return lines->exists(alert.mSymbol, alert.mDrawing); });
+    chartAlertHooks().marks = [lines](const QString &symbol, int tf) { return chartMarks(*lines, symbol, tf); };
+    chartAlertHooks().addOnLine = [](const QString &symbol, int tf, uint64_t drawing) {
+        PriceAlert alert;
+        alert.mSymbol = symbol;
+        alert.mDrawing = drawingRef(drawing);
+        alert.mTf = tf;
+        alertBook().add(alert);
+    };
 }
 
 void installChartAlertHooks() {
@@ -64,9 +91,8 @@ void installChartAlertHooks() {
         alert.mTf = tf;
         alertBook().add(alert);
     };
-    chartAlertHooks().marks = chartMarks;
     chartAlertHooks().move = [](int id, double price) {
-        if (auto alert = alertBook().find(id); alert && price > 0) {
+        if (auto alert = alertBook().find(id); alert && !alert->isLineAlert() && price > 0) {
             alert->mPrice = price;
             alertBook().update(*alert);
         }
@@ -103,6 +129,8 @@ void installPriceAlerts(QWidget *home, QDBusConnection bus) {
     QObject::connect(&alertBook(), &AlertBook::fired, announcer, &AlertAnnouncer::announce);
     QObject::connect(&alertBook(), &AlertBook::changed, announcer, redrawCharts);
     installChartAlertHooks();
+    // Fresh for each book that loads: the drawings it holds belong to this app folder.
+    installLineLevels(std::make_shared<LineLevels>());
     installLiveBarListener([](const QString &name, std::span<const Bar> bars) { alertBook().onLiveBars(name, bars); });
 }
 

@@ -3,7 +3,6 @@
 #include "core/appfiles.h"
 #include "core/logging.h"
 #include "core/translations.h"
-#include "net/livebarwatch.h"
 #include "net/presenter.h"
 #include "signals/alertrule.h"
 #include "signals/jsonlistfile.h"
@@ -46,7 +45,7 @@ void AlertBook::syncWatches() {
     const QDateTime time = now();
     std::set<QString> wanted;
     for (const PriceAlert &alert : mAlerts) {
-        if (alert.mEnabled && !alert.expiredAt(time)) {
+        if (alert.mEnabled && !alert.expiredAt(time) && !lineGone(alert)) {
             wanted.insert(alert.mSymbol);
         }
     }
@@ -166,9 +165,6 @@ void AlertBook::restore(const PriceAlert &alert) {
 }
 
 void AlertBook::onLiveBars(const QString &symbol, std::span<const Bar> bars) {
-    if (priceAlertsPaused()) {
-        return;
-    }
     try {
         for (const Bar &bar : bars) {
             const auto seen = mSeen.find(symbol);
@@ -216,7 +212,16 @@ std::optional<double> AlertBook::levelAt(const PriceAlert &alert, int64_t dateTi
     if (!alert.isLineAlert()) {
         return alert.mPrice;
     }
-    return mLineLevel ? mLineLevel(alert.mDrawing, dateTime) : std::nullopt;
+    return mLineLevel ? mLineLevel(alert, dateTime) : std::nullopt;
+}
+
+void AlertBook::linesChanged() {
+    syncWatches();
+    Q_EMIT changed();
+}
+
+bool AlertBook::lineGone(const PriceAlert &alert) const {
+    return alert.isLineAlert() && mLineExists && !mLineExists(alert);
 }
 
 QDateTime AlertBook::now() const {

@@ -25,9 +25,11 @@ class AlertBook : public QObject {
     Q_OBJECT
 
 public:
-    // The price of a drawn line at a bar's time on a symbol's chart, or no value when the drawing
-    // is gone; installed by the drawings.
-    using LineLevel = std::function<std::optional<double>(const QString &drawing, int64_t dateTime)>;
+    // The price of a line alert's drawing at a bar's time on the alert's symbol and timeframe, or
+    // no value when the drawing is gone or does not reach that time; installed by the drawings.
+    using LineLevel = std::function<std::optional<double>(const PriceAlert &alert, int64_t dateTime)>;
+    // Whether a line alert's drawing still exists; installed by the drawings.
+    using LineExists = std::function<bool(const PriceAlert &alert)>;
 
     // Reads the alerts and the log from the app folder, dropping what was loaded before. A damaged
     // file is set aside and the user told once; an entry that does not read is logged and written
@@ -52,6 +54,14 @@ public:
     void onLiveBars(const QString &symbol, std::span<const Bar> bars);
 
     void setLineLevel(LineLevel lineLevel) { mLineLevel = std::move(lineLevel); }
+
+    void setLineExists(LineExists lineExists) { mLineExists = std::move(lineExists); }
+
+    // A drawn line changed: an alert may have lost its line (its symbol is then let go) or moved.
+    void linesChanged();
+
+    // Whether the alert follows a drawing that was deleted: it cannot fire until it names another.
+    [[nodiscard]] bool lineGone(const PriceAlert &alert) const;
 
     // Keeps a symbol live without a window: a handle while it is held, none over the symbol limit;
     // installed with the watch service (net/symbolwatch.h).
@@ -85,6 +95,7 @@ private:
     // Each symbol's newest minute as it was when its alerts were last judged.
     std::map<QString, Bar> mSeen;
     LineLevel mLineLevel;
+    LineExists mLineExists;
     KeepLive mKeepLive;
     std::map<QString, std::shared_ptr<const QString>> mWatches;
     std::set<QString> mOverLimit;

@@ -1,5 +1,6 @@
 #include "signals/pricealertjson.h"
 
+#include "chart/linelevels.h"
 #include "core/symbolfile.h"
 #include "core/timeframe.h"
 
@@ -20,6 +21,10 @@ QString textAt(const nlohmann::json &object, const char *key) {
 bool readLevel(const nlohmann::json &object, PriceAlert &alert, QString &error) {
     alert.mDrawing = textAt(object, "drawing");
     if (alert.isLineAlert()) {
+        if (!drawingIdOf(alert.mDrawing)) {
+            error = QStringLiteral("drawing is not the number of a drawing");
+            return false;
+        }
         return true;
     }
     const auto price = object.find("price");

@@ -1,5 +1,8 @@
 #include "signals/pricealertstab.h"
 
+#include "chart/drawingstore.h"
+#include "chart/drawingtoolbar.h"
+#include "chart/linelevels.h"
 #include "core/detached.h"
 #include "core/symbolfile.h"
 #include "core/translations.h"
@@ -35,6 +38,9 @@ QString modeText(AlertMode mode) {
 }
 
 QString stateText(const PriceAlert &alert) {
+    if (alertBook().lineGone(alert)) {
+        return text(u"msg", u"alert_line_gone");
+    }
     if (alert.mEnabled && alertBook().overLimit(alert.mSymbol)) {
         return text(u"msg", u"alert_over_limit");
     }
@@ -55,6 +61,38 @@ std::optional<double> typedPrice(const QString &typed) {
     return value;
 }
 
+bool isLine(const Drawing &drawing) {
+    return drawing.tool == DrawingTool::Trend || drawing.tool == DrawingTool::Ray ||
+           drawing.tool == DrawingTool::Horizontal;
+}
+
+QString lineTitle(const Drawing &drawing) {
+    return toolTitle(drawing.tool) + QStringLiteral(" #") + drawingRef(drawing.id);
+}
+
+// The lines of the symbol an alert can follow; none for a text that is no symbol.
+std::vector<Drawing> linesOf(const QString &symbol) {
+    std::vector<Drawing> lines;
+    if (!isSymbolFileName(symbol)) {
+        return lines;
+    }
+    for (const Drawing &drawing : drawingsOf(symbol)->drawings()) {
+        if (isLine(drawing)) {
+            lines.push_back(drawing);
+        }
+    }
+    return lines;
+}
+
+QString levelText(const PriceAlert &alert) {
+    if (!alert.isLineAlert()) {
+        return alertPriceText(alert.mPrice);
+    }
+    const auto id = drawingIdOf(alert.mDrawing);
+    const Drawing *line = id && isSymbolFileName(alert.mSymbol) ? drawingsOf(alert.mSymbol)->find(*id) : nullptr;
+    return line != nullptr ? lineTitle(*line) : text(u"msg", u"alert_line_deleted");
+}
+
 QString logLine(const AlertFiring &firing) {
     return firing.mTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ") + firingTitle(firing) +
            QStringLiteral("  ") + firingBody(firing).section(u'\n', 0, 0);
@@ -69,6 +107,7 @@ PriceAlertsTab::PriceAlertsTab(QWidget *home, QWidget *parent)
     , mSymbol(new QLineEdit(this))
     , mCondition(new QComboBox(this))
     , mLevel(new QLineEdit(this))
+    , mLine(new QComboBox(this))
     , mMode(new QComboBox(this))
     , mNote(new QLineEdit(this))
     , mError(new QLabel(this))
@@ -122,6 +161,11 @@ void PriceAlertsTab::buildForm() {
     mNote->setPlaceholderText(text(u"caption", u"alert_note_hint"));
     mSymbol->setObjectName(QStringLiteral("alertSymbol"));
     mLevel->setObjectName(QStringLiteral("alertLevel"));
+    mLine->setObjectName(QStringLiteral("alertLine"));
+    fillLines();
+    connect(mSymbol, &QLineEdit::textChanged, this, &PriceAlertsTab::fillLines);
+    connect(mLine, &QComboBox::currentIndexChanged, this,
+            [this] { mLevel->setEnabled(mLine->currentData().toULongLong() == 0); });
     auto *add = new QPushButton(text(u"caption", u"add"), this);
     auto *save = new QPushButton(text(u"caption", u"alert_save"), this);
     auto *remove = new QPushButton(text(u"caption", u"alert_delete"), this);
@@ -131,7 +175,7 @@ void PriceAlertsTab::buildForm() {
     mUndo->setEnabled(false);
     auto *row = new QHBoxLayout;
     for (QWidget *widget :
-         std::initializer_list<QWidget *>{mSymbol, mCondition, mLevel, mMode, mNote, add, save, remove, mUndo}) {
+         std::initializer_list<QWidget *>{mSymbol, mCondition, mLevel, mLine, mMode, mNote, add, save, remove, mUndo}) {
         row->addWidget(widget);
     }
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
@@ -142,10 +186,23 @@ void PriceAlertsTab::buildForm() {
     connect(mUndo, &QPushButton::clicked, this, &PriceAlertsTab::undoDelete);
 }
 
+// The symbol's lines to follow instead of a typed price; the chosen one stays chosen while it is
+// still there.
+void PriceAlertsTab::fillLines() {
+    const uint64_t chosen = mLine->currentData().toULongLong();
+    mLine->clear();
+    mLine->addItem(text(u"caption", u"alert_level_hint"), QVariant::fromValue<qulonglong>(0));
+    for (const Drawing &line : linesOf(mSymbol->text().trimmed().toUpper())) {
+        mLine->addItem(lineTitle(line), QVariant::fromValue<qulonglong>(line.id));
+    }
+    mLine->setCurrentIndex(std::max(0, mLine->findData(QVariant::fromValue<qulonglong>(chosen))));
+}
+
 std::optional<PriceAlert> PriceAlertsTab::typedAlert() {
     PriceAlert alert;
     alert.mSymbol = mSymbol->text().trimmed().toUpper();
-    const auto price = typedPrice(mLevel->text());
+    const uint64_t line = mLine->currentData().toULongLong();
+    const auto price = line != 0 ? std::optional<double>(0) : typedPrice(mLevel->text());
     if (!isSymbolFileName(alert.mSymbol)) {
         mError->setText(text(u"msg", u"alert_bad_symbol"));
         return std::nullopt;
@@ -156,6 +213,7 @@ std::optional<PriceAlert> PriceAlertsTab::typedAlert() {
     }
     mError->clear();
     alert.mPrice = *price;
+    alert.mDrawing = line != 0 ? drawingRef(line) : QString();
     alert.mCondition = static_cast<AlertCondition>(mCondition->currentData().toInt());
     alert.mMode = static_cast<AlertMode>(mMode->currentData().toInt());
     alert.mNote = mNote->text().trimmed();
@@ -177,6 +235,7 @@ void PriceAlertsTab::saveChosen() {
     }
     alert->mSymbol = typed->mSymbol;
     alert->mPrice = typed->mPrice;
+    alert->mDrawing = typed->mDrawing;
     alert->mCondition = typed->mCondition;
     alert->mMode = typed->mMode;
     alert->mNote = typed->mNote;
@@ -212,7 +271,9 @@ void PriceAlertsTab::choose() {
         return;
     }
     mSymbol->setText(alert->mSymbol);
-    mLevel->setText(alertPriceText(alert->mPrice));
+    mLevel->setText(alert->isLineAlert() ? QString() : alertPriceText(alert->mPrice));
+    const auto line = alert->isLineAlert() ? drawingIdOf(alert->mDrawing) : std::nullopt;
+    mLine->setCurrentIndex(std::max(0, mLine->findData(QVariant::fromValue<qulonglong>(line.value_or(0)))));
     mCondition->setCurrentIndex(mCondition->findData(static_cast<int>(alert->mCondition)));
     mMode->setCurrentIndex(mMode->findData(static_cast<int>(alert->mMode)));
     mNote->setText(alert->mNote);
@@ -237,7 +298,7 @@ void PriceAlertsTab::rebuild() {
 }
 
 void PriceAlertsTab::fillRow(int row, const PriceAlert &alert) {
-    const QString level = alert.isLineAlert() ? alert.mDrawing : alertPriceText(alert.mPrice);
+    const QString level = levelText(alert);
     const std::array<QString, COLUMNS> texts{
         alert.mSymbol,   conditionText(alert.mCondition), level, modeText(alert.mMode), QString(), alert.mNote,
         stateText(alert)};

@@ -41,12 +41,15 @@ private:
     void choose();
     [[nodiscard]] std::optional<int> chosenId() const;
     void buildForm();
+    void fillLines();
 
     QWidget *mHome;
     QTableWidget *mTable;
     QLineEdit *mSymbol;
     QComboBox *mCondition;
     QLineEdit *mLevel;
+    // Price (0), or the drawn line to follow.
+    QComboBox *mLine;
     QComboBox *mMode;
     QLineEdit *mNote;
     QLabel *mError;

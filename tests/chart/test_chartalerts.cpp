@@ -22,7 +22,7 @@ protected:
         chartAlertHooks().add = [this](const QString &symbol, int tf, double price) {
             mAdded.emplace_back(symbol, tf, price);
         };
-        chartAlertHooks().marks = [this](const QString &) { return mMarks; };
+        chartAlertHooks().marks = [this](const QString &, int) { return mMarks; };
         chartAlertHooks().move = [this](int id, double price) { mMoved.emplace_back(id, price); };
     }
 
@@ -143,6 +143,33 @@ TEST_F(ChartAlertsTest, AnAlertLevelIsPaintedAsADashedLineWithABell) {
         bell += image.pixel(static_cast<int>(frame.chartWidth) + dx, y - 5) == colour ? 1 : 0;
     }
     EXPECT_GT(bell, 20);
+}
+
+// A line alert's mark is only its bell and tag: the drawing is its line, and it moves with the
+// drawing, so a press at its height is no drag of the alert.
+TEST_F(ChartAlertsTest, ALineAlertShowsItsBellButNoLineAndIsNotDragged) {
+    ChartWindow &window = drawn();
+    const ChartFrame &frame = frameOf(window);
+    const double level = *framePriceAt(frame, 120);
+    mMarks = {AlertMark{3, level, true, true}};
+    const QImage image = window.body()->grab().toImage();
+    const int y = static_cast<int>(std::round(frameY(frame, level)));
+    const QRgb colour = chartPalette().mPatternNames;
+    int onLine = 0;
+    for (int x = 0; x < static_cast<int>(frame.chartWidth) - 20; ++x) {
+        onLine += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    EXPECT_LT(onLine, 5);
+    int bell = 0;
+    for (int dx = 1; dx <= 14; ++dx) {
+        bell += image.pixel(static_cast<int>(frame.chartWidth) - dx, y - 5) == colour ? 1 : 0;
+        bell += image.pixel(static_cast<int>(frame.chartWidth) + dx, y - 5) == colour ? 1 : 0;
+    }
+    EXPECT_GT(bell, 20);
+    QTest::mousePress(window.body(), Qt::LeftButton, {}, QPoint(300, y));
+    QTest::mouseMove(window.body(), QPoint(300, y + 45));
+    QTest::mouseRelease(window.body(), Qt::LeftButton, {}, QPoint(300, y + 45));
+    EXPECT_TRUE(mMoved.empty());
 }
 
 } // namespace

@@ -118,8 +118,8 @@ TEST_F(AlertBookTest, AnExpiredAlertNeverFires) {
 // A trend line rising one point a minute (100 at 10:00): the level follows the line at each bar's
 // time, whatever timeframe the alert was set on.
 TEST_F(AlertBookTest, ALineAlertFollowsASlopedLineAcrossTimeframes) {
-    mBook.setLineLevel([](const QString &drawing, int64_t dateTime) -> std::optional<double> {
-        if (drawing != u"line-7") {
+    mBook.setLineLevel([](const PriceAlert &alert, int64_t dateTime) -> std::optional<double> {
+        if (alert.mDrawing != u"7") {
             return std::nullopt;
         }
         return 100.0 + static_cast<double>(dateTime / 100 % 100);
@@ -128,7 +128,7 @@ TEST_F(AlertBookTest, ALineAlertFollowsASlopedLineAcrossTimeframes) {
         for (const AlertCondition condition : {AlertCondition::CrossesUp, AlertCondition::CrossesDown}) {
             mFired.clear();
             PriceAlert alert = alertAt(condition, 0);
-            alert.mDrawing = QStringLiteral("line-7");
+            alert.mDrawing = QStringLiteral("7");
             alert.mTf = tf;
             const int id = mBook.add(alert);
             // A flat 103.5 over the line (103 at 10:03) is under it at 10:04 (104): the line
@@ -146,7 +146,7 @@ TEST_F(AlertBookTest, ALineAlertFollowsASlopedLineAcrossTimeframes) {
 
 TEST_F(AlertBookTest, ALineAlertWhoseDrawingIsGoneDoesNotFire) {
     PriceAlert alert = alertAt(AlertCondition::Crosses, 0);
-    alert.mDrawing = QStringLiteral("gone");
+    alert.mDrawing = QStringLiteral("99");
     mBook.add(alert);
     feed(mBook, {minute(1000, 1, 1, 1), minute(1001, 1, 1000, 1000)});
     EXPECT_TRUE(mFired.empty());
@@ -198,11 +198,17 @@ TEST_F(AlertBookTest, HandWrittenAlertsAreReadAndABadEntryCostsOnlyItself) {
         {"symbol": "FPT", "condition": "sideways", "price": 90, "mode": "once", "enabled": true,
          "created": "2026-12-15T09:30:00+07:00"},
         {"symbol": "HPG", "condition": "above", "price": 30, "mode": "once", "enabled": false,
-         "created": "2026-12-15T09:31:00+07:00", "tf": "H1", "expires": "2027-01-15T15:00:00+07:00"}
+         "created": "2026-12-15T09:31:00+07:00", "tf": "H1", "expires": "2027-01-15T15:00:00+07:00"},
+        {"symbol": "VNM", "condition": "crosses", "drawing": "3", "mode": "once", "enabled": true,
+         "created": "2026-12-15T09:32:00+07:00"},
+        {"symbol": "VNM", "condition": "crosses", "drawing": "the trend line", "mode": "once", "enabled": true,
+         "created": "2026-12-15T09:32:00+07:00"}
     ]})");
     LogCapture log;
     mBook.load();
-    ASSERT_EQ(mBook.alerts().size(), 2U);
+    ASSERT_EQ(mBook.alerts().size(), 3U);
+    EXPECT_EQ(mBook.alerts()[2].mDrawing, QStringLiteral("3"));
+    EXPECT_TRUE(log.contains("drawing is not the number of a drawing"));
     EXPECT_EQ(mBook.alerts()[0].mCondition, AlertCondition::CrossesDown);
     EXPECT_EQ(mBook.alerts()[0].mNote, QStringLiteral("support"));
     EXPECT_EQ(mBook.alerts()[1].mTf, 60);
@@ -214,6 +220,7 @@ TEST_F(AlertBookTest, HandWrittenAlertsAreReadAndABadEntryCostsOnlyItself) {
     const QByteArray text = readFile(QStringLiteral("alerts.json"));
     EXPECT_TRUE(text.contains("\"sideways\""));
     EXPECT_TRUE(text.contains("\"id\": 2"));
+    EXPECT_TRUE(text.contains("\"the trend line\""));
 }
 
 } // namespace
