@@ -149,6 +149,8 @@ TEST_F(DrawingWindowTest, ThePropertiesDialogEditsOneStep) {
     const Drawing placed = editor.drawings().front();
     const QPoint onLevel(from.x() + 5, to.y());
     QTest::mouseDClick(body, Qt::LeftButton, Qt::NoModifier, onLevel);
+    // QTest's double click leaves the button held for the tests after this one.
+    QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, onLevel);
     auto *dialog = window.findChild<DrawingProperties *>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QSpinBox *>()->setValue(3);
