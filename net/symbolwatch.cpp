@@ -33,7 +33,9 @@ QCoro::Task<> loadAndUpdate(Symbol *symbol) {
         spdlog::error("watch {}: no history loaded", symbol->mName);
         co_return;
     }
-    if (appData.isConnected() && !(symbol->mUpdaterScheduler && !symbol->mUpdaterScheduler->isCompleted())) {
+    // A loop the sign-in started while the history still loaded found no bars to ask after and
+    // would wait a whole interval: a fresh one asks now, as a window's load does.
+    if (appData.isConnected()) {
         symbol->mUpdaterScheduler = startUpdateLoop(*symbol, QString());
     }
 }
