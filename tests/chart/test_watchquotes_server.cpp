@@ -163,6 +163,19 @@ TEST_F(WatchLiveServerTest, TheWatchTakesOverFromAClosingWindowAndGivesWayToAnOp
     EXPECT_EQ(liveSymbol(name), again.symbol());
 }
 
+TEST_F(WatchLiveServerTest, AnAlertAndTheWatchlistShareOneSymbolAndOnePlace) {
+    const QString name = TEN.front();
+    symbolWatch().setLimit(1);
+    const std::optional<SymbolWatch::Handle> alert = symbolWatch().keepLive(name, QStringLiteral("price alerts"));
+    ASSERT_TRUE(alert.has_value());
+    mQuotes->setNames({name, TEN.back()});
+    const std::vector<Symbol *> symbols = appData.symbols();
+    ASSERT_EQ(symbols.size(), 1U);
+    EXPECT_EQ(symbols.front()->mName, name);
+    EXPECT_EQ(symbolWatch().symbol(TEN.back()), nullptr) << "the one place is taken by the shared name";
+    EXPECT_FALSE(mQuotes->quote(TEN.back()).mLive);
+}
+
 using WatchQuotesServerTest = ConnectedChartTest;
 
 TEST_F(WatchQuotesServerTest, TenSymbolsShowTheServersLatestBars) {
