@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -253,10 +256,13 @@ void WatchlistPanel::fitColumns() {
     }
 }
 
-// The margins are the style's, as the table measures a cell's text.
+// The style's text margins on both sides, the grid line the cell gives up, and the text's
+// fractional width rounded up: a text that fits exactly is drawn whole, not elided.
 void WatchlistPanel::widenFor(const QTableWidgetItem *cell) {
-    const int margin = 2 * (mTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, mTable) + 1);
-    const int needed = mTable->fontMetrics().horizontalAdvance(cell->text()) + margin;
+    const int margins = 2 * (mTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, mTable) + 1);
+    const int grid = mTable->showGrid() ? 1 : 0;
+    const double advance = QFontMetricsF(mTable->font()).horizontalAdvance(cell->text());
+    const int needed = static_cast<int>(std::ceil(advance)) + 1 + margins + grid;
     if (needed > mTable->columnWidth(cell->column())) {
         mTable->setColumnWidth(cell->column(), needed);
     }

@@ -166,7 +166,7 @@ TEST_F(WatchlistPanelTest, ALongerLivePriceWidensItsColumn) {
     appData.mWatchList = {QStringLiteral("ACB")};
     WatchlistPanel panel(&mHost);
     panel.show();
-    const QTableWidget *table = panel.table();
+    QTableWidget *table = panel.table();
     const int last = static_cast<int>(WatchColumn::Last);
     const QString stored = table->item(0, last)->text();
     const int before = table->columnWidth(last);
@@ -177,7 +177,8 @@ TEST_F(WatchlistPanelTest, ALongerLivePriceWidensItsColumn) {
     const bool moved = QTest::qWaitFor([&] { return table->item(0, last)->text() != stored; });
     installLiveSymbolFinder({});
     ASSERT_TRUE(moved);
-    const QString shown = table->item(0, last)->text();
-    EXPECT_GT(table->columnWidth(last), before);
-    EXPECT_GT(table->columnWidth(last), table->fontMetrics().horizontalAdvance(shown));
+    const int widened = table->columnWidth(last);
+    EXPECT_GT(widened, before);
+    table->resizeColumnToContents(last); // the table's own measure of the text
+    EXPECT_LE(table->columnWidth(last), widened);
 }
