@@ -35,11 +35,17 @@ TEST_F(SymbolWatchTest, AWindowLeavingAWatchedNameLeavesItsMinutesOn) {
     chartWith(QStringLiteral("FPT"));
     mHeld = symbolWatch().keepLive(QStringLiteral("VNM"), QStringLiteral("a test"));
     ASSERT_TRUE(mHeld.has_value());
+    // Loaded before the sign-in, so no update pass of the sign-in waits on the load.
+    ASSERT_TRUE(waitUntil([] {
+        const Symbol *copy = symbolWatch().symbol(QStringLiteral("VNM"));
+        return copy != nullptr && !copy->mT1Bars.empty();
+    }));
     ASSERT_TRUE(QCoro::waitFor(authenTo(host(), {}, QStringLiteral("E"))));
     ASSERT_TRUE(waitUntil([] {
         const Symbol *copy = symbolWatch().symbol(QStringLiteral("VNM"));
         return copy != nullptr && copy->mUpdaterScheduler && copy->mUpdaterScheduler->isCompleted();
     }));
+    ASSERT_TRUE(appData.isConnected());
     unsubCmd(QStringLiteral("VNM"));
     unsubCmd(QStringLiteral("FPT"));
     const QString sent = QStringLiteral("ws command unsub");
