@@ -20,6 +20,7 @@
 #include "core/logging.h"
 #include "core/translations.h"
 #include "net/symbolloader.h"
+#include "net/symbolwatch.h"
 #include "platform/formfactor.h"
 #include "signals/signalhooks.h"
 
@@ -121,6 +122,7 @@ int main(int argc, char **argv) {
     getDeviceId();
     installIndicatorFactory();
     installSymbolLoader();
+    installLiveWatch();
     installSignalHooks();
 
     allTranslations().init(options.language.isEmpty() ? supportedLanguageOf(QLocale::system().name())

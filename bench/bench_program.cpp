@@ -11,14 +11,21 @@
 // BurstCpu: eight 400 x 450 windows against the server in burst mode at 100, 500, 1,000 and 5,000
 // lines a second, over ten seconds: processor time in percent of one core, and the share of Qt's
 // pooled threads. Goal: under half a core at 1,000 lines a second.
+// WatchlistCpu: the program with its stored window and live bars every second, left alone as
+// IdleCpu is, once without a watchlist and once with one of 100 names in the open panel (as many
+// as the symbol limit allows kept live, the others not live). The counter above_percent is what
+// the watchlist adds, in percent of one core. Goal: under 1 %.
 //
 // All run offscreen (QT_QPA_PLATFORM=offscreen unless set otherwise).
 
 #include "../tests/app/instanceport.h"
 #include "../tests/server/serverharness.h"
 #include "platform/childprocess.h"
+#include "platform/formfactor.h"
+#include "server/symboluniverse.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -235,6 +242,69 @@ void BM_BurstCpu(benchmark::State &state) {
 }
 
 BENCHMARK(BM_BurstCpu)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+constexpr int WATCHLIST_NAMES = 100;
+
+// The server's symbols first, so the names kept live are real ones, then names of no symbol the
+// server knows, which stay not live as the rows past the limit do.
+QStringList hundredNames() {
+    QStringList names;
+    for (const SymbolSpec &spec :
+         makeUniverse(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLongLong())) {
+        if (names.size() < WATCHLIST_NAMES && spec.mName != QLatin1String("VN30F1M")) {
+            names << spec.mName;
+        }
+    }
+    for (int i = 0; names.size() < WATCHLIST_NAMES; ++i) {
+        names << QStringLiteral("ZZ%1").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    return names;
+}
+
+void storeWatchlist(const QStringList &names) {
+    QSettings store(settingsPath(), QSettings::IniFormat);
+    store.setValue(QStringLiteral("watchlist"), names);
+    store.setValue(QStringLiteral("watchlistPanel"), !names.isEmpty());
+}
+
+// The processor time of one run, in percent of one core, from the time every kept symbol's history
+// block arrived (the loads of the start are not what a watchlist costs while it is open).
+double settledPercent(int blocks) {
+    QFile::remove(dataDir() + QStringLiteral("/tessaro.log"));
+    QProcess program;
+    startProgram(program, server().port());
+    QElapsedTimer waited;
+    waited.start();
+    while (logText().count(QStringLiteral(" received bars: ")) < blocks && waited.elapsed() < 20 * WAIT_MS) {
+        QThread::msleep(200);
+    }
+    QThread::msleep(SETTLE_MS);
+    const double before = cpuTicks(program.processId());
+    QElapsedTimer timer;
+    timer.start();
+    QThread::msleep(IDLE_MS);
+    const double used = (cpuTicks(program.processId()) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
+    stopProgram(program);
+    return 100.0 * used / seconds;
+}
+
+void BM_WatchlistCpu(benchmark::State &state) {
+    for (auto _ : state) {
+        storeWatchlist({});
+        const double without = settledPercent(1);
+        storeWatchlist(hundredNames());
+        const double with = settledPercent(MAXSYMS());
+        const QString log = logText();
+        storeWatchlist({});
+        state.counters["without_percent"] = without;
+        state.counters["with_percent"] = with;
+        state.counters["above_percent"] = with - without;
+        state.counters["kept_live"] = static_cast<double>(log.count(QStringLiteral("kept live for watchlist")));
+    }
+}
+
+BENCHMARK(BM_WatchlistCpu)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

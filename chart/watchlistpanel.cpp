@@ -13,14 +13,18 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -149,8 +153,10 @@ WatchlistPanel::WatchlistPanel(QWidget *parent)
     mTable->horizontalHeader()->setSectionsClickable(true);
     mTable->horizontalHeader()->setSortIndicatorShown(true);
     mTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the user's order first
-    // The long name gives way first, so the numbers stay readable in a narrow panel.
-    mTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The long name gives way first, so the numbers stay readable in a narrow panel. The columns
+    // fit their texts at each rebuild and widen for a longer price, but a live price does not
+    // make the header measure every row again (that cost more than the rest of a watchlist).
+    mTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     mTable->horizontalHeader()->setSectionResizeMode(static_cast<int>(WatchColumn::Name), QHeaderView::Stretch);
     mTable->installEventFilter(this);
     column->addWidget(mTable, 1);
@@ -233,12 +239,33 @@ void WatchlistPanel::rebuild() {
     for (const QString &name : names) {
         showQuote(name);
     }
+    fitColumns();
     const QHeaderView *header = mTable->horizontalHeader();
     if (header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < WATCH_COLUMNS) {
         mTable->sortItems(header->sortIndicatorSection(), header->sortIndicatorOrder());
     }
     const int keep = rowOf(current);
     mTable->setCurrentCell(keep >= 0 ? keep : (names.isEmpty() ? -1 : 0), 0);
+}
+
+void WatchlistPanel::fitColumns() {
+    for (int column = 0; column < WATCH_COLUMNS; ++column) {
+        if (column != static_cast<int>(WatchColumn::Name)) {
+            mTable->resizeColumnToContents(column);
+        }
+    }
+}
+
+// The style's text margins on both sides, the grid line the cell gives up, and the text's
+// fractional width rounded up: a text that fits exactly is drawn whole, not elided.
+void WatchlistPanel::widenFor(const QTableWidgetItem *cell) {
+    const int margins = 2 * (mTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, mTable) + 1);
+    const int grid = mTable->showGrid() ? 1 : 0;
+    const double advance = QFontMetricsF(mTable->font()).horizontalAdvance(cell->text());
+    const int needed = static_cast<int>(std::ceil(advance)) + 1 + margins + grid;
+    if (needed > mTable->columnWidth(cell->column())) {
+        mTable->setColumnWidth(cell->column(), needed);
+    }
 }
 
 int WatchlistPanel::rowOf(const QString &name) const {
@@ -277,6 +304,10 @@ void WatchlistPanel::showQuote(const QString &name) {
     const QString formations = symbolFormations(name).value_or(QString());
     cell(WatchColumn::Formations)->setText(formations);
     cell(WatchColumn::Formations)->setToolTip(formations); // the column may cut a long text
+    for (const WatchColumn column : {WatchColumn::Last, WatchColumn::Change, WatchColumn::Percent, WatchColumn::Volume,
+                                     WatchColumn::High, WatchColumn::Low, WatchColumn::Formations}) {
+        widenFor(cell(column));
+    }
     const auto shown = mShownLast.find(name);
     if (q && quote.mLive && shown != mShownLast.end() && *shown != q->mLast) {
         QColor flash = QColor::fromRgba(q->mLast > *shown ? chartPalette().mPriceUp : chartPalette().mPriceDown);

@@ -17,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 enum class WatchColumn { Symbol, Name, Last, Change, Percent, Volume, High, Low, Formations };
@@ -68,6 +69,8 @@ private:
     void fillListNames();
     void rebuild();
     void showQuote(const QString &name);
+    void fitColumns();
+    void widenFor(const QTableWidgetItem *cell);
     [[nodiscard]] int rowOf(const QString &name) const;
     void store();
 

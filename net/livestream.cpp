@@ -10,6 +10,7 @@
 #include "core/symbol.h"
 #include "core/symbolwindow.h"
 #include "core/translations.h"
+#include "core/watchedsymbols.h"
 #include "frames.h"
 #include "httprequest.h"
 #include "livebarwatch.h"
@@ -298,6 +299,17 @@ void dispatchText(const QString &text) {
     }
 }
 
+// A window that leaves or closes a name drops its live minutes, unless the watch keeps its own copy
+// of that name live: the server sends a name once to the connection, for every Symbol of it.
+bool keptByWatch(const QString &wireName) {
+    if (appData.mWatched == nullptr || wireName.isEmpty()) {
+        return false;
+    }
+    const std::vector<Symbol *> watched = appData.mWatched->watched();
+    return std::any_of(watched.begin(), watched.end(),
+                       [&wireName](Symbol *symbol) { return symbol->normalizedName() == wireName; });
+}
+
 void dropUnsubscribed(const QString &unsubName) {
     if (!unsubName.isEmpty()) {
         appData.mSymLevels.erase(withoutWorldPrefix(unsubName));
@@ -440,6 +452,10 @@ void unsubCmd(const QString &wireName) {
     if (!appData.isConnected()) {
         return;
     }
+    if (keptByWatch(wireName)) {
+        spdlog::info("unsub {} left out: kept live without a window", wireName);
+        return;
+    }
     spdlog::info("unsub {}", wireName);
     sendFrame(unsubFrame(wireName));
     dropUnsubscribed(wireName);
@@ -462,6 +478,10 @@ QDate referenceDay(QDate today) {
 }
 
 QCoro::Task<> sendHistoryCmd(Symbol &symbol, QString unsubName) {
+    if (keptByWatch(unsubName)) {
+        spdlog::info("{} keeps its live minutes: kept live without a window", unsubName);
+        unsubName.clear();
+    }
     if (!appData.isConnected()) {
         completeUpdater(symbol);
         spdlog::info("stop sending update cmd for {}", symbol.mName);

@@ -164,8 +164,10 @@ std::vector<Symbol *> distinctSymbols() {
     return distinct;
 }
 
-bool hasWindows() {
-    return appData.mMdiController != nullptr && !appData.mMdiController->windows().empty();
+// The windows' symbols and those the watch keeps live without a window: a watchlist or an alert
+// wants its updates even when no chart is open.
+bool hasSymbols() {
+    return !appData.symbols().empty();
 }
 
 QCoro::Task<> updateAdjustments() {
@@ -260,7 +262,7 @@ void openingFailed(const QString &error) {
 }
 
 QCoro::Task<> startSession() {
-    if (!hasWindows()) {
+    if (!hasSymbols()) {
         appData.mBusyAuthenLogin = false;
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/appdata.h"
 #include "core/detached.h"
+#include "core/livesymbols.h"
 #include "core/logging.h"
 #include "core/stophandle.h"
 #include "core/symbol.h"
@@ -32,15 +33,33 @@ QCoro::Task<> loadAndUpdate(Symbol *symbol) {
         spdlog::error("watch {}: no history loaded", symbol->mName);
         co_return;
     }
-    if (appData.isConnected() && !(symbol->mUpdaterScheduler && !symbol->mUpdaterScheduler->isCompleted())) {
+    // A loop the sign-in started while the history still loaded found no bars to ask after and
+    // would wait a whole interval: a fresh one asks now, as a window's load does.
+    if (appData.isConnected()) {
         symbol->mUpdaterScheduler = startUpdateLoop(*symbol, QString());
     }
+}
+
+// The Symbol of the first window that shows the name, or null.
+Symbol *windowSymbol(const QString &name) {
+    if (appData.mMdiController == nullptr) {
+        return nullptr;
+    }
+    for (SymbolWindow *window : appData.mMdiController->windows()) {
+        Symbol *symbol = window->symbol();
+        if (symbol != nullptr && symbol->mName == name) {
+            return symbol;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 SymbolWatch::SymbolWatch() {
     appData.mWatched = this;
+    mRecheck.setInterval(RECHECK_MS);
+    connect(&mRecheck, &QTimer::timeout, this, &SymbolWatch::recheck);
 }
 
 SymbolWatch::~SymbolWatch() {
@@ -58,11 +77,12 @@ std::optional<SymbolWatch::Handle> SymbolWatch::keepLive(const QString &name, co
                 spdlog::info("watch {} for {}: over the limit of {} symbols", name, owner, limit);
                 return std::nullopt;
             }
-            Entry entry;
-            entry.mSymbol = std::make_unique<Symbol>(name);
-            found = mEntries.emplace(name, std::move(entry)).first;
-            spdlog::info("watch {}: kept live without a window for {}", name, owner);
-            start(*found->second.mSymbol);
+            found = mEntries.emplace(name, Entry{}).first;
+            spdlog::info("watch {}: kept live for {}", name, owner);
+            if (windowSymbol(name) == nullptr) {
+                takeCopy(name, found->second);
+            }
+            mRecheck.start();
         }
         Entry &entry = found->second;
         if (Handle handle = entry.mHandle.lock()) {
@@ -86,9 +106,34 @@ std::optional<SymbolWatch::Handle> SymbolWatch::keepLive(const QString &name, co
 std::vector<Symbol *> SymbolWatch::watched() const {
     std::vector<Symbol *> symbols;
     for (const auto &[name, entry] : mEntries) {
-        symbols.push_back(entry.mSymbol.get());
+        if (entry.mSymbol) {
+            symbols.push_back(entry.mSymbol.get());
+        }
     }
     return symbols;
+}
+
+const Symbol *SymbolWatch::symbol(const QString &name) const {
+    const auto found = mEntries.find(name);
+    return found == mEntries.end() ? nullptr : found->second.mSymbol.get();
+}
+
+// Runs from the timer, never inside the live stream's walk over the symbols, so a copy may go here.
+void SymbolWatch::recheck() {
+    try {
+        for (auto &[name, entry] : mEntries) {
+            const bool shown = windowSymbol(name) != nullptr;
+            if (shown && entry.mSymbol) {
+                spdlog::info("watch {}: a window shows it, its own copy goes", name);
+                dropCopy(entry);
+            } else if (!shown && !entry.mSymbol && !entry.mHandle.expired()) {
+                spdlog::info("watch {}: no window shows it any more", name);
+                takeCopy(name, entry);
+            }
+        }
+    } catch (const std::exception &error) {
+        spdlog::error("watch recheck: {}", error.what());
+    }
 }
 
 void SymbolWatch::barsArrived(const QString &name, const Bar &bar) {
@@ -97,8 +142,16 @@ void SymbolWatch::barsArrived(const QString &name, const Bar &bar) {
     }
 }
 
-void SymbolWatch::start(Symbol &symbol) {
-    startDetached(loadAndUpdate(&symbol), QStringLiteral("watch load"));
+void SymbolWatch::takeCopy(const QString &name, Entry &entry) {
+    entry.mSymbol = std::make_unique<Symbol>(name);
+    startDetached(loadAndUpdate(entry.mSymbol.get()), QStringLiteral("watch load"));
+}
+
+void SymbolWatch::dropCopy(Entry &entry) {
+    if (entry.mSymbol) {
+        entry.mSymbol->save2File();
+        entry.mSymbol.reset();
+    }
 }
 
 // The last handle may go while the live stream walks the symbols (an alert fired and is off): the
@@ -110,8 +163,11 @@ void SymbolWatch::release(const QString &name) {
             const auto found = mEntries.find(name);
             if (found != mEntries.end() && found->second.mHandle.expired()) {
                 spdlog::info("watch {}: let go", name);
-                found->second.mSymbol->save2File();
+                dropCopy(found->second);
                 mEntries.erase(found);
+            }
+            if (mEntries.empty()) {
+                mRecheck.stop();
             }
         },
         Qt::QueuedConnection);
@@ -136,4 +192,15 @@ size_t SymbolWatch::liveNames(const QString &adding) const {
 SymbolWatch &symbolWatch() {
     static SymbolWatch watch;
     return watch;
+}
+
+void installLiveWatch() {
+    installLiveKeeper([](const QString &name) -> std::shared_ptr<void> {
+        const std::optional<SymbolWatch::Handle> handle = symbolWatch().keepLive(name, QStringLiteral("watchlist"));
+        return handle ? std::const_pointer_cast<QString>(*handle) : nullptr;
+    });
+    installLiveSymbolFinder([](const QString &name) -> const Symbol * {
+        const Symbol *shown = windowSymbol(name);
+        return shown != nullptr ? shown : symbolWatch().symbol(name);
+    });
 }

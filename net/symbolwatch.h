@@ -4,6 +4,8 @@
 // loaded as a window loads it and its live minutes coming through the same update commands
 // (appData.symbols() lists it after the windows' symbols). Each owner (the price alerts, a
 // watchlist) holds a handle while it wants the name; the last handle let go drops the symbol.
+// While a window shows a wanted name the window's Symbol serves it and the watch loads no copy of
+// its own: it takes one when the last such window goes, and drops its own when a window opens.
 // The server serves a limited number of symbols to one connection: a name that would go past the
 // limit (the names of the windows and of the watch together) gets no handle, and the owner says so.
 
@@ -11,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -43,6 +46,15 @@ public:
 
     [[nodiscard]] std::vector<Symbol *> watched() const override;
 
+    // The watch's own Symbol of the name; null when it keeps none (not wanted, or a window shows it).
+    [[nodiscard]] const Symbol *symbol(const QString &name) const;
+
+    // Takes or drops the own copies as windows open and close (a timer does this by itself).
+    void recheck();
+
+    // The interval at which the watch looks at the windows again.
+    static constexpr int RECHECK_MS = 500;
+
     // Called by the live stream's listener for every symbol's new minutes.
     void barsArrived(const QString &name, const Bar &bar);
 
@@ -52,18 +64,24 @@ Q_SIGNALS:
 
 private:
     struct Entry {
-        std::unique_ptr<Symbol> mSymbol;
+        std::unique_ptr<Symbol> mSymbol; // null while a window shows the name
         std::weak_ptr<const QString> mHandle;
     };
 
-    void start(Symbol &symbol);
+    void takeCopy(const QString &name, Entry &entry);
+    static void dropCopy(Entry &entry);
     void release(const QString &name);
     [[nodiscard]] size_t liveNames(const QString &adding) const;
 
     std::map<QString, Entry> mEntries;
     std::optional<int> mLimit;
+    QTimer mRecheck;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
 // The program's one watch, installed as appData.mWatched on first use.
 SymbolWatch &symbolWatch();
+
+// Installs the watch as the service that keeps the watchlist's symbols live (core/livesymbols.h):
+// its keeper, and the finder that gives a window's Symbol before the watch's own.
+void installLiveWatch();

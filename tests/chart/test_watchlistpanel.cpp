@@ -6,6 +6,7 @@
 #include "chart/watchlistpanel.h"
 #include "chartwindowfixture.h"
 #include "core/barfile.h"
+#include "core/livesymbols.h"
 #include "core/symbolservices.h"
 
 #include <QComboBox>
@@ -157,4 +158,27 @@ TEST_F(WatchlistPanelTest, ListsAreAddedRenamedAndDeleted) {
     EXPECT_EQ(appData.mWatchListName, QStringLiteral("Tech"));
     EXPECT_TRUE(appData.mOtherWatchLists.empty());
     EXPECT_FALSE(panel.findChild<QToolButton *>(QStringLiteral("deleteList"))->isEnabled()) << "one list stays";
+}
+
+// The columns fit once per rebuild; a live price longer than the column widens it, so it is not cut.
+TEST_F(WatchlistPanelTest, ALongerLivePriceWidensItsColumn) {
+    storeLast(QStringLiteral("ACB"), 1);
+    appData.mWatchList = {QStringLiteral("ACB")};
+    WatchlistPanel panel(&mHost);
+    panel.show();
+    QTableWidget *table = panel.table();
+    const int last = static_cast<int>(WatchColumn::Last);
+    const QString stored = table->item(0, last)->text();
+    const int before = table->columnWidth(last);
+    Symbol kept(QStringLiteral("ACB"));
+    const double price = 9876543.25;
+    kept.mT1Bars = {Bar(20240610, 90100, price, price, price, price, 7)};
+    installLiveSymbolFinder([&kept](const QString &name) { return name == kept.mName ? &kept : nullptr; });
+    const bool moved = QTest::qWaitFor([&] { return table->item(0, last)->text() != stored; });
+    installLiveSymbolFinder({});
+    ASSERT_TRUE(moved);
+    const int widened = table->columnWidth(last);
+    EXPECT_GT(widened, before);
+    table->resizeColumnToContents(last); // the table's own measure of the text
+    EXPECT_LE(table->columnWidth(last), widened);
 }

@@ -21,6 +21,7 @@ void SessionFixture::SetUp() {
     appData.mTick = 1000;
     appData.mLastDataTick = 0;
     appData.mLoginTick = 0;
+    appData.mRateLimitTick = -60; // a refusal another test provoked would hold back every download
     appData.mDesktopAuthenTick = -1000;
     appData.mDeviceID = QStringLiteral("phone-1");
     appData.mEmail = QString::fromLatin1(ACCOUNT_EMAIL);
