@@ -343,7 +343,6 @@ TEST_F(MainMenuTest, APhoneHasNoMenuBarAndKeepsItsTiling) {
     ChartWindow *window = mMdi->openingOrder()[1];
     const ChartWindowSetting before = window->setting;
     QTest::mouseDClick(window->header(), Qt::LeftButton, {}, QPoint(150, 25));
-    QTest::mouseRelease(window->header(), Qt::LeftButton, {}, QPoint(150, 25)); // or the button stays held
     EXPECT_EQ(window->setting.currentWidth, before.currentWidth) << "a double-click maximises nothing";
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(mMdi->activeWindow(), mMdi->openingOrder()[0]) << "the keys still switch windows";
