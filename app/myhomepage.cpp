@@ -361,6 +361,12 @@ void MyHomePage::resizeEvent(QResizeEvent *) {
     build();
 }
 
+// The page is laid out (and the docks restored) before it shows, while the windows cannot follow
+// it yet: they fit the page once it is on screen.
+void MyHomePage::showEvent(QShowEvent *) {
+    build();
+}
+
 void MyHomePage::build() {
     mLoadingView->setVisible(!mMdi || mMdi->chartWindows().empty());
     const QSizeF screen = size();

@@ -52,6 +52,19 @@ QRectF placeOf(const ChartWindowSetting &setting) {
     return {setting.x, setting.y, setting.currentWidth, setting.currentHeight};
 }
 
+// The place shrunk to the page where it is larger, and moved inside it along that axis.
+QRectF fittedInto(QRectF place, QRectF page) {
+    if (place.width() > page.width()) {
+        place.setLeft(page.left());
+        place.setWidth(page.width());
+    }
+    if (place.height() > page.height()) {
+        place.setTop(page.top());
+        place.setHeight(page.height());
+    }
+    return place;
+}
+
 bool nearlyEqual(QRectF a, QRectF b) {
     return std::abs(a.x() - b.x()) <= FILL_SLACK && std::abs(a.y() - b.y()) <= FILL_SLACK &&
            std::abs(a.width() - b.width()) <= FILL_SLACK && std::abs(a.height() - b.height()) <= FILL_SLACK;
@@ -260,12 +273,17 @@ void MdiController::followPage() {
     const QRectF page = pageArea();
     const QRectF before(0, 0, mLastPage.width(), mLastPage.height());
     mLastPage = page.size();
-    if (before.isEmpty() || before.size() == page.size()) {
+    if (before.size() == page.size()) {
         return;
     }
     for (ChartWindow *window : mWindows) {
-        if (isMaximised(*window) || (window->setting.isMaster && nearlyEqual(placeOf(window->setting), before))) {
+        const QRectF place = placeOf(window->setting);
+        if (!before.isEmpty() && (isMaximised(*window) || (window->setting.isMaster && nearlyEqual(place, before)))) {
             setPlace(*window, page);
+        } else if (place.width() > page.width() + FILL_SLACK || place.height() > page.height() + FILL_SLACK) {
+            // A window larger than the page (a stored size, or the docks opened beside it) would hide its
+            // price column and time axis behind the page's edge: it is cut to the page.
+            setPlace(*window, fittedInto(place, page));
         }
     }
 }

@@ -415,6 +415,16 @@ TEST_F(DesktopWindowsTest, DoubleClickOnAHeaderMaximisesAndRestoresAndAMaximised
     EXPECT_EQ(geometryOf(small), before) << "restored";
 }
 
+// A stored master wider than the page (the docks took part of it at start) would hide its price
+// column behind the page's edge: it is cut to the page; a window that fits keeps its place.
+TEST_F(DesktopWindowsTest, AWindowLargerThanThePageIsCutToIt) {
+    const QRectF page = mdi().pageArea();
+    openAll({{0, 0, page.width() + 500, page.height() + 40}, {100, 80, 400, 300}});
+    mdi().followPage();
+    EXPECT_EQ(geometryOf(master()), (Geometry{0, 0, page.width(), page.height()}));
+    EXPECT_EQ(geometryOf(*mdi().openingOrder()[1]), (Geometry{100, 80, 400, 300}));
+}
+
 TEST_F(DesktopWindowsTest, ANewChartOpensAtHalfThePageCascadedFromItsSource) {
     openThree();
     QTest::mouseClick(master().header()->newChartButton(), Qt::LeftButton);
