@@ -168,7 +168,9 @@ QWidget *labelRow(const QString &text, const QFont &font, Tone tone, QWidget *co
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(inset, 4, 16, 4);
-    line->addWidget(styledLabel(text, font, tone, row), 1);
+    QLabel *label = styledLabel(text, font, tone, row);
+    label->setWordWrap(true); // a narrow screen gets two lines rather than a cut text
+    line->addWidget(label, 1);
     if (control != nullptr) {
         control->setParent(row);
         line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
