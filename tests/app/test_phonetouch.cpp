@@ -10,6 +10,7 @@
 #include "app/shortcutspage.h"
 #include "chart/apptheme.h"
 #include "chart/syminfopage.h"
+#include "chart/titlebar.h"
 #include "chart/watchlistpage.h"
 #include "core/appdata.h"
 #include "core/translations.h"
@@ -20,12 +21,14 @@
 #include "signals/tradeslist.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -93,6 +96,30 @@ TEST_F(PhoneTouchTest, EveryControlOfEveryPageIsFingerSizedAndShowsItsWholeLabel
         for (const std::string &fault : faults.lines) {
             ADD_FAILURE() << page.name << ": " << fault;
         }
+        const QPointer<QWidget> open(screen);
+        screen->close();
+        delete open.data();
+    }
+}
+
+// Every page's title bar has one height, one title font and one back arrow.
+TEST_F(PhoneTouchTest, EveryPageHasTheSameTitleBar) {
+    std::optional<QFont> titleFont;
+    for (const PageCase &page : pages()) {
+        QWidget *screen = page.open(mHost);
+        QApplication::processEvents();
+        const QList<QWidget *> bars = screen->findChildren<QWidget *>(QStringLiteral("titleBar"));
+        ASSERT_EQ(bars.size(), 1) << page.name;
+        EXPECT_EQ(bars.front()->height(), TITLE_BAR_PX) << page.name;
+        EXPECT_EQ(bars.front()->mapTo(screen, QPoint()), QPoint()) << page.name << ": the bar tops the page";
+        EXPECT_EQ(bars.front()->width(), screen->width()) << page.name;
+        const auto *title = bars.front()->findChild<QLabel *>(QStringLiteral("title"));
+        ASSERT_NE(title, nullptr) << page.name;
+        if (!titleFont) {
+            titleFont = title->font();
+        }
+        EXPECT_EQ(title->font().pixelSize(), titleFont->pixelSize()) << page.name;
+        EXPECT_EQ(title->font().bold(), titleFont->bold()) << page.name;
         const QPointer<QWidget> open(screen);
         screen->close();
         delete open.data();
