@@ -63,7 +63,6 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
 
     auto *bar = new QWidget(this);
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
     mBack = new QToolButton(bar);
     mBack->setAutoRaise(true);
     mBack->setObjectName(QStringLiteral("back"));

@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 
 namespace {
 
 constexpr int TITLE_FONT_PX = 20;
 constexpr int BACK_ICON_PX = 26;
+constexpr int BAR_LEFT_PX = 8;
+constexpr int BAR_RIGHT_PX = 16;
 constexpr char32_t BACK_GLYPH = 0xE5C4; // arrow_back
 
 } // namespace
@@ -16,6 +19,9 @@ constexpr char32_t BACK_GLYPH = 0xE5C4; // arrow_back
 void shapeTitleBar(QWidget &bar, QLabel &caption, QAbstractButton &back) {
     bar.setObjectName(QStringLiteral("titleBar"));
     bar.setFixedHeight(TITLE_BAR_PX);
+    if (QLayout *row = bar.layout()) {
+        row->setContentsMargins(BAR_LEFT_PX, 0, BAR_RIGHT_PX, 0); // the arrow in one place on every page
+    }
     QFont font = caption.font();
     font.setPixelSize(TITLE_FONT_PX);
     font.setBold(true);

@@ -9,5 +9,6 @@ class QWidget;
 
 inline constexpr int TITLE_BAR_PX = 56;
 
-// Gives a page's bar, caption and back arrow the common shape; the bar is styled by its name.
+// Gives a page's bar (its row laid out already), caption and back arrow the common shape; the bar
+// is styled by its name.
 void shapeTitleBar(QWidget &bar, QLabel &caption, QAbstractButton &back);

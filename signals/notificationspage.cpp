@@ -92,12 +92,12 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     }
 
     auto *bar = new QWidget(this);
+    auto *top = new QHBoxLayout(bar);
     auto *back = iconButton(BACK_GLYPH, bar);
+    back->setObjectName(QStringLiteral("closeNotifications"));
     connect(back, &QToolButton::clicked, this, &NotificationsPage::closePage);
     auto *title = new QLabel(text(u"menu", u"notification"), bar);
     shapeTitleBar(*bar, *title, *back);
-    back->setObjectName(QStringLiteral("closeNotifications"));
-    auto *top = new QHBoxLayout(bar);
     top->addWidget(back);
     top->addWidget(title, 1);
 

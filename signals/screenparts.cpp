@@ -43,7 +43,6 @@ QWidget *titleBar(const QString &title, QWidget *screen) {
     auto *bar = new QFrame;
     bar->setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 0, 12, 0);
     auto *back = new QPushButton;
     back->setObjectName(QStringLiteral("back"));
     back->setFlat(true);
