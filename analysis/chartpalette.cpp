@@ -32,6 +32,15 @@ QRgb ChartPalette::candleOutline(QRgb colour, double luminance) const {
     return luminance < mDarkCandleBelow ? mDarkOutline : colour;
 }
 
+QRgb ChartPalette::lineColour(QRgb chosen) const {
+    for (const auto &[stored, shown] : mLineDefaults) {
+        if (stored == chosen) {
+            return shown;
+        }
+    }
+    return chosen;
+}
+
 std::vector<std::pair<QString, QRgb>> ChartPalette::named() const {
     return {
         {QStringLiteral("chartText"), mText},

@@ -30,11 +30,13 @@ struct ChartPalette {
     // The tags' grounds, the pivot prices, the pattern marks and the offline glyph are a shade
     // darker than the material colours first chosen, so that their texts read at 4.5:1 (the
     // tags' white text, the marks' codes on the body's grey).
-    QRgb mBackground = 0xFFFFFFFF;     // behind a chart painted into an image
-    QRgb mText = 0xFF000000;           // status text, price and time labels, OHLC line, names
-    QRgb mChartFrame = 0xFF000000;     // the edges of the price area
-    QRgb mDividerGrip = 0xFF424242;    // the grip lines on the divider to the panels
-    QRgb mGrid = 0xFFEEEEEE;           // price and time grid lines
+    QRgb mBackground = 0xFFFFFFFF;  // behind a chart painted into an image
+    QRgb mText = 0xFF000000;        // status text, price and time labels, OHLC line, names
+    QRgb mChartFrame = 0xFF000000;  // the edges of the price area
+    QRgb mDividerGrip = 0xFF424242; // the grip lines on the divider to the panels
+    // Price and time grid lines, dotted: the colour reads at 3:1 on both grounds, the dots keep
+    // the grid behind the candles.
+    QRgb mGrid = 0xFF7A7A7A;
     QRgb mPriceUp = 0xFF1976D2;        // last-price tag of a rising last bar
     QRgb mPriceDown = 0xFFD32F2F;      // last-price tag of a falling last bar
     QRgb mTagText = 0xFFFFFFFF;        // text on the last-price tag and the crosshair labels
@@ -116,6 +118,14 @@ struct ChartPalette {
     [[nodiscard]] std::vector<std::pair<QString, QRgb>> named() const;
     // What outlines a candle of this colour: its own colour unless it blends into the background.
     [[nodiscard]] QRgb candleOutline(QRgb colour, double luminance) const;
+
+    // The indicators' default line colours that do not read on this palette's ground, each with
+    // the colour painted instead. Only the painting changes: the stored parameter stays the
+    // user's, and a colour chosen otherwise is painted as chosen.
+    std::vector<std::pair<QRgb, QRgb>> mLineDefaults;
+
+    // The colour a line of the chosen colour is painted in.
+    [[nodiscard]] QRgb lineColour(QRgb chosen) const;
 };
 
 // The two themes' palettes: the light one is the look the program always had.

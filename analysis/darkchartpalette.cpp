@@ -14,7 +14,7 @@ ChartPalette darkChartPalette() {
     palette.mText = 0xFFD1D4DC;
     palette.mChartFrame = 0xFF787B86;
     palette.mDividerGrip = 0xFF9598A1;
-    palette.mGrid = 0xFF242833;
+    palette.mGrid = 0xFF676A75;
     palette.mPriceUp = 0xFF1E63D8;
     palette.mPriceDown = 0xFFC62828;
     palette.mTagText = 0xFFFFFFFF;
@@ -33,6 +33,13 @@ ChartPalette darkChartPalette() {
     palette.mDarkCandleBelow = 0.05;
     palette.mVolumeUp = 0xFF448AFF;
     palette.mVolumeDown = 0xDDB2B5BE;
+    // The defaults darker than 3:1 on the ground, lightened within their hue.
+    palette.mLineDefaults = {
+        {0xFF795548, 0xFFA1887F}, // brown: the default of most indicators
+        {0xFF0000FF, 0xFF7C83FD}, // Ichimoku's kijun
+        {0xFF3F51B5, 0xFF7986CB}, // indigo: Parabolic SAR, Supertrend
+        {0xFF673AB7, 0xFF9575CD}, // deep purple: ATR
+    };
 
     palette.mBuyMark = 0xFF42A5F5;
     palette.mSellMark = 0xFFEF5350;

@@ -126,6 +126,18 @@ void horizontalLine(QPainter &canvas, double x0, double x1, double y, QRgb colou
     canvas.fillRect(QRectF(std::min(x0, x1), y, std::abs(x1 - x0), 1.0), QColor::fromRgba(colour));
 }
 
+// One dot in three pixels, on the pixel centres the solid lines fill.
+void dottedLine(QPainter &canvas, QPointF from, QPointF to, QRgb colour) {
+    QPen pen(QColor::fromRgba(colour), 1.0, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({1.0, 2.0});
+    canvas.save();
+    canvas.setPen(pen);
+    canvas.setRenderHint(QPainter::Antialiasing, false); // whole dots, never grey halves
+    const QPointF centre(0.5, 0.5);
+    canvas.drawLine(from + centre, to + centre);
+    canvas.restore();
+}
+
 void drawTextAt(QPainter &canvas, QPointF topLeft, const QString &text) {
     canvas.drawText(QPointF(topLeft.x(), topLeft.y() + canvas.fontMetrics().ascent()), text);
 }
@@ -174,7 +186,8 @@ void SegmentPath::stroke(QPainter &canvas, QRgb colour, double width) {
     if (mPoints.empty()) {
         return;
     }
-    canvas.setPen(QPen(QColor::fromRgba(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    canvas.setPen(
+        QPen(QColor::fromRgba(chartPalette().lineColour(colour)), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     mRunStarts.push_back(mPoints.size());
     for (size_t run = 0; run + 1 < mRunStarts.size(); ++run) {
         const size_t begin = mRunStarts[run];

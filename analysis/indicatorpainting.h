@@ -50,6 +50,8 @@ LabelMetrics labelMetrics();
 // vertical line pixel by pixel. The line covers the pixel column (row) right of (below) x (y).
 void verticalLine(QPainter &canvas, double x, double y0, double y1, QRgb colour);
 void horizontalLine(QPainter &canvas, double x0, double x1, double y, QRgb colour);
+// A dotted line one pixel wide, over the pixels a solid line from the same ends would fill.
+void dottedLine(QPainter &canvas, QPointF from, QPointF to, QRgb colour);
 
 // Paints text with the top left of its layout at topLeft, in the painter's font and pen.
 void drawTextAt(QPainter &canvas, QPointF topLeft, const QString &text);

@@ -60,7 +60,9 @@ void ConnectionPage::addChoice() {
     auto *choice = new QWidget;
     auto *column = new QVBoxLayout(choice);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(styledLabel(text(u"msg", u"server_choice"), entryFont(), Tone::Entry, choice));
+    QLabel *choiceTitle = styledLabel(text(u"msg", u"server_choice"), entryFont(), Tone::Entry, choice);
+    choiceTitle->setWordWrap(true);
+    column->addWidget(choiceTitle);
     mField = new QLineEdit(storedServer().value_or(appData.mHomeServer), choice);
     mField->setObjectName(QStringLiteral("serverField"));
     mField->setPlaceholderText(text(u"msg", u"server_hint"));

@@ -1,6 +1,6 @@
 #include "page.h"
 
-#include "analysis/chartpalette.h"
+#include "chart/titlebar.h"
 #include "core/detached.h"
 
 #include <QLabel>
@@ -10,11 +10,8 @@
 
 namespace {
 
-constexpr int TITLE_HEIGHT = 48;
 constexpr int MARGIN = 16;
 constexpr int CONTENT_WIDTH = 600;
-constexpr int BACK_ICON_PX = 26;
-constexpr char32_t BACK_GLYPH = 0xE5C4; // arrow_back
 
 } // namespace
 
@@ -26,20 +23,12 @@ Page::Page(const QString &title, QWidget *parent)
     outer->setSpacing(0);
 
     auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setFixedHeight(TITLE_HEIGHT);
     auto *barLayout = new QHBoxLayout(bar);
-    // The arrow of every page's title bar: the icon font's, as the settings pages draw it.
-    const char32_t arrow = BACK_GLYPH;
-    auto *back = new QPushButton(QString::fromUcs4(&arrow, 1), bar);
+    auto *back = new QPushButton(bar);
     back->setObjectName(QStringLiteral("back"));
-    back->setFont(chartPalette().iconFont(BACK_ICON_PX));
     back->setFlat(true);
     auto *caption = new QLabel(title, bar);
-    caption->setObjectName(QStringLiteral("title"));
-    QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    caption->setFont(font);
+    shapeTitleBar(*bar, *caption, *back);
     barLayout->addWidget(back);
     barLayout->addWidget(caption, 1);
     outer->addWidget(bar);

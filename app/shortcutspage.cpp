@@ -28,6 +28,7 @@ ShortcutsPage::ShortcutsPage(QWidget *host)
         }
         QLabel *keyLabel = styledLabel(keys, rowFont(true), Tone::Accent, nullptr);
         keyLabel->setObjectName(QStringLiteral("keys"));
+        keyLabel->setWordWrap(true);
         addRow(labelRow(shortcut.title, rowFont(false), Tone::Section, keyLabel));
     }
 }

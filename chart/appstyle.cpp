@@ -1,6 +1,7 @@
 #include "appstyle.h"
 
 #include "core/logging.h"
+#include "platform/formfactor.h"
 
 #include <QApplication>
 #include <QColor>
@@ -12,13 +13,22 @@
 
 namespace {
 
-QString packagedSheet() {
-    QFile file(QStringLiteral(":/assets/style/tessaro.qss"));
+QString packagedFile(const QString &path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        spdlog::error("style: the packaged style sheet is missing");
+        spdlog::error("style: the packaged style sheet {} is missing", path.toStdString());
         return {};
     }
     return QString::fromUtf8(file.readAll());
+}
+
+// A phone's controls are sized for a finger on top of the common rules.
+QString packagedSheet() {
+    QString sheet = packagedFile(QStringLiteral(":/assets/style/tessaro.qss"));
+    if (isMobile()) {
+        sheet += packagedFile(QStringLiteral(":/assets/style/phone.qss"));
+    }
+    return sheet;
 }
 
 const char *const TONE = "tone";

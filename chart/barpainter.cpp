@@ -298,7 +298,7 @@ private:
             }
         }
         for (const double level : levels) {
-            horizontalLine(mCanvas, 0.0, mFrame.width, mFrame.y(level), mPalette.mGrid);
+            dottedLine(mCanvas, QPointF(0.0, mFrame.y(level)), QPointF(mFrame.width, mFrame.y(level)), mPalette.mGrid);
         }
         for (const double level : levels) {
             if (mFrame.y(level) > mFrame.labelHeight / 2.0) {
@@ -359,7 +359,8 @@ private:
 
     void drawTimeGrid(const std::vector<TimeAxisLabel> &axis) {
         for (const TimeAxisLabel &label : axis) {
-            verticalLine(mCanvas, label.x, 0.0, mFrame.fullHeight - mFrame.labelHeight, mPalette.mGrid);
+            dottedLine(mCanvas, QPointF(label.x, 0.0), QPointF(label.x, mFrame.fullHeight - mFrame.labelHeight),
+                       mPalette.mGrid);
         }
     }
 

@@ -16,6 +16,8 @@
 #include "chart/replaybar.h"
 #include "chart/sidemenu.h"
 #include "chart/spinner.h"
+#include "chart/suggestiondelegate.h"
+#include "chart/watchlistpage.h"
 #include "core/appdata.h"
 #include "core/datetime.h"
 #include "core/detached.h"
@@ -56,7 +58,7 @@ constexpr int DEPTH_SYNC_MS = 16; // a display frame at 60 Hz
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
 constexpr int64_t ZOOM_SHOWN_TICKS = 4;
 constexpr int ZOOM_RIGHT = 45;
-constexpr int SUGGEST_WIDTH = 160;
+constexpr int SUGGEST_WIDTH = 300; // the name and the short name beside it
 constexpr int SUGGEST_MARGIN = 60;
 constexpr int SUGGEST_FONT = 13;
 constexpr int SPINNER_RADIUS = 30;
@@ -133,6 +135,7 @@ void ChartBody::buildOverlays() {
     listFont.setPixelSize(SUGGEST_FONT);
     mSuggestList->setFont(listFont);
     mSuggestList->setObjectName(QStringLiteral("suggestions"));
+    mSuggestList->setItemDelegate(new SuggestionDelegate(mSuggestList));
     connect(mSuggestList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { pickSuggestion(item->text()); });
 
@@ -180,6 +183,16 @@ void ChartBody::invalidateChart() {
     mWindow.session().invalidate();
 }
 
+// Read anew with each list: the symbol info may have been downloaded since the last one.
+void ChartBody::fillSuggestions(const QStringList &names) {
+    const QHash<QString, QString> shortNames = symbolShortNames();
+    mSuggestList->clear();
+    for (const QString &name : names) {
+        auto *item = new QListWidgetItem(name, mSuggestList);
+        item->setData(SHORT_NAME_ROLE, shortNames.value(name));
+    }
+}
+
 void ChartBody::syncOverlays() {
     const ChartWindowState &state = mWindow.state;
     QStringList shown;
@@ -187,8 +200,7 @@ void ChartBody::syncOverlays() {
         shown << mSuggestList->item(i)->text();
     }
     if (shown != state.mSuggestions) {
-        mSuggestList->clear();
-        mSuggestList->addItems(state.mSuggestions);
+        fillSuggestions(state.mSuggestions);
     }
     mSuggestList->setVisible(state.mHasFocus && !state.mSuggestions.isEmpty());
     mNoConnection->setVisible(!appData.mNetworking);

@@ -106,6 +106,7 @@ private:
     enum class Drag { None, Pending, Pan, Divider, PriceScale, TimeAxis };
 
     void buildOverlays();
+    void fillSuggestions(const QStringList &names);
     void placeOverlays();
     void logFirstChart(const Symbol &symbol);
     // The names and senses of the patterns of the mark under the pointer, as a tooltip.

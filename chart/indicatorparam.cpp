@@ -8,6 +8,7 @@
 #include "core/logging.h"
 #include "core/symbol.h"
 #include "core/translations.h"
+#include "platform/formfactor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,12 @@
 namespace {
 
 constexpr int COLOUR_BUTTON_PX = 34;
+constexpr int PHONE_COLOUR_BUTTON_PX = 44; // a finger's size
+
+int colourButtonPixels() {
+    return isMobile() ? PHONE_COLOUR_BUTTON_PX : COLOUR_BUTTON_PX;
+}
+
 // Colour and number labels line up at the colour rows' inset.
 constexpr int LABEL_INSET = 8;
 constexpr int FIELD_MIN_PX = 120;
@@ -99,7 +106,7 @@ void IndicatorParam::addColourRow(int index, const QString &label) {
     const std::optional<IndicatorValue> value = indicator()->getParam(index);
     const Colour *colour = value ? std::get_if<Colour>(&*value) : nullptr;
     auto *button = new QToolButton;
-    button->setFixedSize(COLOUR_BUTTON_PX, COLOUR_BUTTON_PX);
+    button->setFixedSize(colourButtonPixels(), colourButtonPixels());
     fillColourButton(*button, colour != nullptr ? colour->argb : 0);
     connect(button, &QToolButton::clicked, this, [this, index, button] {
         const std::optional<IndicatorValue> current = indicator() ? indicator()->getParam(index) : std::nullopt;

@@ -14,6 +14,7 @@
 #include "core/symbolwindow.h"
 #include "core/translations.h"
 #include "core/windowregistry.h"
+#include "platform/formfactor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,6 +31,11 @@ constexpr char32_t ANALYTICS_GLYPH = 0xE6E1; // show_chart
 constexpr int SECTION_ICON_PX = 30;
 constexpr int SUBTITLE_PX = 14;
 constexpr int COLOUR_BUTTON_PX = 34;
+constexpr int PHONE_COLOUR_BUTTON_PX = 44; // a finger's size
+
+int colourButtonPixels() {
+    return isMobile() ? PHONE_COLOUR_BUTTON_PX : COLOUR_BUTTON_PX;
+}
 
 QLabel *coloured(const QString &text, const QFont &font, Tone tone) {
     return styledLabel(text, font, tone, nullptr);
@@ -37,7 +43,7 @@ QLabel *coloured(const QString &text, const QFont &font, Tone tone) {
 
 QToolButton *colourButton(QRgb colour) {
     auto *button = new QToolButton;
-    button->setFixedSize(COLOUR_BUTTON_PX, COLOUR_BUTTON_PX);
+    button->setFixedSize(colourButtonPixels(), colourButtonPixels());
     fillColourButton(*button, colour);
     return button;
 }

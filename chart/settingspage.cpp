@@ -2,6 +2,7 @@
 
 #include "analysis/chartpalette.h"
 #include "chart/appstyle.h"
+#include "chart/titlebar.h"
 #include "chart/uipalette.h"
 #include "pagefocus.h"
 
@@ -19,13 +20,9 @@
 
 namespace {
 
-constexpr int TITLE_PX = 56;
-constexpr int TITLE_FONT = 20;
-constexpr int ICON_PX = 26;
 constexpr int ENTRY_SIZE = 18;
 constexpr int SECTION_SIZE = 20;
 constexpr int ROW_MIN_PX = 52;
-constexpr char32_t BACK_GLYPH = 0xE5C4;
 
 QFont boldFont(int pixels) {
     QFont font;
@@ -65,21 +62,14 @@ SettingsPage::SettingsPage(const QString &title, QWidget *host)
     column->setSpacing(0);
 
     auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setFixedHeight(TITLE_PX);
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
     mBack = new QToolButton(bar);
-    mBack->setFont(chartPalette().iconFont(ICON_PX));
-    const char32_t back = BACK_GLYPH;
-    mBack->setText(QString::fromUcs4(&back, 1));
     mBack->setAutoRaise(true);
     mBack->setObjectName(QStringLiteral("back"));
     connect(mBack, &QToolButton::clicked, this, &QWidget::close);
     barRow->addWidget(mBack);
     auto *caption = new QLabel(title, bar);
-    caption->setObjectName(QStringLiteral("title"));
-    caption->setFont(boldFont(TITLE_FONT));
+    shapeTitleBar(*bar, *caption, *mBack);
     barRow->addWidget(caption, 1);
     column->addWidget(bar);
 
@@ -168,7 +158,9 @@ QWidget *labelRow(const QString &text, const QFont &font, Tone tone, QWidget *co
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(inset, 4, 16, 4);
-    line->addWidget(styledLabel(text, font, tone, row), 1);
+    QLabel *label = styledLabel(text, font, tone, row);
+    label->setWordWrap(true); // a narrow screen gets two lines rather than a cut text
+    line->addWidget(label, 1);
     if (control != nullptr) {
         control->setParent(row);
         line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "core/timeframe.h"
 #include "core/translations.h"
 #include "notificationediting.h"
+#include "platform/formfactor.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -71,15 +72,7 @@ NotificationCard::NotificationCard(TopicInfo &alert, const QStringList &indicato
     mSuggestions->setFocusPolicy(Qt::NoFocus); // the list itself never holds the focus
     mSuggestions->hide();
 
-    auto *row = new QHBoxLayout(mFrame);
-    row->addWidget(mSymbol);
-    row->addWidget(mTF);
-    row->addWidget(mIndicator);
-    row->addWidget(mRuleChooser);
-    row->addWidget(mRuleText);
-    row->addWidget(mTarget);
-    row->addStretch(1);
-    row->addWidget(mDelete);
+    layEditors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -105,6 +98,26 @@ NotificationCard::NotificationCard(TopicInfo &alert, const QStringList &indicato
     mSymbol->installEventFilter(this);
     mTarget->installEventFilter(this);
     mFrame->installEventFilter(this);
+}
+
+// One line on a desktop; a phone's finger-sized editors need two: what is watched, then the rule.
+void NotificationCard::layEditors() {
+    auto *lines = new QVBoxLayout(mFrame);
+    auto *first = new QHBoxLayout;
+    auto *second = isMobile() ? new QHBoxLayout : first;
+    lines->addLayout(first);
+    first->addWidget(mSymbol);
+    first->addWidget(mTF);
+    first->addWidget(mIndicator);
+    second->addWidget(mRuleChooser);
+    second->addWidget(mRuleText);
+    second->addWidget(mTarget);
+    if (second != first) {
+        second->addStretch(1);
+        lines->addLayout(second);
+    }
+    first->addStretch(1);
+    first->addWidget(mDelete);
 }
 
 // The rule chooser when the indicator allows more than one rule, its one rule as text otherwise;

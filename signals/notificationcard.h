@@ -44,6 +44,7 @@ protected:
 private:
     enum class Field { None, Symbol, Target };
 
+    void layEditors();
     void buildRule();
     void showSuggestions(Field field, const QStringList &names);
     void onSuggestion(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "chart/appstyle.h"
 #include "chart/pagefocus.h"
+#include "chart/titlebar.h"
 #include "core/appdata.h"
 #include "core/logging.h"
 #include "core/translations.h"
@@ -30,7 +31,6 @@
 namespace {
 
 constexpr int ICON_PIXELS = 22;
-constexpr int TITLE_PIXELS = 20;
 constexpr int DIVIDER_PIXELS = 2;
 const QChar BACK_GLYPH(0xE5C4);
 const QChar HELP_GLYPH(0xE8FD);
@@ -91,15 +91,13 @@ NotificationsPage::NotificationsPage(QWidget *parent)
         }
     }
 
-    auto *back = iconButton(BACK_GLYPH, this);
+    auto *bar = new QWidget(this);
+    auto *top = new QHBoxLayout(bar);
+    auto *back = iconButton(BACK_GLYPH, bar);
     back->setObjectName(QStringLiteral("closeNotifications"));
     connect(back, &QToolButton::clicked, this, &NotificationsPage::closePage);
-    auto *title = new QLabel(text(u"menu", u"notification"), this);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(TITLE_PIXELS);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(text(u"menu", u"notification"), bar);
+    shapeTitleBar(*bar, *title, *back);
     top->addWidget(back);
     top->addWidget(title, 1);
 
@@ -127,7 +125,9 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     auto *page = new QVBoxLayout(this);
-    page->addLayout(top);
+    page->setContentsMargins(0, 0, 0, 0); // the bar spans the page, as on every page
+    page->setSpacing(0);
+    page->addWidget(bar);
     page->addWidget(scroll, 1);
     updateNotice();
     buildAlerts();

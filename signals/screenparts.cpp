@@ -1,6 +1,7 @@
 #include "screenparts.h"
 
 #include "chart/appstyle.h"
+#include "chart/titlebar.h"
 #include "net/presenter.h"
 
 #include <QFont>
@@ -8,14 +9,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
-
-namespace {
-
-constexpr int TITLE_HEIGHT = 48;
-constexpr int TITLE_PIXELS = 18;
-constexpr int ICON_PIXELS = 24;
-
-} // namespace
 
 TappableFrame::TappableFrame(std::function<void()> onTap, QWidget *parent)
     : QFrame(parent)
@@ -48,24 +41,14 @@ QLabel *iconLabel(QChar glyph, Tone tone, int pixelSize) {
 
 QWidget *titleBar(const QString &title, QWidget *screen) {
     auto *bar = new QFrame;
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setFixedHeight(TITLE_HEIGHT);
     bar->setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 0, 12, 0);
-    auto *back = new QPushButton(QString(BACK_GLYPH));
+    auto *back = new QPushButton;
     back->setObjectName(QStringLiteral("back"));
-    QFont iconFont(QStringLiteral("Material Icons"));
-    iconFont.setPixelSize(ICON_PIXELS);
-    back->setFont(iconFont);
     back->setFlat(true);
     QObject::connect(back, &QPushButton::clicked, screen, &QWidget::close);
     QLabel *label = plainLabel(title);
-    label->setObjectName(QStringLiteral("title"));
-    QFont titleFont = label->font();
-    titleFont.setPixelSize(TITLE_PIXELS);
-    titleFont.setBold(true);
-    label->setFont(titleFont);
+    shapeTitleBar(*bar, *label, *back);
     layout->addWidget(back);
     layout->addWidget(label, 1);
     return bar;

@@ -1,3 +1,4 @@
+#include "analysis/chartpalette.h"
 #include "levelsindicator.h"
 
 #include <QPainter>
@@ -13,7 +14,7 @@ void LevelsIndicator::draw(QPainter &canvas, const QRectF &rect, int /*count*/, 
         if (!scale || mLevels.empty()) {
             return;
         }
-        canvas.setPen(QPen(QColor::fromRgba(mColor), 1.5));
+        canvas.setPen(QPen(QColor::fromRgba(chartPalette().lineColour(mColor)), 1.5));
         for (const double level : mLevels) {
             const double y = scale->y(level);
             canvas.drawLine(QPointF(rect.right() - TICK_LENGTH, y), QPointF(rect.right(), y));

@@ -4,6 +4,7 @@
 #include "chart/depthtable.h"
 #include "chart/pagefocus.h"
 #include "chart/sidemenu.h"
+#include "chart/suggestiondelegate.h"
 #include "chart/viewport.h"
 #include "chartwindowfixture.h"
 #include "core/detached.h"
@@ -14,6 +15,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -97,6 +100,40 @@ TEST_F(SuggestionTest, HistoryOrNamesFromTheFirstCharacterIndex) {
     EXPECT_EQ(listed(window), (QStringList{QStringLiteral("VCB"), QStringLiteral("VIC"), QStringLiteral("VNM")}));
     EXPECT_TRUE(window.body()->suggestionList()->isVisible());
     EXPECT_EQ(window.symbol()->mName, WORLD);
+}
+
+// Each suggestion carries the short name of its symbol info line, painted beside the name; a
+// symbol without a line has none.
+TEST_F(SuggestionTest, RowsShowTheShortNameFromTheSymbolInfo) {
+    QFile info(QDir(mDir.path()).filePath(QStringLiteral("syminfo")));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("VCB,Vietcombank,HOSE,Banking,VN30\nVNM,Vinamilk,HOSE,Food,VN30\n");
+    info.close();
+    ChartWindow &window = open(WORLD);
+    focusBox(window);
+    window.symBox()->selectAll();
+    QTest::keyClicks(window.symBox(), QStringLiteral("v"));
+    QListWidget *list = window.body()->suggestionList();
+    ASSERT_EQ(listed(window), (QStringList{QStringLiteral("VCB"), QStringLiteral("VIC"), QStringLiteral("VNM")}));
+    const QStringList expected{QStringLiteral("Vietcombank"), QString(), QStringLiteral("Vinamilk")};
+    for (int row = 0; row < list->count(); ++row) {
+        EXPECT_EQ(list->item(row)->data(SHORT_NAME_ROLE).toString(), expected[row]) << row;
+    }
+    // The right half of a row with a short name holds its text; the row without one is flat there.
+    const QImage rows = list->viewport()->grab().toImage();
+    const auto distinctRight = [&](int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        std::set<QRgb> colours;
+        for (int x = rect.center().x(); x < rect.right(); ++x) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                colours.insert(rows.pixel(x, y));
+            }
+        }
+        return colours.size();
+    };
+    EXPECT_GT(distinctRight(0), 2u);
+    EXPECT_EQ(distinctRight(1), 1u);
+    EXPECT_GT(distinctRight(2), 2u);
 }
 
 // Typing until one name is left switches the window to it; deleting down to one never does.

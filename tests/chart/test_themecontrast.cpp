@@ -3,8 +3,11 @@
 // more) and for lines. A translucent colour is measured as it shows, blended over its ground.
 
 #include "analysis/chartpalette.h"
+#include "analysis/indicator.h"
+#include "analysis/indicatorfactory.h"
 #include "chart/uipalette.h"
 #include "core/appdata.h"
+#include "core/symbol.h"
 
 #include <QColor>
 
@@ -78,6 +81,8 @@ const std::vector<ChartPair> &chartPairs() {
         {"price area frame", [](P p) { return p.mChartFrame; }, body, LARGE},
         {"panel frame", [](P p) { return p.mPanelFrame; }, body, LARGE},
         {"divider grip", [](P p) { return p.mDividerGrip; }, body, LARGE},
+        {"grid", [](P p) { return p.mGrid; }, body, LARGE},
+        {"grid on an image", [](P p) { return p.mGrid; }, image, LARGE},
     };
     return pairs;
 }
@@ -126,6 +131,32 @@ TEST(ThemeContrast, EveryChartTextAndLineReadsOnItsGroundInBothThemes) {
             EXPECT_GE(ratio, pair.least) << theme << ": " << pair.what;
         }
     }
+}
+
+// The dark ground takes the lines of every indicator's default colours as they are painted; the
+// light theme keeps them as they were chosen for it.
+TEST(ThemeContrast, EveryDefaultIndicatorLineReadsOnTheDarkGround) {
+    installIndicatorFactory();
+    const Symbol symbol(QStringLiteral("FPT"));
+    const ChartPalette dark = darkChartPalette();
+    int colours = 0;
+    for (const auto &entry : symbol.mIndicators) {
+        const auto *indicator = dynamic_cast<const Indicator *>(entry.get());
+        ASSERT_NE(indicator, nullptr);
+        for (int k = 0; k < indicator->getParamCount(); ++k) {
+            const std::optional<IndicatorValue> value = indicator->getParam(k);
+            if (!value || !isKind(*value, ParamKind::Colour)) {
+                continue;
+            }
+            ++colours;
+            const QRgb chosen = std::get<Colour>(*value).argb;
+            const QRgb shown = over(dark.lineColour(chosen), dark.mBodyBackground);
+            EXPECT_GE(contrast(shown, dark.mBodyBackground), LARGE)
+                << indicator->mName.toStdString() << " parameter " << k << ": #" << std::hex << chosen;
+            EXPECT_EQ(lightChartPalette().lineColour(chosen), chosen) << indicator->mName.toStdString();
+        }
+    }
+    EXPECT_GT(colours, 16) << "every indicator has at least one line colour";
 }
 
 TEST(ThemeContrast, EveryWidgetTextReadsOnItsGroundInBothThemes) {
