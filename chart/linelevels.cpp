@@ -42,16 +42,6 @@ std::span<const Bar> seriesOf(const QString &symbol, int tf, std::vector<Bar> &f
 
 } // namespace
 
-QString drawingRef(uint64_t id) {
-    return QString::number(id);
-}
-
-std::optional<uint64_t> drawingIdOf(const QString &ref) {
-    bool ok = false;
-    const uint64_t id = ref.toULongLong(&ok);
-    return ok && id > 0 ? std::optional<uint64_t>(id) : std::nullopt;
-}
-
 const Drawing *LineLevels::drawingOf(const QString &symbol, const QString &drawing) {
     const auto id = drawingIdOf(drawing);
     if (!id) {

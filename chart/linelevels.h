@@ -5,6 +5,7 @@
 // series of a window of that timeframe, else the symbol's one-minute bars folded to it. The
 // drawings are the ones the windows share, so a moved or deleted line counts at once.
 
+#include "chart/drawingref.h"
 #include "chart/drawingstore.h"
 
 #include <QObject>
@@ -40,7 +41,3 @@ private:
     // still holding the drawings would otherwise keep calling.
     QObject mReceiver;
 };
-
-// The drawing id an alert names ("7"), and back; no value for a text that is no id.
-QString drawingRef(uint64_t id);
-std::optional<uint64_t> drawingIdOf(const QString &ref);

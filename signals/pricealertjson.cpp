@@ -1,6 +1,6 @@
 #include "signals/pricealertjson.h"
 
-#include "chart/linelevels.h"
+#include "chart/drawingref.h"
 #include "core/symbolfile.h"
 #include "core/timeframe.h"
 
