@@ -16,7 +16,7 @@ namespace {
 const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
 const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
 const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
-// The action a click on the notification's body invokes, by the specification of the service.
+// The action a click on the notification's body invokes, as the notification service names it.
 const QString DEFAULT_ACTION = QStringLiteral("default");
 constexpr int EXPIRE_MILLISECONDS = -1; // the service's own choice
 constexpr int TRAY_MILLISECONDS = 10000;
