@@ -14,6 +14,7 @@
 #include "chart/watchlistpage.h"
 #include "core/appdata.h"
 #include "core/translations.h"
+#include "pagecases.h"
 #include "platform/formfactor.h"
 #include "signals/analyticslist.h"
 #include "signals/notificationcard.h"
@@ -34,32 +35,6 @@ namespace {
 
 constexpr int PHONE_WIDTH = 412;
 constexpr int PHONE_HEIGHT = 915;
-
-struct PageCase {
-    const char *name;
-    std::function<QWidget *(QWidget &host)> open;
-};
-
-QWidget *placed(QWidget *screen) {
-    screen->setGeometry(screen->parentWidget()->rect());
-    screen->show();
-    return screen;
-}
-
-const std::vector<PageCase> &pages() {
-    static const std::vector<PageCase> all{
-        {"about", [](QWidget &host) { return new AboutPage(&host); }},
-        {"shortcuts", [](QWidget &host) { return new ShortcutsPage(&host); }},
-        {"connection", [](QWidget &host) { return new ConnectionPage(&host); }},
-        {"symbol browser", [](QWidget &host) { return new SymInfo(&host); }},
-        {"watchlist", [](QWidget &host) { return new WatchList(&host); }},
-        {"account", [](QWidget &host) { return placed(new Account(&host)); }},
-        {"trades", [](QWidget &host) { return placed(new TradesList(QDateTime::currentDateTimeUtc(), &host)); }},
-        {"analytics", [](QWidget &host) { return placed(new AnalyticsList(&host)); }},
-        {"notifications", [](QWidget &host) { return placed(new NotificationsPage(&host)); }},
-    };
-    return all;
-}
 
 class PhoneTouchTest : public AccountFixture {
 protected:
@@ -87,7 +62,7 @@ protected:
 };
 
 TEST_F(PhoneTouchTest, EveryControlOfEveryPageIsFingerSizedAndShowsItsWholeLabel) {
-    for (const PageCase &page : pages()) {
+    for (const PageCase &page : everyPage()) {
         QWidget *screen = page.open(mHost);
         QApplication::processEvents();
         EXPECT_LE(screen->width(), PHONE_WIDTH) << page.name;
@@ -105,7 +80,7 @@ TEST_F(PhoneTouchTest, EveryControlOfEveryPageIsFingerSizedAndShowsItsWholeLabel
 // Every page's title bar has one height, one title font and one back arrow.
 TEST_F(PhoneTouchTest, EveryPageHasTheSameTitleBar) {
     std::optional<QFont> titleFont;
-    for (const PageCase &page : pages()) {
+    for (const PageCase &page : everyPage()) {
         QWidget *screen = page.open(mHost);
         QApplication::processEvents();
         const QList<QWidget *> bars = screen->findChildren<QWidget *>(QStringLiteral("titleBar"));
@@ -128,7 +103,7 @@ TEST_F(PhoneTouchTest, EveryPageHasTheSameTitleBar) {
 
 // The alert with a crossing rule has all five editors; on a phone they need two lines.
 TEST_F(PhoneTouchTest, AnAlertRowWithATargetWrapsOntoTwoLines) {
-    auto *page = placed(new NotificationsPage(&mHost));
+    auto *page = placedOverHost(new NotificationsPage(&mHost));
     QApplication::processEvents();
     const auto cards = page->findChildren<NotificationCard *>();
     ASSERT_EQ(cards.size(), 2);

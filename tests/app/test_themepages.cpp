@@ -13,6 +13,7 @@
 #include "chart/watchlistpage.h"
 #include "core/appdata.h"
 #include "core/translations.h"
+#include "pagecases.h"
 #include "signals/analyticslist.h"
 #include "signals/notificationspage.h"
 #include "signals/tradeslist.h"
@@ -30,32 +31,6 @@
 namespace {
 
 constexpr double FLAT_SHARE = 0.01;
-
-struct PageCase {
-    const char *name;
-    std::function<QWidget *(QWidget &host)> open;
-};
-
-// The signal screens lay themselves over the home page as the page opener does.
-QWidget *placed(QWidget *screen) {
-    screen->setGeometry(screen->parentWidget()->rect());
-    screen->show();
-    return screen;
-}
-
-const std::vector<PageCase> &pages() {
-    static const std::vector<PageCase> all{
-        {"about", [](QWidget &host) { return new AboutPage(&host); }},
-        {"shortcuts", [](QWidget &host) { return new ShortcutsPage(&host); }},
-        {"connection", [](QWidget &host) { return new ConnectionPage(&host); }},
-        {"symbol browser", [](QWidget &host) { return new SymInfo(&host); }},
-        {"watchlist", [](QWidget &host) { return new WatchList(&host); }},
-        {"trades", [](QWidget &host) { return placed(new TradesList(QDateTime::currentDateTimeUtc(), &host)); }},
-        {"analytics", [](QWidget &host) { return placed(new AnalyticsList(&host)); }},
-        {"notifications", [](QWidget &host) { return placed(new NotificationsPage(&host)); }},
-    };
-    return all;
-}
 
 std::vector<QRgb> themeColours(bool dark) {
     std::vector<QRgb> colours;
@@ -116,7 +91,10 @@ TEST_F(ThemePagesTest, EveryPageIsPaintedInItsThemesColoursOnly) {
         const bool dark = theme == Theme::Dark;
         const std::vector<QRgb> allowed = themeColours(dark);
         const UiPalette ui = dark ? darkUiPalette() : lightUiPalette();
-        for (const PageCase &page : pages()) {
+        for (const PageCase &page : everyPage()) {
+            if (page.needsAccount) {
+                continue;
+            }
             QWidget *shown = page.open(mHost);
             QApplication::processEvents();
             const std::vector<QRgb> flat = flatColours(shown->grab().toImage());
