@@ -94,6 +94,17 @@ protected:
         ASSERT_TRUE(program.waitForStarted(WAIT_MS));
     }
 
+    // The next start is made in this process, on the built program's folder and settings, so that
+    // the chart it shows can be read.
+    void prepareStartInThisProcess() const {
+        appData.mAppDocDir = dataDir();
+        appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
+        setPreferencesFile(settingsPath());
+        installIndicatorFactory();
+        installSymbolLoader();
+        allTranslations().setNewLanguage(QStringLiteral("en"));
+    }
+
     // Ends the program as a desktop logout does; it must write its settings and exit normally.
     static void terminate(QProcess &program) {
         program.terminate();
@@ -218,12 +229,7 @@ TEST_F(RunningProgram, CtrlQQuitsWithTheSettingsWritten) {
         ASSERT_TRUE(waitUntil([this] { return lastMinute() > 0; })) << log().toStdString();
         terminate(first);
     }
-    appData.mAppDocDir = dataDir();
-    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
-    setPreferencesFile(settingsPath());
-    installIndicatorFactory();
-    installSymbolLoader();
-    allTranslations().setNewLanguage(QStringLiteral("en"));
+    prepareStartInThisProcess();
     {
         MyApp root;
         root.resize(1400, 900);
@@ -279,12 +285,7 @@ TEST_F(RunningProgram, AWindowScrolledBackReopensAtItsFirstBar) {
                        QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
     }
     // The second start in this process, so that the chart it shows can be read.
-    appData.mAppDocDir = dataDir();
-    appData.mServer = QStringLiteral("127.0.0.1:%1").arg(mServer.port());
-    setPreferencesFile(settingsPath());
-    installIndicatorFactory();
-    installSymbolLoader();
-    allTranslations().setNewLanguage(QStringLiteral("en"));
+    prepareStartInThisProcess();
     {
         MyApp root;
         root.resize(1400, 900);
